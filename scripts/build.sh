@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Configures and builds one build tree. Usage: scripts/build.sh [normal|sanitize|fuzz]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:-normal}
+bash "$root/scripts/setup.sh"
+jobs=$(nproc)
+case "$kind" in
+  normal)   dir=build;          args=() ;;
+  sanitize) dir=build-sanitize; args=(-DVIDSYN_SANITIZE=ON -DVIDSYN_BENCH=OFF) ;;
+  fuzz)     dir=build-fuzz;     args=(-DVIDSYN_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14) ;;
+  *) echo "usage: $0 [normal|sanitize|fuzz]" >&2; exit 2 ;;
+esac
+cmake -S "$root" -B "$root/$dir" -G Ninja "${args[@]}" >/dev/null
+cmake --build "$root/$dir" -j "$jobs"

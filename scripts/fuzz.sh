@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for the given seconds (default 30,
+# shared between the targets).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-30}
+bash "$root/scripts/build.sh" fuzz
+targets=("$root"/build-fuzz/bin/fuzz_*)
+[[ -e ${targets[0]} ]] || { echo "no fuzz targets"; exit 0; }
+per_target=$(( seconds / ${#targets[@]} ))
+(( per_target > 0 )) || per_target=1
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  corpus="$root/build-fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  seeds=()
+  [[ -d "$root/fuzz/seeds/$name" ]] && seeds=("$root/fuzz/seeds/$name")
+  echo "fuzzing $name for ${per_target}s"
+  "$target" -max_total_time="$per_target" -max_len=16384 -timeout=10 -print_final_stats=1 \
+    "$corpus" "${seeds[@]}" 2>&1 | tail -n 12
+done

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs (when run as root), or prints the command that
+# would. Sourced by the other scripts; safe to run again.
+set -euo pipefail
+
+VIDSYN_PACKAGES=(cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config
+                 googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+                 nlohmann-json3-dev libinih-dev libsimpleini-dev tmux)
+
+missing=()
+for package in "${VIDSYN_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
+    || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  if [[ $(id -u) -eq 0 ]]; then
+    echo "installing: ${missing[*]}" >&2
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  else
+    echo "missing packages; run: sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi

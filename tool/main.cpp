@@ -1,0 +1,28 @@
+// The vidsyn command-line tool: runs the display-timing library against a simulated PC.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "tool/tool_context.h"
+
+int main(int argc, char** argv) {
+    using namespace vidsyn_tool;
+    CLI::App app{"vidsyn - run the display-timing library against a simulated PC"};
+    app.require_subcommand(1);
+    ToolOptions options;
+    app.add_option("--machine", options.machine_dir,
+                   "machine folder of the simulated PC (drives C/, D/, ..., machine.ini)");
+    app.add_flag("--json", options.json, "print results as JSON");
+    int exit_code = kExitOk;
+    RegisterProfileCommands(app, options, &exit_code);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "vidsyn: " << e.what() << "\n";
+        return kExitUsage;
+    }
+    return exit_code;
+}

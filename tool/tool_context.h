@@ -1,0 +1,27 @@
+// What every command of the vidsyn tool shares: the global options and where output goes.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace vidsyn_tool {
+
+struct ToolOptions {
+    std::string machine_dir;  // --machine; empty: none given
+    bool json = false;        // --json
+};
+
+// Exit codes of the tool.
+constexpr int kExitOk = 0;
+constexpr int kExitNotFound = 1;  // nothing found, a write failed, or errors were reported
+constexpr int kExitUsage = 2;
+
+// Each group of commands registers its subcommands on the application. A subcommand's
+// callback stores its exit code in *exit_code.
+void RegisterProfileCommands(CLI::App& app, ToolOptions& options, int* exit_code);
+
+}  // namespace vidsyn_tool

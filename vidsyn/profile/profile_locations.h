@@ -1,0 +1,31 @@
+// Where each profile file lies under the installation directory.
+#pragma once
+
+#include <cstdint>
+
+namespace vidsyn {
+struct LibraryState;
+}
+namespace vidsyn::config {
+struct DisplayProfile;
+}
+
+namespace vidsyn::profile {
+
+enum class ProfileFile : std::uint16_t {
+    kCardFile = 0,
+    kMonitorFile = 1,
+    kTimingFile = 2,
+    kInstallFile = 3,
+    kFontFile = 4,
+    kAdjustFile = 5,
+    kNamedFile = 6,
+};
+
+// The full path, in a shared text valid until the next call.
+const char* ProfileFilePath(LibraryState& lib, config::DisplayProfile& profile, ProfileFile file,
+                            const char* name);
+const char* InstallDirectory(LibraryState& lib, config::DisplayProfile& profile);
+std::int16_t WindowsVersionCode(LibraryState& lib);
+
+}  // namespace vidsyn::profile
