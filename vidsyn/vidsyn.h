@@ -30,6 +30,11 @@ extern "C" {
 
 #pragma pack(push, 1)
 
+/* The vendor signature "VSYN": reported by GetInfo and answered by the card's video BIOS to
+ * interrupt 10h function 4F80h (AX = first word, DX = second word). */
+#define VIDSYN_SIGNATURE_LOW 0x5356u  /* 'V', 'S' */
+#define VIDSYN_SIGNATURE_HIGH 0x4E59u /* 'Y', 'N' */
+
 /* Driver service codes (VIDSYN). */
 enum {
     VIDSYN_GET_LAST_SERVICE = 0,
