@@ -1,0 +1,63 @@
+// Card-file reads of the register programming.
+#include "vidsyn/hardware/card_file_access.h"
+
+#include "vidsyn/config/display_profile.h"
+#include "vidsyn/library_state.h"
+#include "vidsyn/profile/profile_locations.h"
+#include "vidsyn/profile/profile_reader.h"
+#include "vidsyn/profile/text_helpers.h"
+
+namespace vidsyn::hardware {
+
+namespace {
+
+const config::ModeEntry kNoMode{};
+
+const char* CardFilePath(LibraryState& lib, config::DisplayProfile& profile) {
+    return profile::ProfileFilePath(lib, profile, profile::ProfileFile::kCardFile, nullptr);
+}
+
+}  // namespace
+
+const config::ModeEntry& CurrentModeEntry(const config::DisplayProfile& profile) {
+    if (profile.cur_mode < 0 || profile.cur_mode > config::kMaxModes) return kNoMode;
+    return profile.modes[profile.cur_mode];
+}
+
+const char* ModeSectionName(const config::DisplayProfile& profile) {
+    return CurrentModeEntry(profile).name;
+}
+
+const char* DepthSectionName(const config::DisplayProfile& profile) {
+    const std::uint16_t bpp = CurrentModeEntry(profile).bpp;
+    switch (bpp) {
+        case 4:
+        case 8:
+        case 15:
+        case 16:
+        case 24:
+        case 32:
+            return profile::PixelDepthName(bpp);
+        default:
+            return "";
+    }
+}
+
+char* ValueBuffer(LibraryState& lib) {
+    return lib.profile.value_buffer;
+}
+
+std::uint16_t ReadCardValue(LibraryState& lib, config::DisplayProfile& profile, const char* section,
+                            const char* key, std::uint16_t size) {
+    if (size > profile::kSectionBufferSize) size = profile::kSectionBufferSize;
+    return profile::ProfileGetString(lib, section, key, "", ValueBuffer(lib), size,
+                                     CardFilePath(lib, profile));
+}
+
+std::uint16_t ReadCardSection(LibraryState& lib, config::DisplayProfile& profile,
+                              const char* section) {
+    return profile::ProfileGetString(lib, section, nullptr, "", ValueBuffer(lib),
+                                     profile::kSectionBufferSize, CardFilePath(lib, profile));
+}
+
+}  // namespace vidsyn::hardware

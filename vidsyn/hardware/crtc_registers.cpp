@@ -1,0 +1,137 @@
+// CRT controller register computation: timing in pixels and lines becomes character clocks
+// and scaled line counts, then register bytes with their overflow bits.
+#include "vidsyn/hardware/crtc_registers.h"
+
+#include "vidsyn/hardware/ports.h"
+#include "vidsyn/hardware/register_access.h"
+#include "vidsyn/system_calls.h"
+
+namespace vidsyn::hardware {
+
+namespace {
+
+using u16 = std::uint16_t;
+
+constexpr u16 kMaxHorizontal = 511;  // widest horizontal value, character clocks
+constexpr u16 kMaxVertical = 2047;   // widest vertical value, lines
+
+u16 U(std::int32_t value) {
+    return static_cast<u16>(value);
+}
+u16 Divisor(u16 div) {
+    return div == 0 ? 1 : div;
+}
+
+// Character clocks of a horizontal pixel count, scaled.
+u16 HorizontalClocks(u16 pixels, const TimingScale& scale) {
+    return U(U((pixels >> 3) * scale.h_mul) / Divisor(scale.h_div));
+}
+
+u16 VerticalLines(u16 lines, const TimingScale& scale) {
+    return U(U(lines * scale.v_mul) / Divisor(scale.v_div));
+}
+
+u16 Clamp(u16 value, u16 limit) {
+    return value < limit ? value : limit;
+}
+
+// Bit n of value moved to bit to.
+std::uint8_t Bit(u16 value, int n, int to) {
+    return static_cast<std::uint8_t>(((value >> n) & 1) << to);
+}
+
+std::uint8_t Low(u16 value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+struct CrtcValues {
+    u16 ht, hd, hrs, hre, vt, vde, vbl, vrs, vre, fifo;
+};
+
+CrtcValues ComputeValues(const TimingParams& t, const TimingScale& s) {
+    CrtcValues v;
+    const u16 h_total = U(t.h_total), h_disp = U(t.h_disp);
+    const u16 sync_start = U(h_disp + t.h_fp + t.h_sync_delay);
+    v.ht = Clamp(U(HorizontalClocks(h_total, s) - 5), kMaxHorizontal);
+    v.hd = Clamp(HorizontalClocks(h_disp, s), kMaxHorizontal);
+    v.hrs = Clamp(HorizontalClocks(sync_start, s), kMaxHorizontal);
+    v.hre = HorizontalClocks(U(sync_start + t.h_sync), s);
+    v.vt = Clamp(VerticalLines(U(t.v_total - 2), s), kMaxVertical);
+    v.vde = Clamp(VerticalLines(U(t.v_disp - 1), s), kMaxVertical);
+    v.vbl = VerticalLines(U(t.v_fp + t.v_sync + t.v_bp), s);
+    v.vrs = VerticalLines(U(t.v_disp + t.v_fp), s);
+    v.vre = VerticalLines(U(t.v_disp + t.v_fp + t.v_sync), s);
+    const u16 fifo_clocks = U((U(h_total - h_disp) >> 4) + (h_disp >> 3));
+    v.fifo = U(U(fifo_clocks * s.h_mul) / Divisor(s.h_div) + 2);
+    return v;
+}
+
+}  // namespace
+
+void ComputeCrtcRegisters(const TimingParams& timing, CrtcRegisterSet& r,
+                          const TimingScale& scale) {
+    const CrtcValues v = ComputeValues(timing, scale);
+    const u16 hd_end = U(v.hd - 1);
+    r.cr00 = Low(v.ht);
+    r.cr01 = Low(hd_end);
+    r.cr02 = Low(v.hd);
+    // Blanking ends at the total: bits 0-4 here, bit 5 in CR05 bit 7.
+    r.cr03 = static_cast<std::uint8_t>((v.ht & 0x1F) | ((timing.disp_skew & 3) << 5));
+    r.cr04 = Low(v.hrs);
+    r.cr05 =
+        static_cast<std::uint8_t>((v.hre & 0x1F) | ((timing.hor_skew & 3) << 5) | Bit(v.ht, 5, 7));
+    r.cr06 = Low(v.vt);
+    r.cr07 = static_cast<std::uint8_t>(Bit(v.vt, 8, 0) | Bit(v.vde, 8, 1) | Bit(v.vrs, 8, 2) |
+                                       Bit(v.vde, 8, 3) | 0x10 /* line compare bit 8 */ |
+                                       Bit(v.vt, 9, 5) | Bit(v.vde, 9, 6) | Bit(v.vrs, 9, 7));
+    // Bit 6: line compare bit 9; scan lines are not doubled (bits 0-4 and 7 clear).
+    r.cr09 = static_cast<std::uint8_t>(Bit(v.vde, 9, 5) | 0x40);
+    r.cr08 = 0x00;
+    r.cr10 = Low(v.vrs);
+    r.cr11 = static_cast<std::uint8_t>(v.vre & 0x0F);
+    r.cr12 = Low(v.vde);
+    r.cr14 = 0x00;
+    r.cr15 = Low(v.vde);  // vertical blanking starts at the display end
+    r.cr16 = Low(U(v.vbl + v.vde - 1));
+    r.cr17 = scale.v_div == 2 ? 0xA7 : 0xA3;
+    r.cr18 = 0xFF;
+    const bool wide_retrace = U(v.hre - v.hrs) > 32;
+    r.cr5d =
+        static_cast<std::uint8_t>(Bit(v.ht, 8, 0) | Bit(hd_end, 8, 1) | Bit(v.hd, 8, 2) |
+                                  Bit(v.hrs, 8, 4) | (wide_retrace ? 0x20 : 0) | Bit(v.fifo, 8, 6));
+    // Bit 10 of the display end goes into bit 0 with bit 10 of the total, and into bit 2 as
+    // the blanking start; bit 1 stays clear. Every mode whose display end reaches 1024 lines
+    // has a total that does too, so bit 0 is set either way.
+    r.cr5e = static_cast<std::uint8_t>(Bit(v.vt, 10, 0) | Bit(v.vde, 10, 0) | Bit(v.vde, 10, 2) |
+                                       Bit(v.vrs, 10, 4));
+    r.cr3b = Low(v.fifo);
+}
+
+void WriteCrtcRegisters(LibraryState& lib, config::DisplayProfile& /*profile*/,
+                        const CrtcRegisterSet& r) {
+    struct IndexedValue {
+        std::uint8_t index;
+        std::uint8_t value;
+    };
+    const IndexedValue standard[] = {
+        {0x00, r.cr00}, {0x01, r.cr01}, {0x02, r.cr02}, {0x03, r.cr03}, {0x04, r.cr04},
+        {0x05, r.cr05}, {0x06, r.cr06}, {0x07, r.cr07}, {0x08, r.cr08}, {0x09, r.cr09},
+        {0x10, r.cr10}, {0x11, r.cr11}, {0x12, r.cr12}, {0x14, r.cr14}, {0x15, r.cr15},
+        {0x16, r.cr16}, {0x17, r.cr17}, {0x18, r.cr18},
+    };
+    for (const IndexedValue& entry : standard) WriteCrtc(lib, entry.index, entry.value);
+    TimerDelay(lib, 1);
+    WriteCrtc(lib, 0x5D, r.cr5d);
+    TimerDelay(lib, 1);
+    WriteCrtc(lib, 0x5E, r.cr5e);
+    TimerDelay(lib, 1);
+    WriteCrtc(lib, 0x3B, r.cr3b);
+}
+
+void SetSyncPolarity(LibraryState& lib, const TimingParams& timing) {
+    const std::uint8_t misc = sys::InByte(lib, kMiscOutputRead);
+    const u16 polarity = U((timing.v_sync_pol * 2 + timing.h_sync_pol) << 6);
+    sys::OutByte(lib, kMiscOutputWrite, static_cast<std::uint8_t>((misc & 0x3F) | polarity));
+}
+
+}  // namespace vidsyn::hardware

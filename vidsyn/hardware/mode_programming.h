@@ -1,0 +1,42 @@
+// The mode programming sequence: the complete register programming of a mode set in the
+// order the card needs it, the TV clock set-up at its end, and the way out of the
+// accelerated modes.
+#pragma once
+
+#include <cstdint>
+
+namespace vidsyn {
+struct LibraryState;
+}
+namespace vidsyn::config {
+struct DisplayProfile;
+}
+
+namespace vidsyn::hardware {
+
+// TV clock words for the serial clock synthesizer.
+constexpr std::uint32_t kPalClockWord = 0x01A92A;
+constexpr std::uint32_t kNtscClockWord = 0x05FD3F;
+// Write address of the device on the aux bus of some cards.
+constexpr std::uint8_t kAuxBusDeviceAddress = 0x40;
+
+// True for the four cards with a device on the aux bus.
+bool HasAuxBusDevice(std::int16_t card_id);
+
+// Programs the profile's current mode. 0 when the whole sequence ran and the screen is on;
+// 1 when it stopped early (a script section missing, or pll or dac_type unknown), with the
+// DAC mask restored but the screen left dark.
+std::int16_t ProgramMode(LibraryState& lib, config::DisplayProfile& profile);
+// Register scripts around the CRT controller timing. 0 when all three script sections were
+// present, otherwise 1; the timing registers are written in either case.
+std::int16_t ApplyModeTiming(LibraryState& lib, config::DisplayProfile& profile);
+void InitSequencer(LibraryState& lib, config::DisplayProfile& profile);
+void ResetGraphicsController(LibraryState& lib);
+void ResetAttributeController(LibraryState& lib);
+// 0x8504 <- 0x8000, then 0x4000.
+void ControlRegisterPulse(LibraryState& lib);
+void ConfigureTvOutput(LibraryState& lib, config::DisplayProfile& profile);
+// Takes the card out of the accelerated modes; clears tv_norm. The screen stays off.
+void LeaveEnhancedMode(LibraryState& lib, config::DisplayProfile& profile);
+
+}  // namespace vidsyn::hardware
