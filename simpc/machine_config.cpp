@@ -1,0 +1,234 @@
+// Reading machine.ini: inih splits the lines, a table of keys checks and stores each value.
+#include "simpc/machine_config.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "simpc/dos_path.h"
+#include "simpc/ini_text.h"
+
+namespace simpc {
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::optional<bool> ParseYesNo(std::string_view value) {
+    const std::string v = Lower(value);
+    if (v == "yes" || v == "true" || v == "on" || v == "1") return true;
+    if (v == "no" || v == "false" || v == "off" || v == "0") return false;
+    return std::nullopt;
+}
+
+// A decimal or "0x" hexadecimal number no greater than max.
+std::optional<std::uint32_t> ParseUnsigned(std::string_view value, std::uint32_t max) {
+    int base = 10;
+    if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
+        base = 16;
+        value.remove_prefix(2);
+    }
+    std::uint64_t number = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number, base);
+    if (ec != std::errc() || end != value.data() + value.size() || number > max)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(number);
+}
+
+// "3.95" -> 3, 95; "3.1" -> 3, 10 (the minor version is two decimal digits).
+bool ParseVersion(std::string_view value, MachineConfig& config) {
+    const auto dot = value.find('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    auto major = ParseUnsigned(value.substr(0, dot), 255);
+    std::string minor_text(value.substr(dot + 1));
+    if (!major || minor_text.empty() || minor_text.size() > 2 ||
+        !std::all_of(minor_text.begin(), minor_text.end(), ::isdigit))
+        return false;
+    if (minor_text.size() == 1) minor_text += '0';
+    config.windows_major = static_cast<std::uint8_t>(*major);
+    config.windows_minor = static_cast<std::uint8_t>(std::stoi(minor_text));
+    return true;
+}
+
+// An absolute DOS path of a folder ("C:\WINDOWS").
+bool IsAbsoluteDosFolder(std::string_view value) {
+    if (value.size() < 4 || value[1] != ':' || value[2] != '\\') return false;
+    return ParseDosPath(value, DosPath{}).has_value();
+}
+
+struct Parser {
+    MachineConfig config;
+    LoadErrors* errors;
+    std::string label;
+    int line = 0;  // the line that inih is working on
+    std::set<std::string> seen;
+
+    void Error(const std::string& message) { errors->push_back({label, line, message}); }
+};
+
+using KeySetter = std::function<bool(Parser&, std::string_view)>;
+
+// What each key accepts, for the error message, and how it is stored.
+struct KeyRule {
+    const char* section;
+    const char* key;
+    const char* expected;
+    KeySetter set;
+};
+
+template <typename Field>
+KeySetter Number(Field MachineConfig::*field, std::uint32_t max) {
+    return [field, max](Parser& p, std::string_view v) {
+        auto n = ParseUnsigned(v, max);
+        if (n) p.config.*field = static_cast<Field>(*n);
+        return n.has_value();
+    };
+}
+
+KeySetter YesNo(bool MachineConfig::*field) {
+    return [field](Parser& p, std::string_view v) {
+        auto b = ParseYesNo(v);
+        if (b) p.config.*field = *b;
+        return b.has_value();
+    };
+}
+
+const std::vector<KeyRule>& Rules() {
+    static const std::vector<KeyRule> rules = {
+        {"windows", "version", "a version such as 3.95 or 3.10",
+         [](Parser& p, std::string_view v) { return ParseVersion(v, p.config); }},
+        {"windows", "directory", "an absolute DOS path such as C:\\WINDOWS",
+         [](Parser& p, std::string_view v) {
+             if (!IsAbsoluteDosFolder(v)) return false;
+             p.config.windows_directory = v;
+             return true;
+         }},
+        {"card", "detect", "yes or no", YesNo(&MachineConfig::card_detect)},
+        {"card", "id", "a number from 0 to 0xFFFF", Number(&MachineConfig::card_id, 0xFFFF)},
+        {"card", "text", "a text of at most 81 characters",
+         [](Parser& p, std::string_view v) {
+             if (v.size() > kMaxCardText) return false;
+             p.config.card_text = v;
+             return true;
+         }},
+        {"card", "memory", "a size in MiB from 1 to 64",
+         [](Parser& p, std::string_view v) {
+             auto n = ParseUnsigned(v, 64);
+             if (!n || *n == 0) return false;
+             p.config.card_memory_mib = *n;
+             return true;
+         }},
+        {"card", "selector", "a selector from 1 to 0xFFFF",
+         [](Parser& p, std::string_view v) {
+             auto n = ParseUnsigned(v, 0xFFFF);
+             if (!n || *n == 0) return false;
+             p.config.mmio_selector = static_cast<std::uint16_t>(*n);
+             return true;
+         }},
+        {"card", "retrace", "yes or no", YesNo(&MachineConfig::card_retrace)},
+        {"bios", "signature", "yes or no", YesNo(&MachineConfig::bios_signature)},
+        {"display", "device", "yes or no", YesNo(&MachineConfig::display_device)},
+        {"display", "flags", "a number from 0 to 0xFFFF",
+         Number(&MachineConfig::display_flags, 0xFFFF)},
+        {"display", "adapter", "a devnode number",
+         Number(&MachineConfig::adapter_devnode, 0xFFFFFFFFu)},
+        {"display", "monitor", "a devnode number",
+         Number(&MachineConfig::monitor_devnode, 0xFFFFFFFFu)},
+        {"user", "postmessage", "yes or no", YesNo(&MachineConfig::user_postmessage)},
+    };
+    return rules;
+}
+
+void StoreDevnode(Parser& p, std::string_view name, std::string_view value) {
+    auto devnode = ParseUnsigned(name, 0xFFFFFFFFu);
+    if (!devnode) {
+        p.Error("devnode '" + std::string(name) + "' is not a number");
+    } else if (value.empty() || value.size() > 193) {
+        p.Error("device identifier of devnode " + std::string(name) +
+                " must be 1 to 193 characters");
+    } else {
+        p.config.devnodes[*devnode] = value;
+    }
+}
+
+void Handle(Parser& p, const IniEntry& entry) {
+    p.line = entry.line;
+    const char* section_text = entry.section;
+    const char* name_text = entry.name;
+    const char* value_text = entry.value;
+    const std::string section = Lower(section_text);
+    const std::string name = Lower(name_text);
+    if (!p.seen.insert(section + "\n" + name).second) {
+        p.Error("key '" + std::string(name_text) + "' appears twice in [" + section_text + "]");
+        return;
+    }
+    if (section == "devnodes") {
+        StoreDevnode(p, name_text, value_text);
+        return;
+    }
+    for (const KeyRule& rule : Rules()) {
+        if (section != rule.section || name != rule.key) continue;
+        if (!rule.set(p, value_text))
+            p.Error(std::string(rule.key) + "=" + value_text + ": expected " + rule.expected);
+        return;
+    }
+    const bool known_section = section == "windows" || section == "card" || section == "bios" ||
+                               section == "display" || section == "user";
+    if (section.empty())
+        p.Error("key '" + std::string(name_text) + "' comes before any [section]");
+    else if (!known_section)
+        p.Error("unknown section [" + std::string(section_text) + "]");
+    else
+        p.Error("unknown key '" + std::string(name_text) + "' in [" + section_text + "]");
+}
+
+}  // namespace
+
+std::uint32_t MachineConfig::VersionCode() const {
+    const bool win95 = windows_major > 3 || (windows_major == 3 && windows_minor >= 95);
+    const std::uint32_t dos = win95 ? 0x0700 : 0x0616;  // 7.00 or 6.22, major in the high byte
+    return (dos << 16) | (static_cast<std::uint32_t>(windows_minor) << 8) | windows_major;
+}
+
+MachineConfig ParseMachineConfig(const std::string& text, const std::string& file_label,
+                                 LoadErrors& errors) {
+    Parser parser{MachineConfig{}, &errors, file_label, 0, {}};
+    const std::size_t before = errors.size();
+    ParseIniText(
+        text, [&](const IniEntry& entry) { Handle(parser, entry); },
+        [&](int line, const std::string& message) {
+            errors.push_back({file_label, line, message});
+        });
+    std::stable_sort(errors.begin() + static_cast<long>(before), errors.end(),
+                     [](const LoadError& a, const LoadError& b) { return a.line < b.line; });
+    return parser.config;
+}
+
+bool ReadWholeFile(const std::filesystem::path& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    text = content.str();
+    return !in.bad();
+}
+
+MachineConfig LoadMachineConfig(const std::filesystem::path& file, LoadErrors& errors) {
+    std::string text;
+    if (!ReadWholeFile(file, text)) {
+        errors.push_back({file.string(), 0, "cannot be read (a machine folder needs one)"});
+        return MachineConfig{};
+    }
+    return ParseMachineConfig(text, file.string(), errors);
+}
+
+}  // namespace simpc

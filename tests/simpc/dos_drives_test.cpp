@@ -1,0 +1,199 @@
+// The simulated DOS drives: which paths reach which host files, and the file functions.
+#include "simpc/dos_drives.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/machine_folder.h"
+
+namespace {
+using namespace vidsyn;
+using vidsyn_test::MachineFolder;
+
+class DosDrivesTest : public ::testing::Test {
+  protected:
+    DosDrivesTest() : drives(folder.path()) {
+        folder.Write("C/WINDOWS/System.ini", "system");
+        folder.Write("D/Data/Notes.txt", "notes");
+        folder.Write("secret.txt", "outside the drives");
+    }
+
+    // The content of a file opened by its DOS path, or "<refused>".
+    std::string ReadThrough(const std::string& path) {
+        HFILE file = drives.Lopen(path.c_str(), OF_READ);
+        if (file == HFILE_ERROR) return "<refused>";
+        char buffer[64] = {};
+        const std::uint16_t n = drives.Lread(file, buffer, sizeof buffer);
+        drives.Lclose(file);
+        return std::string(buffer, n);
+    }
+
+    MachineFolder folder;
+    simpc::DosDrives drives;
+};
+
+struct PathCase {
+    const char* current;  // current directory
+    const char* path;
+    const char* content;  // what the open reads, or "<refused>"
+};
+
+TEST_F(DosDrivesTest, PathsResolveOnTheDrivesOnly) {
+    const std::string outside = (folder.path() / "secret.txt").string();
+    const PathCase cases[] = {
+        // Names match whatever their case; the drive letter too.
+        {"C:\\", "C:\\WINDOWS\\SYSTEM.INI", "system"},
+        {"C:\\", "c:\\windows\\system.ini", "system"},
+        {"C:\\", "d:\\DATA\\NOTES.TXT", "notes"},
+        // Relative paths start at the current directory.
+        {"C:\\", "WINDOWS\\SYSTEM.INI", "system"},
+        {"C:\\WINDOWS", "SYSTEM.INI", "system"},
+        {"C:\\WINDOWS", ".\\SYSTEM.INI", "system"},
+        {"C:\\WINDOWS", "..\\WINDOWS\\SYSTEM.INI", "system"},
+        {"C:\\WINDOWS", "\\WINDOWS\\SYSTEM.INI", "system"},
+        {"C:\\WINDOWS", "C:SYSTEM.INI", "system"},
+        {"C:\\WINDOWS", "D:DATA\\NOTES.TXT", "notes"},  // another drive: from its root
+        // Nothing leaves the drives: not "..", not a host path, not a device.
+        {"C:\\", "C:\\..\\secret.txt", "<refused>"},
+        {"C:\\", "..\\secret.txt", "<refused>"},
+        {"C:\\WINDOWS", "..\\..\\secret.txt", "<refused>"},
+        {"C:\\", "C:\\WINDOWS\\..\\..\\secret.txt", "<refused>"},
+        {"C:\\", outside.c_str(), "<refused>"},
+        {"C:\\", "/etc/passwd", "<refused>"},
+        {"C:\\", "C:/WINDOWS/SYSTEM.INI", "<refused>"},
+        {"C:\\", "\\\\server\\share\\SYSTEM.INI", "<refused>"},
+        {"C:\\", "CON", "<refused>"},
+        {"C:\\", "C:\\WINDOWS\\nul.txt", "<refused>"},
+        {"C:\\", "AUX", "<refused>"},
+        {"C:\\", "PRN.INI", "<refused>"},
+        {"C:\\", "COM1", "<refused>"},
+        {"C:\\", "LPT1", "<refused>"},
+        // Malformed or missing.
+        {"C:\\", "", "<refused>"},
+        {"C:\\", "C:\\WINDOWS\\\\SYSTEM.INI", "<refused>"},
+        {"C:\\", "C:\\WINDOWS\\", "<refused>"},
+        {"C:\\", "C:\\WINDOWS", "<refused>"},  // a folder is no file
+        {"C:\\", "E:\\SYSTEM.INI", "<refused>"},
+        {"C:\\", "C:\\WINDOWS\\SYS*.INI", "<refused>"},
+    };
+    for (const PathCase& c : cases) {
+        ASSERT_TRUE(drives.SetCurrentDirectory(c.current)) << c.current;
+        EXPECT_EQ(ReadThrough(c.path), c.content) << "current " << c.current << ", path " << c.path;
+    }
+}
+
+TEST_F(DosDrivesTest, RefusedPathsCreateRemoveAndRenameNothingOutside) {
+    EXPECT_EQ(drives.Lcreat("C:\\..\\created.txt", 0), HFILE_ERROR);
+    EXPECT_EQ(drives.Lcreat("..\\..\\created.txt", 0), HFILE_ERROR);
+    EXPECT_EQ(drives.Lcreat("NUL", 0), HFILE_ERROR);
+    EXPECT_FALSE(folder.Exists("created.txt"));
+    EXPECT_NE(drives.RemoveFile("C:\\..\\secret.txt"), 0);
+    EXPECT_NE(drives.RenameFile("C:\\WINDOWS\\SYSTEM.INI", "C:\\..\\moved.txt"), 0);
+    EXPECT_NE(drives.RenameFile("C:\\..\\secret.txt", "C:\\moved.txt"), 0);
+    EXPECT_EQ(folder.Read("secret.txt"), "outside the drives");
+    EXPECT_EQ(folder.Read("C/WINDOWS/System.ini"), "system");
+    EXPECT_FALSE(folder.Exists("C/moved.txt"));
+}
+
+TEST_F(DosDrivesTest, HandlesAreSmallAndReused) {
+    const HFILE a = drives.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ);
+    const HFILE b = drives.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ);
+    EXPECT_EQ(a, 5);
+    EXPECT_EQ(b, 6);
+    EXPECT_EQ(drives.Lclose(a), 0);
+    EXPECT_EQ(drives.Lclose(a), HFILE_ERROR);  // no longer open
+    EXPECT_EQ(drives.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ), 5);
+    EXPECT_EQ(drives.Lclose(99), HFILE_ERROR);
+    EXPECT_EQ(drives.Lread(99, nullptr, 0), kLreadError);
+}
+
+TEST_F(DosDrivesTest, CreateWriteSeekAndRead) {
+    HFILE file = drives.Lcreat("C:\\WINDOWS\\NEW.INI", 0);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(drives.Lwrite(file, "abcdef", 6), 6);
+    EXPECT_EQ(drives.Lwrite(file, "x", 0), 0);  // writes nothing, truncates nothing
+    EXPECT_EQ(drives.Llseek(file, 0, SEEK_FROM_END), 6);
+    EXPECT_EQ(drives.Llseek(file, -2, SEEK_FROM_CURRENT), 4);
+    EXPECT_EQ(drives.Llseek(file, -5, SEEK_FROM_CURRENT), -1);  // before the start
+    EXPECT_EQ(drives.Llseek(file, 1, SEEK_FROM_START), 1);
+    char buffer[8] = {};
+    EXPECT_EQ(drives.Lread(file, buffer, 8), 5);  // short only at the end of the file
+    EXPECT_EQ(std::string(buffer, 5), "bcdef");
+    EXPECT_EQ(drives.Llseek(file, 0, SEEK_FROM_START), 0);
+    EXPECT_EQ(drives.Lwrite(file, "A", 1), 1);
+    EXPECT_EQ(drives.Lread(file, buffer, 2), 2);  // a read right after a write
+    EXPECT_EQ(std::string(buffer, 2), "bc");
+    EXPECT_EQ(drives.Lclose(file), 0);
+    EXPECT_EQ(folder.Read("C/WINDOWS/NEW.INI"), "Abcdef");
+
+    // Creating an existing file, in any case, empties that file.
+    file = drives.Lcreat("c:\\windows\\new.ini", 0);
+    EXPECT_EQ(drives.Lclose(file), 0);
+    EXPECT_EQ(folder.Read("C/WINDOWS/NEW.INI"), "");
+    EXPECT_FALSE(folder.Exists("C/WINDOWS/new.ini"));
+}
+
+TEST_F(DosDrivesTest, AccessModesAreEnforced) {
+    HFILE reader = drives.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ);
+    EXPECT_EQ(drives.Lwrite(reader, "x", 1), kLreadError);
+    HFILE writer = drives.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_WRITE);
+    char c;
+    EXPECT_EQ(drives.Lread(writer, &c, 1), kLreadError);
+    EXPECT_EQ(drives.Lwrite(writer, "S", 1), 1);
+    drives.Lclose(reader);
+    drives.Lclose(writer);
+    EXPECT_EQ(folder.Read("C/WINDOWS/System.ini"), "System");  // opened without truncation
+    EXPECT_EQ(drives.Lopen("C:\\WINDOWS\\SYSTEM.INI", 3), HFILE_ERROR);
+    EXPECT_EQ(drives.Lopen("C:\\WINDOWS\\MISSING.INI", OF_READWRITE), HFILE_ERROR);
+    EXPECT_FALSE(folder.Exists("C/WINDOWS/MISSING.INI"));  // an open never creates
+    EXPECT_EQ(drives.Lcreat("C:\\NOFOLDER\\NEW.INI", 0), HFILE_ERROR);
+}
+
+TEST_F(DosDrivesTest, RemoveAndRename) {
+    folder.Write("C/WINDOWS/OLD.INI", "old");
+    EXPECT_NE(drives.RenameFile("C:\\WINDOWS\\OLD.INI", "C:\\WINDOWS\\system.INI"), 0);  // exists
+    EXPECT_NE(drives.RenameFile("C:\\WINDOWS\\OLD.INI", "D:\\OLD.INI"), 0);  // another drive
+    EXPECT_NE(drives.RenameFile("C:\\WINDOWS\\GONE.INI", "C:\\WINDOWS\\X.INI"), 0);
+    EXPECT_EQ(drives.RenameFile("c:\\windows\\old.ini", "C:\\WINDOWS\\NEW.INI"), 0);
+    EXPECT_EQ(folder.Read("C/WINDOWS/NEW.INI"), "old");
+    EXPECT_FALSE(folder.Exists("C/WINDOWS/OLD.INI"));
+    EXPECT_EQ(drives.RemoveFile("C:\\WINDOWS\\new.ini"), 0);
+    EXPECT_FALSE(folder.Exists("C/WINDOWS/NEW.INI"));
+    EXPECT_NE(drives.RemoveFile("C:\\WINDOWS\\NEW.INI"), 0);
+    EXPECT_NE(drives.RemoveFile("C:\\WINDOWS"), 0);  // a folder is not removed
+}
+
+TEST_F(DosDrivesTest, OpensAreCountedPerFileWhateverTheSpelling) {
+    drives.Lclose(drives.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ));
+    ASSERT_TRUE(drives.SetCurrentDirectory("C:\\WINDOWS"));
+    drives.Lclose(drives.Lopen("system.ini", OF_READ));
+    drives.Lopen("MISSING.INI", OF_READ);
+    EXPECT_EQ(drives.OpensOf("C:\\WINDOWS\\SYSTEM.INI"), 2);
+    EXPECT_EQ(drives.OpensOf("C:\\WINDOWS\\MISSING.INI"), 1);
+    EXPECT_EQ(drives.open_handle_count(), 0);
+}
+
+TEST_F(DosDrivesTest, CurrentDirectoryMustBeAnExistingFolder) {
+    EXPECT_FALSE(drives.SetCurrentDirectory("C:\\NOWHERE"));
+    EXPECT_FALSE(drives.SetCurrentDirectory("C:\\WINDOWS\\SYSTEM.INI"));
+    EXPECT_FALSE(drives.SetCurrentDirectory("C:\\.."));
+    EXPECT_EQ(drives.CurrentDirectory(), "C:\\");
+    EXPECT_TRUE(drives.SetCurrentDirectory("d:\\data"));
+    EXPECT_EQ(ReadThrough("NOTES.TXT"), "notes");
+}
+
+TEST(HostFilesTest, PathsAreHostPathsAsGiven) {
+    MachineFolder folder;
+    folder.Write("Host.txt", "host");
+    auto drives = simpc::DosDrives::HostFiles();
+    const std::string path = (folder.path() / "Host.txt").string();
+    HFILE file = drives.Lopen(path.c_str(), OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
+    char buffer[8] = {};
+    EXPECT_EQ(drives.Lread(file, buffer, 8), 4);
+    drives.Lclose(file);
+    EXPECT_EQ(drives.OpensOf(path), 1);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Loading a machine folder: every section of machine.ini, and what a malformed one reports.
+#include "tests/support/machine_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using vidsyn_test::MachineFolder;
+
+TEST(MachineFolderTest, EmptyMachineIniGivesTheDefaults) {
+    MachineFolder folder;
+    auto pc = folder.Load();
+    ASSERT_TRUE(pc);
+    const simpc::MachineConfig& c = pc->config();
+    EXPECT_EQ(c.VersionCode(), 0x07005F03u);
+    EXPECT_EQ(c.windows_directory, "C:\\WINDOWS");
+    EXPECT_TRUE(c.card_detect);
+    EXPECT_EQ(c.card_id, 0x021A);
+    EXPECT_EQ(c.card_memory_mib, 4u);
+    EXPECT_NE(c.mmio_selector, 0);
+    EXPECT_TRUE(c.card_retrace);
+    EXPECT_FALSE(c.bios_signature);
+    EXPECT_TRUE(c.display_device);
+    EXPECT_EQ(c.display_flags, 0);
+    EXPECT_EQ(c.adapter_devnode, 1u);
+    EXPECT_EQ(c.monitor_devnode, 2u);
+    EXPECT_TRUE(c.devnodes.empty());
+    EXPECT_TRUE(c.user_postmessage);
+}
+
+TEST(MachineFolderTest, EverySectionIsRead) {
+    MachineFolder folder;
+    folder.MakeFolder("D/WIN31");
+    folder.Write("machine.ini",
+                 "; a Windows 3.1 machine\r\n"
+                 "[Windows]\r\nversion=3.1\r\ndirectory=D:\\WIN31\r\n"
+                 "[card]\nDetect=no\nid=0x1234\ntext=Some card ; a comment\nmemory=2\n"
+                 "selector=0x1237\nretrace=no\n"
+                 "[bios]\nsignature=yes\n"
+                 "[display]\ndevice=no\nflags=0x0080\nadapter=7\nmonitor=9\n"
+                 "[devnodes]\n7=ROOT\\DISPLAY\\0000\n9=MONITOR\\EXAMPLE\\0001\n"
+                 "[user]\npostmessage=no\n");
+    auto pc = folder.Load();
+    ASSERT_TRUE(pc);
+    const simpc::MachineConfig& c = pc->config();
+    EXPECT_EQ(c.VersionCode(), 0x06160A03u);
+    EXPECT_EQ(c.windows_directory, "D:\\WIN31");
+    EXPECT_FALSE(c.card_detect);
+    EXPECT_EQ(c.card_id, 0x1234);
+    EXPECT_EQ(c.card_text, "Some card");
+    EXPECT_EQ(c.card_memory_mib, 2u);
+    EXPECT_EQ(c.mmio_selector, 0x1237);
+    EXPECT_FALSE(c.card_retrace);
+    EXPECT_TRUE(c.bios_signature);
+    EXPECT_FALSE(c.display_device);
+    EXPECT_EQ(c.display_flags, 0x80);
+    EXPECT_EQ(c.adapter_devnode, 7u);
+    EXPECT_EQ(c.monitor_devnode, 9u);
+    EXPECT_EQ(c.devnodes.at(7), "ROOT\\DISPLAY\\0000");
+    EXPECT_EQ(c.devnodes.at(9), "MONITOR\\EXAMPLE\\0001");
+    EXPECT_FALSE(c.user_postmessage);
+}
+
+TEST(MachineFolderTest, MalformedLinesAreReportedWithFileAndLine) {
+    MachineFolder folder;
+    folder.Write("machine.ini",
+                 "stray=1\n"       // 1
+                 "[windows]\n"     // 2
+                 "version=95\n"    // 3
+                 "[card]\n"        // 4
+                 "detect=maybe\n"  // 5
+                 "id=0x10000\n"    // 6
+                 "colour=red\n"    // 7
+                 "text=" +
+                     std::string(82, 'x') +
+                     "\n"                 // 8
+                     "selector=0\n"       // 9
+                     "[sound]\n"          // 10
+                     "volume=3\n"         // 11
+                     "[devnodes]\n"       // 12
+                     "one=ROOT\\X\n"      // 13
+                     "[bios\n"            // 14
+                     "[display]\n"        // 15
+                     "flags=1\n"          // 16
+                     "flags=2\n"          // 17
+                     "    monitor=3\n");  // 18: indented, still a key of its own
+    EXPECT_EQ(folder.LoadErrorsText(),
+              "machine.ini:1: key 'stray' comes before any [section]\n"
+              "machine.ini:3: version=95: expected a version such as 3.95 or 3.10\n"
+              "machine.ini:5: detect=maybe: expected yes or no\n"
+              "machine.ini:6: id=0x10000: expected a number from 0 to 0xFFFF\n"
+              "machine.ini:7: unknown key 'colour' in [card]\n"
+              "machine.ini:8: text=" +
+                  std::string(82, 'x') +
+                  ": expected a text of at most 81 characters\n"
+                  "machine.ini:9: selector=0: expected a selector from 1 to 0xFFFF\n"
+                  "machine.ini:11: unknown section [sound]\n"
+                  "machine.ini:13: devnode 'one' is not a number\n"
+                  "machine.ini:14: expected [section], key=value or a ; comment\n"
+                  "machine.ini:17: key 'flags' appears twice in [display]\n");
+}
+
+TEST(MachineFolderTest, MissingFilesAndFoldersAreReported) {
+    MachineFolder folder;
+    std::filesystem::remove(folder.path() / "machine.ini");
+    EXPECT_EQ(folder.LoadErrorsText(),
+              "machine.ini: cannot be read (a machine folder needs one)\n");
+    folder.Write("machine.ini", "[windows]\ndirectory=C:\\WIN95\n");
+    EXPECT_EQ(folder.LoadErrorsText(),
+              "machine.ini: the Windows directory C:\\WIN95 does not exist on the machine's "
+              "drives\n");
+    simpc::LoadErrors errors;
+    EXPECT_FALSE(simpc::SimulatedPc::Load(folder.path() / "nowhere", errors));
+    ASSERT_EQ(errors.size(), 1u);
+}
+
+}  // namespace
