@@ -1,4 +1,6 @@
-// The two file slots through which the profile reader and writer reach their files.
+// The two file slots through which the profile reader and writer reach their files. The
+// engine never has more than two files open at once: a profile file and, while it is
+// rewritten, its temporary copy.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +13,12 @@ namespace vidsyn::profile {
 
 enum class FileMode : std::uint16_t { kRead = 1, kCreate = 2, kAppend = 3 };
 
-// Returns the slot (0 or 1), or -1.
+// Returns the slot (0 or 1), or -1 when the file cannot be opened, no slot is free, or the
+// path names the card file of an unidentified card ("CARDFFFF.INI").
 std::int16_t FileOpen(LibraryState& lib, const char* path, FileMode mode);
+// Returns 0, or -1 when the slot holds no handle or the close failed; the slot is free after.
 std::int16_t FileClose(LibraryState& lib, std::int16_t slot);
+// The slot's end-of-file flag (0 or 1); 1 for a slot that holds no open file.
 int FileAtEnd(LibraryState& lib, std::int16_t slot);
 // origin: 0 start, 1 current, 2 end. Returns 0, or 1 on failure.
 int FileSeek(LibraryState& lib, std::int16_t slot, std::int32_t offset, std::int16_t origin);
@@ -23,5 +28,7 @@ std::uint16_t FileRead(LibraryState& lib, void* buffer, std::uint16_t item_size,
 // Returns the number of bytes written, or -1.
 std::int32_t FileWrite(LibraryState& lib, const void* buffer, std::uint16_t item_size,
                        std::uint16_t item_count, std::int16_t slot);
+// The length of the open file in bytes, leaving the position where it was; -1 on failure.
+std::int32_t FileLength(LibraryState& lib, std::int16_t slot);
 
 }  // namespace vidsyn::profile

@@ -1,4 +1,8 @@
 // The INI writer: sets one key of one section, rebuilding the file through a temporary copy.
+//
+// The section is loaded into the reader's section buffer and edited there; everything before
+// and after it is copied unchanged. A section that does not exist yet is appended at the end
+// of the file. The old file stays whole until its replacement is completely written.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +17,24 @@ namespace vidsyn::profile {
 int ProfilePutString(LibraryState& lib, const char* section, const char* key, const char* value,
                      const char* path);
 void InvalidateSectionCache(LibraryState& lib);
+
+// Appends CR LF, "[section]", CR LF and "key=value" to text and writes it at the end of the
+// file (created when missing). 0 when added; 1 when the file cannot be opened, the text does
+// not fit or a write came up short; -1 when the file cannot be closed.
+int AppendSection(LibraryState& lib, const char* section, const char* key, const char* value,
+                  char* text, const char* path);
+// Replaces the key's value in the section text of the given length, or adds the key at the
+// end of it. 0, or 1 when the 7168-byte buffer has no room.
+int SetEntry(LibraryState& lib, const char* key, const char* value, char* text,
+             std::uint16_t length);
+// position: just after the key in its line. 0, or 1 when there is no room.
+int ReplaceValue(char* position, const char* value, std::uint16_t length);
+// 0, or 1 when there is no room.
+int AppendEntry(LibraryState& lib, const char* key, const char* value, char* text);
+// Rebuilds the file with "[section]" and text in place of the bytes from header_position to
+// end_position (0: to the end of the file). 0 when the file was replaced; non-zero when not,
+// and then the file is unchanged and no temporary file is left.
+int RewriteProfile(LibraryState& lib, const char* section, const char* text,
+                   std::int32_t header_position, std::int32_t end_position, const char* path);
 
 }  // namespace vidsyn::profile

@@ -1,0 +1,122 @@
+// A platform that forwards every operation to another one and makes chosen calls fail: the
+// n-th call of one kind (create, open, write, close, remove, rename), either that call only
+// or every call from it on. Tests count the calls of a clean run, then fail call 1, 2, 3 ...
+// in turn and check after each run that the data is intact. Free of any test framework.
+#pragma once
+
+#include <cstdint>
+
+#include "vidsyn/platform.h"
+
+namespace vidsyn_test {
+
+enum class FaultKind { kNone, kCreate, kOpen, kWrite, kClose, kRemove, kRename };
+
+class FaultPlatform : public vidsyn::Platform {
+  public:
+    explicit FaultPlatform(vidsyn::Platform& inner) : inner_(inner) {}
+
+    // Fails call number `call` (1 = the next one) of the kind, and with persistent every
+    // later one too. Counting restarts at each Arm.
+    void Arm(FaultKind kind, int call, bool persistent = false);
+    void Disarm() { Arm(FaultKind::kNone, 0); }
+    bool FaultHit() const { return hits_ > 0; }
+    // Calls of the armed kind seen since Arm.
+    int Calls() const { return calls_; }
+
+    // A failing write writes half of what it is asked, as a disk that fills up.
+    vidsyn::HFILE Lopen(const char* path, std::uint16_t mode) override;
+    vidsyn::HFILE Lcreat(const char* path, std::uint16_t attributes) override;
+    std::uint16_t Lread(vidsyn::HFILE file, void* buffer, std::uint16_t count) override {
+        return inner_.Lread(file, buffer, count);
+    }
+    std::uint16_t Lwrite(vidsyn::HFILE file, const void* buffer, std::uint16_t count) override;
+    std::int32_t Llseek(vidsyn::HFILE file, std::int32_t offset, std::int16_t origin) override {
+        return inner_.Llseek(file, offset, origin);
+    }
+    // A failing close releases the handle but reports that the data was not written out.
+    vidsyn::HFILE Lclose(vidsyn::HFILE file) override;
+    std::int16_t RemoveFile(const char* path) override;
+    std::int16_t RenameFile(const char* from, const char* to) override;
+
+    std::int16_t GetPrivateProfileString(const char* section, const char* key,
+                                         const char* default_text, char* buffer, std::int16_t size,
+                                         const char* file) override {
+        return inner_.GetPrivateProfileString(section, key, default_text, buffer, size, file);
+    }
+    std::uint16_t GetWindowsDirectory(char* buffer, std::uint16_t size) override {
+        return inner_.GetWindowsDirectory(buffer, size);
+    }
+    std::uint32_t GetVersion() override { return inner_.GetVersion(); }
+    void UnlockData() override { inner_.UnlockData(); }
+
+    vidsyn::HMODULE LoadLibrary(const char* name) override { return inner_.LoadLibrary(name); }
+    vidsyn::FarProc GetProcAddress(vidsyn::HMODULE module, const char* name) override {
+        return inner_.GetProcAddress(module, name);
+    }
+    void FreeLibrary(vidsyn::HMODULE module) override { inner_.FreeLibrary(module); }
+    vidsyn::HMODULE GetModuleHandle(const char* name) override {
+        return inner_.GetModuleHandle(name);
+    }
+    std::uint16_t CallHwDetect(vidsyn::FarProc proc, std::uint16_t function, std::uint16_t w1,
+                               std::uint16_t w2, std::uint16_t w3, void* buffer) override {
+        return inner_.CallHwDetect(proc, function, w1, w2, w3, buffer);
+    }
+    std::int16_t CallPostMessage(vidsyn::FarProc proc, std::uint16_t window, std::uint16_t message,
+                                 std::uint16_t word_param, std::uint32_t long_param) override {
+        return inner_.CallPostMessage(proc, window, message, word_param, long_param);
+    }
+
+    std::int32_t RegOpenKey(vidsyn::HKEY root, const char* subkey, vidsyn::HKEY* result) override {
+        return inner_.RegOpenKey(root, subkey, result);
+    }
+    std::int32_t RegQueryValueEx(vidsyn::HKEY key, const char* name, std::uint32_t* reserved,
+                                 std::uint32_t* type, std::uint8_t* data,
+                                 std::uint32_t* size) override {
+        return inner_.RegQueryValueEx(key, name, reserved, type, data, size);
+    }
+    std::int32_t RegSetValueEx(vidsyn::HKEY key, const char* name, std::uint32_t reserved,
+                               std::uint32_t type, const std::uint8_t* data,
+                               std::uint32_t size) override {
+        return inner_.RegSetValueEx(key, name, reserved, type, data, size);
+    }
+    std::int32_t RegCloseKey(vidsyn::HKEY key) override { return inner_.RegCloseKey(key); }
+
+    std::uint32_t GetVxdEntryPoint(std::uint16_t device_id) override {
+        return inner_.GetVxdEntryPoint(device_id);
+    }
+    std::uint16_t GetCurrentVmId() override { return inner_.GetCurrentVmId(); }
+    void CallVxd(std::uint32_t entry, vidsyn::VxdRegisters& registers) override {
+        inner_.CallVxd(entry, registers);
+    }
+    std::uint16_t CallConfigManager(std::uint32_t entry, std::uint16_t function,
+                                    std::uint32_t devnode, void* buffer, std::uint32_t length,
+                                    std::uint32_t flags) override {
+        return inner_.CallConfigManager(entry, function, devnode, buffer, length, flags);
+    }
+
+    void Int10(vidsyn::BiosRegisters& registers) override { inner_.Int10(registers); }
+    std::uint8_t InByte(std::uint16_t port) override { return inner_.InByte(port); }
+    void OutByte(std::uint16_t port, std::uint8_t value) override { inner_.OutByte(port, value); }
+    std::uint16_t InWord(std::uint16_t port) override { return inner_.InWord(port); }
+    void OutWord(std::uint16_t port, std::uint16_t value) override { inner_.OutWord(port, value); }
+    std::uint32_t ReadMmio32(std::uint16_t selector, std::uint16_t offset) override {
+        return inner_.ReadMmio32(selector, offset);
+    }
+    void WriteMmio32(std::uint16_t selector, std::uint16_t offset, std::uint32_t value) override {
+        inner_.WriteMmio32(selector, offset, value);
+    }
+
+  private:
+    // Counts a call of the kind; true when this one is to fail.
+    bool Fails(FaultKind kind);
+
+    vidsyn::Platform& inner_;
+    FaultKind kind_ = FaultKind::kNone;
+    int fail_at_ = 0;
+    bool persistent_ = false;
+    int calls_ = 0;
+    int hits_ = 0;
+};
+
+}  // namespace vidsyn_test

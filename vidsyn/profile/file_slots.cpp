@@ -1,0 +1,129 @@
+// The two file slots: open, close, end test, seek, read and write on KERNEL file handles.
+#include "vidsyn/profile/file_slots.h"
+
+#include "vidsyn/library_state.h"
+#include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/system_calls.h"
+
+namespace vidsyn::profile {
+namespace {
+
+constexpr int kSlotCount = 2;
+constexpr std::uint16_t kUnidentifiedCardSearch = 128;  // positions of the path searched
+
+// The slot, when the number names one that holds an open file.
+FileSlot* OpenSlot(LibraryState& lib, std::int16_t slot) {
+    if (slot < 0 || slot >= kSlotCount) return nullptr;
+    FileSlot& s = lib.profile.files.slot[slot];
+    return s.free ? nullptr : &s;
+}
+
+// Mode 3: read and write at the end, creating the file only when it does not exist (a file
+// that exists but cannot be opened for writing is never emptied).
+HFILE OpenForAppend(LibraryState& lib, const char* path) {
+    HFILE handle = sys::Lopen(lib, path, OF_READWRITE);
+    if (handle != HFILE_ERROR) return handle;
+    const HFILE probe = sys::Lopen(lib, path, OF_READ);
+    if (probe != HFILE_ERROR) {
+        sys::Lclose(lib, probe);
+        return HFILE_ERROR;
+    }
+    return sys::Lcreat(lib, path, 0);
+}
+
+HFILE OpenHandle(LibraryState& lib, const char* path, FileMode mode) {
+    switch (mode) {
+        case FileMode::kCreate: {
+            const HFILE handle = sys::Lcreat(lib, path, 0);
+            return handle != HFILE_ERROR ? handle : sys::Lopen(lib, path, OF_READWRITE);
+        }
+        case FileMode::kAppend:
+            return OpenForAppend(lib, path);
+        default:
+            return sys::Lopen(lib, path, OF_READ);  // any other value reads
+    }
+}
+
+}  // namespace
+
+std::int16_t FileOpen(LibraryState& lib, const char* path, FileMode mode) {
+    if (!path) return -1;
+    // The card file of a card that was not identified counts as missing.
+    if (FindName("CARDFFFF.INI", path, kUnidentifiedCardSearch)) return -1;
+    FileSlots& files = lib.profile.files;
+    if (!files.initialised) {
+        for (FileSlot& s : files.slot) s.free = 1;
+        files.initialised = true;
+    }
+    std::int16_t number = 0;
+    while (number < kSlotCount && !files.slot[number].free) ++number;
+    if (number == kSlotCount) return -1;
+    FileSlot& s = files.slot[number];
+    s.at_end = 0;
+    s.free = 0;
+    const HFILE handle = OpenHandle(lib, path, mode);
+    if (handle == HFILE_ERROR || handle == 0) {
+        s.free = 1;
+        return -1;
+    }
+    s.handle = handle;
+    if (mode == FileMode::kAppend) {
+        s.at_end = 1;
+        sys::Llseek(lib, handle, 0, SEEK_FROM_END);
+    }
+    return number;
+}
+
+std::int16_t FileClose(LibraryState& lib, std::int16_t slot) {
+    if (slot < 0 || slot >= kSlotCount) return -1;
+    FileSlot& s = lib.profile.files.slot[slot];
+    if (s.handle == 0) return -1;
+    s.free = 1;
+    if (sys::Lclose(lib, s.handle) == HFILE_ERROR) return -1;  // the handle stays recorded
+    s.handle = 0;
+    return 0;
+}
+
+int FileAtEnd(LibraryState& lib, std::int16_t slot) {
+    const FileSlot* s = OpenSlot(lib, slot);
+    return s ? s->at_end : 1;
+}
+
+int FileSeek(LibraryState& lib, std::int16_t slot, std::int32_t offset, std::int16_t origin) {
+    const FileSlot* s = OpenSlot(lib, slot);
+    if (!s) return 1;
+    return sys::Llseek(lib, s->handle, offset, origin) == -1 ? 1 : 0;
+}
+
+std::uint16_t FileRead(LibraryState& lib, void* buffer, std::uint16_t item_size,
+                       std::uint16_t item_count, std::int16_t slot) {
+    FileSlot* s = OpenSlot(lib, slot);
+    if (!s || item_size == 0) return 0;
+    const auto bytes = static_cast<std::uint16_t>(item_size * item_count);
+    std::uint16_t got = sys::Lread(lib, s->handle, buffer, bytes);
+    if (got == kLreadError || got > bytes) got = 0;  // a failed read reads nothing
+    const auto items = static_cast<std::uint16_t>(got / item_size);
+    if (items < item_count) s->at_end = 1;
+    return items;
+}
+
+std::int32_t FileWrite(LibraryState& lib, const void* buffer, std::uint16_t item_size,
+                       std::uint16_t item_count, std::int16_t slot) {
+    const FileSlot* s = OpenSlot(lib, slot);
+    if (!s) return -1;
+    const auto bytes = static_cast<std::uint16_t>(item_size * item_count);
+    const std::uint16_t written = sys::Lwrite(lib, s->handle, buffer, bytes);
+    return written == kLreadError ? -1 : written;
+}
+
+std::int32_t FileLength(LibraryState& lib, std::int16_t slot) {
+    const FileSlot* s = OpenSlot(lib, slot);
+    if (!s) return -1;
+    const std::int32_t here = sys::Llseek(lib, s->handle, 0, SEEK_FROM_CURRENT);
+    if (here < 0) return -1;
+    const std::int32_t length = sys::Llseek(lib, s->handle, 0, SEEK_FROM_END);
+    if (sys::Llseek(lib, s->handle, here, SEEK_FROM_START) != here) return -1;
+    return length;
+}
+
+}  // namespace vidsyn::profile

@@ -1,0 +1,222 @@
+// The INI reader: finds a section by scanning the file in blocks, loads it into the section
+// buffer and keeps it there as a one-section cache for the keys that follow.
+#include "vidsyn/profile/profile_reader.h"
+
+#include <cstring>
+
+#include "vidsyn/library_state.h"
+#include "vidsyn/profile/file_slots.h"
+#include "vidsyn/profile/text_helpers.h"
+
+namespace vidsyn::profile {
+namespace {
+
+constexpr std::uint16_t kLoadSize = kSectionBufferSize - 1;  // one byte spare in the buffer
+constexpr std::uint16_t kKeyCopySize = 127;                  // keys of at most 126 bytes
+
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+bool IsComment(char c) {
+    return c == ';' || c == '#';
+}
+
+// A text that ends at a bound as well as at two NULs: reading at or past the end gives NUL.
+struct BoundedText {
+    const char* end;  // null: the text ends only at two NULs
+    char At(const char* p) const { return (end && p >= end) ? '\0' : *p; }
+};
+
+// SkipSeparators over a bounded text.
+const char* SkipLeading(const BoundedText& t, const char* p) {
+    auto blank = [&](const char* q) { return t.At(q) == ' ' || t.At(q) == '\t'; };
+    while (blank(p)) ++p;
+    const char c = t.At(p);
+    if (c == '*' || c == ',' || c == '=' || c == '@') {
+        ++p;
+        while (blank(p)) ++p;
+    }
+    return p;
+}
+
+// The position after pattern when the text at p starts with it (ignoring case), else null.
+const char* MatchPattern(const BoundedText& t, const char* p, const char* pattern) {
+    for (; *pattern; ++pattern, ++p) {
+        if (ToUpper(t.At(p)) != ToUpper(*pattern)) return nullptr;
+    }
+    return p;
+}
+
+// The start of the line after the one at p, or null when two NULs end the text.
+const char* FollowingLine(const BoundedText& t, const char* p) {
+    while (t.At(p) != '\0' && !IsLineBreak(t.At(p))) ++p;
+    if (t.At(p) == '\0') {
+        if (t.At(p + 1) == '\0') return nullptr;
+        ++p;  // a single NUL separates lines like a line break
+    }
+    while (IsLineBreak(t.At(p))) ++p;
+    return p;
+}
+
+// FindEntry over a text that may also end at a bound.
+const char* FindEntryIn(const char* pattern, const char* text, const BoundedText& t) {
+    const std::size_t length = std::strlen(pattern);
+    if (length == 0) return nullptr;
+    const char last = pattern[length - 1];
+    if (last != '=' && last != ']') return nullptr;
+    for (const char* line = text; line; line = FollowingLine(t, line)) {
+        if (IsComment(t.At(line))) continue;  // a comment never matches a key or a header
+        const char* after = MatchPattern(t, SkipLeading(t, line), pattern);
+        if (after) return after;
+    }
+    return nullptr;
+}
+
+// The searched part of a full block: up to and including its last line break, or only its
+// first byte when it has none, so that an incomplete last line is read again whole.
+std::uint16_t CompleteLines(const char* block, std::uint16_t length) {
+    for (std::uint16_t i = length - 1; i > 0; --i) {
+        if (IsLineBreak(block[i])) return static_cast<std::uint16_t>(i + 1);
+    }
+    return 1;
+}
+
+// Block-wise search for the header text; returns the file offset just after it, or -1.
+std::int32_t FindHeader(LibraryState& lib, std::int16_t slot, const char* header, char* buffer,
+                        std::uint16_t size, std::int32_t* header_position) {
+    std::int32_t base = 0;
+    for (;;) {
+        const std::uint16_t got = FileRead(lib, buffer, 1, size, slot);
+        const std::uint16_t searched = got == size ? CompleteLines(buffer, got) : got;
+        const BoundedText block{buffer + searched};
+        const char* found = FindEntryIn(header, buffer, block);
+        if (found) {
+            const auto after = static_cast<std::int32_t>(found - buffer);
+            if (header_position) {
+                *header_position = base + after - static_cast<std::int32_t>(TextLength(header));
+            }
+            return base + after;
+        }
+        base += searched;
+        if (FileAtEnd(lib, slot) || FileSeek(lib, slot, base, 0) != 0) return -1;
+    }
+}
+
+// Ends the loaded text at the first "[" or NUL; returns its length. end_offset is the
+// position in the buffer of a "[", an embedded NUL or the cut point, or -1 when the section
+// runs to the end of the file within the bytes read.
+std::uint16_t EndLoadedText(char* buffer, std::uint16_t size, std::uint16_t got,
+                            std::int32_t& end_offset) {
+    const std::uint16_t limit = got <= size - 2 ? got : static_cast<std::uint16_t>(size - 2);
+    buffer[limit] = '\0';
+    buffer[limit + 1] = '\0';
+    std::uint16_t i = 0;
+    while (buffer[i] != '[' && buffer[i] != '\0') ++i;
+    buffer[i] = '\0';
+    buffer[i + 1] = '\0';
+    end_offset = i < got ? i : -1;
+    return i;
+}
+
+std::uint16_t CopyDefault(const char* default_text, char* buffer, std::uint16_t size) {
+    return CopyText(buffer, default_text, size);
+}
+
+// Lists the section's lines into buffer, each followed by a NUL and one more after the last.
+std::uint16_t ListSection(const char* text, char* buffer, std::uint16_t size) {
+    std::uint16_t used = 0;  // bytes of buffer taken by entries and their NULs
+    std::uint16_t total = 0;
+    const char* line = NextLine(text);
+    while (used < size) {
+        while (IsComment(*line)) line = NextLine(line);
+        // The room left, keeping one byte for the final NUL.
+        const std::uint16_t copied =
+            CopyValue(buffer + used, line, static_cast<std::uint16_t>(size - used - 1));
+        if (copied == 0) break;
+        used = static_cast<std::uint16_t>(used + copied + 1);
+        total = static_cast<std::uint16_t>(total + copied);
+        const char* next = NextLine(line);
+        // A control code inside the line stops NextLine; step over it so the walk goes on.
+        line = (next == line) ? NextLine(line + 1) : next;
+    }
+    if (used < size) buffer[used] = '\0';
+    return total;
+}
+
+bool CacheHolds(const ReaderState& reader, const char* path, const char* section) {
+    return !reader.cache_stale && EqualsIgnoreCase(path, reader.cached_file) &&
+           EqualsIgnoreCase(section, reader.cached_section);
+}
+
+}  // namespace
+
+std::uint16_t ProfileGetString(LibraryState& lib, const char* section, const char* key,
+                               const char* default_text, char* buffer, std::uint16_t size,
+                               const char* path) {
+    if (!buffer || size == 0) return 0;
+    if (!section || !path) return CopyDefault(default_text, buffer, size);
+    ReaderState& reader = lib.profile.reader;
+    if (!CacheHolds(reader, path, section)) {
+        const std::int16_t slot = FileOpen(lib, path, FileMode::kRead);
+        if (slot < 0) return CopyDefault(default_text, buffer, size);
+        reader.cached_length =
+            LoadSection(lib, slot, section, reader.section_buffer, kLoadSize, nullptr, nullptr);
+        reader.cache_stale = false;
+        if (FileClose(lib, slot) != 0) {
+            reader.cache_stale = true;
+            return 0;
+        }
+        CopyValue(reader.cached_file, path, kNameSize);
+        CopyValue(reader.cached_section, section, kNameSize);
+    }
+    if (reader.cached_length == 0) return CopyDefault(default_text, buffer, size);
+    if (!key) return ListSection(reader.section_buffer, buffer, size);
+    const std::uint16_t length =
+        GetEntryValue(key, NextLine(reader.section_buffer), buffer, size);
+    return length ? length : CopyDefault(default_text, buffer, size);
+}
+
+std::uint16_t LoadSection(LibraryState& lib, std::int16_t slot, const char* name, char* buffer,
+                          std::uint16_t size, std::int32_t* header_position,
+                          std::int32_t* end_position) {
+    if (header_position) *header_position = 0;
+    if (end_position) *end_position = 0;
+    if (!buffer || size < 2 || !name) {
+        if (buffer && size > 0) buffer[0] = '\0';
+        return 0;
+    }
+    const char* header = SectionHeader(lib, name);
+    const std::int32_t start = FindHeader(lib, slot, header, buffer, size, header_position);
+    if (start < 0 || FileSeek(lib, slot, start, 0) != 0) {
+        buffer[0] = '\0';
+        if (header_position) *header_position = 0;
+        return 0;
+    }
+    const std::uint16_t got = FileRead(lib, buffer, 1, size, slot);
+    std::int32_t end_offset = -1;
+    const std::uint16_t length = EndLoadedText(buffer, size, got, end_offset);
+    if (end_position && end_offset >= 0) *end_position = start + end_offset;
+    return length;
+}
+
+void BuildKeyPattern(char* pattern, const char* key) {
+    CopyValue(pattern, key ? key : "", kKeyCopySize);  // a longer key is searched cut short
+    const std::uint16_t kept = TextLength(pattern);
+    pattern[kept] = '=';
+    pattern[kept + 1] = '\0';
+}
+
+const char* FindEntry(const char* pattern, const char* text) {
+    if (!pattern || !text) return nullptr;
+    return FindEntryIn(pattern, text, BoundedText{nullptr});
+}
+
+std::uint16_t GetEntryValue(const char* key, const char* text, char* buffer, std::uint16_t size) {
+    char pattern[kKeyCopySize + 1];
+    BuildKeyPattern(pattern, key);
+    const char* value = FindEntry(pattern, text);
+    if (!value) return 0;
+    return CopyValue(buffer, SkipSeparators(value), size);
+}
+
+}  // namespace vidsyn::profile

@@ -1,0 +1,201 @@
+// The INI writer: edits one section in the reader's section buffer and rebuilds the file
+// through a temporary copy, or appends a new section at the end of the file.
+#include "vidsyn/profile/profile_writer.h"
+
+#include "vidsyn/library_state.h"
+#include "vidsyn/profile/file_slots.h"
+#include "vidsyn/profile/profile_reader.h"
+#include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/system_calls.h"
+
+namespace vidsyn::profile {
+namespace {
+
+constexpr std::uint16_t kCopyBlock = 256;
+constexpr std::int32_t kTextLimit = kSectionBufferSize;  // the edited text and its NUL
+
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+bool EndsInTwoLineBreaks(const char* text) {
+    const std::uint16_t n = TextLength(text);
+    return n >= 2 && IsLineBreak(text[n - 1]) && IsLineBreak(text[n - 2]);
+}
+
+// Writes length bytes; true only when all of them reached the file.
+bool WriteAll(LibraryState& lib, std::int16_t slot, const char* bytes, std::uint16_t length) {
+    if (length == 0) return true;
+    return FileWrite(lib, bytes, 1, length, slot) == length;
+}
+
+// Copies count bytes from the source's position to the destination through a 256-byte block.
+bool CopyBytes(LibraryState& lib, std::int16_t source, std::int16_t destination,
+               std::int32_t count) {
+    char block[kCopyBlock];
+    while (count > 0) {
+        const auto n = static_cast<std::uint16_t>(count < kCopyBlock ? count : kCopyBlock);
+        if (FileRead(lib, block, 1, n, source) != n) return false;
+        if (!WriteAll(lib, destination, block, n)) return false;
+        count -= n;
+    }
+    return true;
+}
+
+// The path up to its first "." followed by extension ("C:\X\ADJUST.INI" -> "C:\X\ADJUST.TMP").
+// False when that would not fit in 127 bytes or would name the profile file itself.
+bool SiblingName(char* name, const char* path, const char* extension) {
+    CopyValue(name, path, kNameSize);
+    std::uint16_t stem = 0;
+    while (name[stem] && name[stem] != '.') ++stem;
+    if (stem + TextLength(extension) > kNameSize - 1) return false;
+    name[stem] = '\0';
+    JoinText(name, name, extension);
+    return !EqualsIgnoreCase(name, path);
+}
+
+// Writes the new file: the bytes before the header, the edited section, the bytes after it.
+bool WriteRebuilt(LibraryState& lib, std::int16_t source, std::int16_t destination,
+                  const char* section, const char* text, std::int32_t header_position,
+                  std::int32_t end_position) {
+    const std::int32_t length = FileLength(lib, source);
+    if (length < 0 || header_position > length || end_position > length) return false;
+    if (!CopyBytes(lib, source, destination, header_position)) return false;
+    const char* header = SectionHeader(lib, section);
+    if (!WriteAll(lib, destination, header, TextLength(header))) return false;
+    if (!WriteAll(lib, destination, text, TextLength(text))) return false;
+    if (end_position <= 0) return true;  // the section ran to the end of the file
+    if (FileSeek(lib, source, end_position, 0) != 0) return false;
+    return CopyBytes(lib, source, destination, length - end_position);
+}
+
+// Puts the completely written temporary file in the profile file's place. A rename cannot
+// replace an existing file, so the old file first steps aside under the backup name and
+// comes back when the new one cannot take its place. A backup that cannot be removed after
+// a successful swap is left for the next rewrite to clear.
+bool SwapInto(LibraryState& lib, const char* temporary, const char* backup, const char* path) {
+    sys::RemoveFile(lib, backup);  // a stale backup of an earlier, completed rewrite
+    if (sys::RenameFile(lib, path, backup) != 0) return false;
+    if (sys::RenameFile(lib, temporary, path) != 0) {
+        sys::RenameFile(lib, backup, path);
+        return false;
+    }
+    sys::RemoveFile(lib, backup);
+    return true;
+}
+
+}  // namespace
+
+void InvalidateSectionCache(LibraryState& lib) {
+    lib.profile.reader.cache_stale = true;
+}
+
+int ProfilePutString(LibraryState& lib, const char* section, const char* key, const char* value,
+                     const char* path) {
+    InvalidateSectionCache(lib);
+    if (!section || !key || !value || !path) return 0;
+    char* text = lib.profile.reader.section_buffer;
+    std::int32_t header_position = 0;
+    std::int32_t end_position = 0;
+    std::uint16_t length = 0;
+    const std::int16_t slot = FileOpen(lib, path, FileMode::kRead);
+    if (slot < 0) {
+        text[0] = '\0';
+        text[1] = '\0';
+    } else {
+        length = LoadSection(lib, slot, section, text, kSectionBufferSize, &header_position,
+                             &end_position);
+        FileClose(lib, slot);
+    }
+    if (length == 0) return AppendSection(lib, section, key, value, text, path) == 0 ? 1 : 0;
+    if (SetEntry(lib, key, value, text, length) != 0) return 0;
+    return RewriteProfile(lib, section, text, header_position, end_position, path) == 0 ? 1 : 0;
+}
+
+int AppendSection(LibraryState& lib, const char* section, const char* key, const char* value,
+                  char* text, const char* path) {
+    const bool line_break = !EndsInTwoLineBreaks(text);
+    const std::int32_t needed = TextLength(text) + (line_break ? 2 : 0) + 1 + TextLength(section) +
+                                3 + TextLength(key) + 1 + TextLength(value) + 1;
+    if (needed > kTextLimit) return 1;
+    const std::int16_t slot = FileOpen(lib, path, FileMode::kAppend);
+    if (slot < 0) return 1;
+    AppendText(lib, text, line_break ? "\r\n" : "");
+    AppendText(lib, nullptr, "[");
+    AppendText(lib, nullptr, section);
+    AppendText(lib, nullptr, "]\r\n");
+    AppendText(lib, nullptr, key);
+    AppendText(lib, nullptr, "=");
+    AppendText(lib, nullptr, value);
+    const bool written = WriteAll(lib, slot, text, TextLength(text));
+    const std::int16_t closed = FileClose(lib, slot);
+    if (!written) return 1;  // a short write (disk full) is a failed write
+    return closed;
+}
+
+int SetEntry(LibraryState& lib, const char* key, const char* value, char* text,
+             std::uint16_t length) {
+    char pattern[kNameSize];
+    BuildKeyPattern(pattern, key);
+    // Entries are searched as the reader does: from the line after the header line.
+    const char* found = FindEntry(pattern, NextLine(text));
+    if (!found) return AppendEntry(lib, key, value, text);
+    char* after_key = text + (found - text) - 1;  // the "=" after the key
+    return ReplaceValue(after_key, value, length);
+}
+
+int ReplaceValue(char* position, const char* value, std::uint16_t length) {
+    char* old_value = position + (SkipSeparators(position) - position);
+    const std::int32_t difference =
+        static_cast<std::int32_t>(LineLength(value)) - LineLength(old_value);
+    if (length + difference >= kTextLimit) return 1;
+    ShiftText(old_value, static_cast<std::int16_t>(difference));
+    const std::uint16_t new_length = LineLength(value);
+    for (std::uint16_t i = 0; i < new_length; ++i) old_value[i] = value[i];
+    return 0;
+}
+
+// The room check counts the leading CR LF as well, so the text, the new entry and its NUL
+// always fit in the 7168-byte buffer; without the CR LF the limit is the usual one.
+int AppendEntry(LibraryState& lib, const char* key, const char* value, char* text) {
+    const bool line_break = !EndsInTwoLineBreaks(text);
+    const std::int32_t needed =
+        TextLength(text) + TextLength(value) + TextLength(key) + 4 + (line_break ? 2 : 0);
+    if (needed >= kTextLimit) return 1;
+    if (line_break) AppendText(lib, text, "\r\n");
+    AppendText(lib, text, key);
+    AppendText(lib, nullptr, "=");
+    AppendText(lib, nullptr, value);
+    AppendText(lib, nullptr, "\r\n");
+    return 0;
+}
+
+int RewriteProfile(LibraryState& lib, const char* section, const char* text,
+                   std::int32_t header_position, std::int32_t end_position, const char* path) {
+    const std::int16_t source = FileOpen(lib, path, FileMode::kRead);
+    if (source < 0) return 1;
+    char temporary[kNameSize];
+    char backup[kNameSize];
+    if (!SiblingName(temporary, path, ".TMP") || !SiblingName(backup, path, ".$$$")) {
+        FileClose(lib, source);
+        return 1;
+    }
+    sys::RemoveFile(lib, temporary);
+    const std::int16_t destination = FileOpen(lib, temporary, FileMode::kCreate);
+    if (destination < 0) {
+        FileClose(lib, source);
+        return 1;
+    }
+    bool complete =
+        WriteRebuilt(lib, source, destination, section, text, header_position, end_position);
+    // A failed close may mean the data never reached the disk.
+    if (FileClose(lib, destination) != 0) complete = false;
+    FileClose(lib, source);
+    if (!complete || !SwapInto(lib, temporary, backup, path)) {
+        sys::RemoveFile(lib, temporary);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace vidsyn::profile
