@@ -171,8 +171,7 @@ std::uint16_t ProfileGetString(LibraryState& lib, const char* section, const cha
     }
     if (reader.cached_length == 0) return CopyDefault(default_text, buffer, size);
     if (!key) return ListSection(reader.section_buffer, buffer, size);
-    const std::uint16_t length =
-        GetEntryValue(key, NextLine(reader.section_buffer), buffer, size);
+    const std::uint16_t length = GetEntryValue(key, NextLine(reader.section_buffer), buffer, size);
     return length ? length : CopyDefault(default_text, buffer, size);
 }
 

@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::uint16_t kCopyBlock = 256;
 constexpr std::int32_t kTextLimit = kSectionBufferSize;  // the edited text and its NUL
+constexpr const char* kTemporaryExtension = ".TMP";
+constexpr const char* kBackupExtension = ".$$$";  // the old file while the new one moves in
 
 bool IsLineBreak(char c) {
     return c == '\r' || c == '\n';
@@ -84,6 +86,15 @@ bool SwapInto(LibraryState& lib, const char* temporary, const char* backup, cons
     return true;
 }
 
+// A missing profile file whose backup exists is the trace of a replacement that could not
+// be finished: the backup is the old file, and it goes back under its name before anything
+// new is written there.
+bool RecoverBackup(LibraryState& lib, const char* path) {
+    char backup[kNameSize];
+    if (!SiblingName(backup, path, kBackupExtension)) return false;
+    return sys::RenameFile(lib, backup, path) == 0;
+}
+
 }  // namespace
 
 void InvalidateSectionCache(LibraryState& lib) {
@@ -98,7 +109,8 @@ int ProfilePutString(LibraryState& lib, const char* section, const char* key, co
     std::int32_t header_position = 0;
     std::int32_t end_position = 0;
     std::uint16_t length = 0;
-    const std::int16_t slot = FileOpen(lib, path, FileMode::kRead);
+    std::int16_t slot = FileOpen(lib, path, FileMode::kRead);
+    if (slot < 0 && RecoverBackup(lib, path)) slot = FileOpen(lib, path, FileMode::kRead);
     if (slot < 0) {
         text[0] = '\0';
         text[1] = '\0';
@@ -176,7 +188,8 @@ int RewriteProfile(LibraryState& lib, const char* section, const char* text,
     if (source < 0) return 1;
     char temporary[kNameSize];
     char backup[kNameSize];
-    if (!SiblingName(temporary, path, ".TMP") || !SiblingName(backup, path, ".$$$")) {
+    if (!SiblingName(temporary, path, kTemporaryExtension) ||
+        !SiblingName(backup, path, kBackupExtension)) {
         FileClose(lib, source);
         return 1;
     }
