@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     app.add_flag("--json", options.json, "print results as JSON");
     int exit_code = kExitOk;
     RegisterProfileCommands(app, options, &exit_code);
+    RegisterModesCommands(app, options, &exit_code);
+    RegisterTimingCommands(app, options, &exit_code);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

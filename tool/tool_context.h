@@ -23,5 +23,7 @@ constexpr int kExitUsage = 2;
 // Each group of commands registers its subcommands on the application. A subcommand's
 // callback stores its exit code in *exit_code.
 void RegisterProfileCommands(CLI::App& app, ToolOptions& options, int* exit_code);
+void RegisterModesCommands(CLI::App& app, ToolOptions& options, int* exit_code);
+void RegisterTimingCommands(CLI::App& app, ToolOptions& options, int* exit_code);
 
 }  // namespace vidsyn_tool

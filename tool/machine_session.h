@@ -1,0 +1,41 @@
+// One library lifetime on a simulated PC, for the commands that run the library: the machine
+// folder given with --machine, or else a private temporary copy of the bundled example
+// machine, so that what the library writes never changes the bundled files. Opening a session
+// starts the global library on the machine, as loading it does on a real PC; closing it
+// detaches the library from the machine and removes the temporary copy.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+
+#include "simpc/simulated_pc.h"
+#include "tool/tool_context.h"
+#include "vidsyn/library_state.h"
+
+namespace vidsyn_tool {
+
+class MachineSession {
+  public:
+    // Loads the machine and starts the library on it. Returns null after printing the
+    // machine's load errors, one per line, to errors.
+    static std::unique_ptr<MachineSession> Open(const ToolOptions& options, std::ostream& errors);
+    ~MachineSession();
+    MachineSession(const MachineSession&) = delete;
+    MachineSession& operator=(const MachineSession&) = delete;
+
+    simpc::SimulatedPc& pc() { return *pc_; }
+    // The global library state, started on this machine.
+    vidsyn::LibraryState& lib();
+    // The machine folder in use (the temporary copy when none was given).
+    const std::filesystem::path& folder() const { return folder_; }
+
+  private:
+    MachineSession() = default;
+
+    std::filesystem::path folder_;
+    bool temporary_ = false;
+    std::unique_ptr<simpc::SimulatedPc> pc_;
+};
+
+}  // namespace vidsyn_tool

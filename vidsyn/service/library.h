@@ -1,0 +1,25 @@
+// The library instance behind the exported entries. VIDSYN (and VSC) work on one global
+// library state; a program that hosts the library (the tool, a test) attaches it to a
+// platform and starts it here, as the system does when it loads the library.
+#pragma once
+
+#include <cstdint>
+
+namespace vidsyn {
+class Platform;
+struct LibraryState;
+}  // namespace vidsyn
+
+namespace vidsyn::service {
+
+// The heap size the system passes at load time: the library has a small local heap.
+constexpr std::uint16_t kLocalHeapSize = 1024;
+
+// The global library state of the exported entries.
+LibraryState& GlobalLibrary();
+
+// Starts the global library afresh on platform: every field back to its load-time value,
+// then LibraryInit. Returns LibraryInit's result (always 1).
+std::int16_t LoadGlobalLibrary(Platform* platform);
+
+}  // namespace vidsyn::service
