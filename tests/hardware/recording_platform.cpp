@@ -71,6 +71,78 @@ int RecordingPlatform::TimerLatches() const {
     }));
 }
 
+int RecordingPlatform::RetraceWaits() const {
+    int waits = 0;
+    bool previous = true;
+    for (const Access& a : log) {
+        if (a.kind != AccessKind::kIn || a.port != 0x3DA) continue;
+        const bool retrace = (a.value & 0x08) != 0;
+        if (retrace && !previous) ++waits;
+        previous = retrace;
+    }
+    return waits;
+}
+
+bool RecordingPlatform::FirstWriteFollowsRetrace(AccessKind kind) const {
+    for (std::size_t i = 1; i < log.size(); ++i) {
+        if (log[i].kind != kind) continue;
+        return log[i - 1].kind == AccessKind::kIn && log[i - 1].port == 0x3DA &&
+               log[i - 1].value == 0x08;
+    }
+    return false;
+}
+
+namespace {
+
+constexpr std::size_t kClockWordLength = 15 + 24 * 4 + 3;
+
+// The word of one clock-word sequence: each bit's third byte carries it on the data line.
+std::uint32_t ClockWordOf(const std::vector<std::uint8_t>& wire, std::size_t start) {
+    std::uint32_t word = 0;
+    for (int bit = 0; bit < 24; ++bit)
+        if (wire[start + 15 + 4 * bit + 2] & 0x02) word |= 1u << bit;
+    return word;
+}
+
+}  // namespace
+
+AuxTraffic RecordingPlatform::DecodeAux() const {
+    const std::vector<std::uint8_t> wire = PortWrites(0xE2);
+    AuxTraffic traffic;
+    bool clock = true, data = true, in_message = false;
+    std::vector<std::uint8_t> bits;
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+        if (!(wire[i] & 0x10) && i + kClockWordLength <= wire.size()) {  // no enable: a word
+            traffic.clock_words.push_back(ClockWordOf(wire, i));
+            traffic.order.push_back('w');
+            i += kClockWordLength - 1;
+            clock = data = true;
+            continue;
+        }
+        const bool new_clock = wire[i] & 0x01, new_data = wire[i] & 0x02;
+        if (clock && new_clock && data && !new_data) {  // start
+            in_message = true;
+            bits.clear();
+        } else if (clock && new_clock && !data && new_data && in_message) {  // stop
+            std::vector<std::uint8_t> bytes;
+            for (std::size_t b = 0; b + 9 <= bits.size(); b += 9) {
+                std::uint8_t byte = 0;
+                for (std::size_t k = 0; k < 8; ++k)
+                    byte = static_cast<std::uint8_t>(byte << 1 | bits[b + k]);
+                bytes.push_back(byte);
+            }
+            traffic.messages.push_back(bytes);
+            traffic.order.push_back('m');
+            in_message = false;
+        } else if (!clock && new_clock && in_message) {  // a bit, sampled on the rising clock
+            bits.push_back(new_data ? 1 : 0);
+        }
+        clock = new_clock;
+        data = new_data;
+    }
+    return traffic;
+}
+
 std::uint8_t* RecordingPlatform::IndexedRegister(std::uint16_t data_port) {
     switch (data_port) {
         case 0x3D5:

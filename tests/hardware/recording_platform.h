@@ -31,6 +31,14 @@ struct RegisterWrite {
     bool operator==(const RegisterWrite&) const = default;
 };
 
+// What went over the aux port: clock words to the synthesizer, and two-wire bus messages
+// (the bytes between a start and a stop condition, without their acknowledge bits).
+struct AuxTraffic {
+    std::vector<std::uint32_t> clock_words;
+    std::vector<std::vector<std::uint8_t>> messages;
+    std::vector<char> order;  // 'w' for a clock word, 'm' for a message, as they came
+};
+
 struct MmioWrite {
     std::uint16_t offset;
     std::uint32_t value;
@@ -59,6 +67,12 @@ class RecordingPlatform : public NullPlatform {
     std::vector<std::uint8_t> PortWrites(std::uint16_t port) const;
     int CountReads(std::uint16_t port) const;
     int CountMmioReads() const;
+    // Retrace waits: rising edges of the retrace bit in the reads of input status 1.
+    int RetraceWaits() const;
+    AuxTraffic DecodeAux() const;
+    // True when the access right before the first write of this kind was a read of input
+    // status 1 that saw the retrace.
+    bool FirstWriteFollowsRetrace(AccessKind kind) const;
     // Whole timer delays in the log, in ticks of 1360 clocks as the model counts them.
     int TimerLatches() const;
 

@@ -47,6 +47,11 @@ char* ValueBuffer(LibraryState& lib) {
     return lib.profile.value_buffer;
 }
 
+std::int32_t ParseFirstNumber(LibraryState& lib, const char* text, std::int32_t default_value) {
+    lib.profile.text.scan_position = text;
+    return profile::ParseNumber(lib, text, default_value);
+}
+
 std::uint16_t ReadCardValue(LibraryState& lib, config::DisplayProfile& profile, const char* section,
                             const char* key, std::uint16_t size) {
     if (size > profile::kSectionBufferSize) size = profile::kSectionBufferSize;

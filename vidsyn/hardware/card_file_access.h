@@ -32,6 +32,10 @@ std::uint16_t ReadCardValue(LibraryState& lib, config::DisplayProfile& profile, 
 // NUL after the last. Returns the total length of the lines; 0 when missing or empty.
 std::uint16_t ReadCardSection(LibraryState& lib, config::DisplayProfile& profile,
                               const char* section);
+// Parses the first number of a list and starts the shared scan there. A lone "+" or "-"
+// reads as a number without moving the scan, which would otherwise go on wherever the last
+// scan stopped, perhaps in a buffer that no longer exists; here it goes on in text.
+std::int32_t ParseFirstNumber(LibraryState& lib, const char* text, std::int32_t default_value);
 // The common value buffer.
 char* ValueBuffer(LibraryState& lib);
 

@@ -18,8 +18,10 @@ constexpr std::uint16_t kMemoryClockKeySize = 128;
 constexpr std::uint16_t kClockSettleTicks = 250;  // about 285 ms
 constexpr std::uint8_t kMiscClockSelect = 0x0C;   // misc output bits 2-3: clock select
 
+// The first number of text, or with text null the next number of the scan.
 std::uint8_t NextByte(LibraryState& lib, const char* text) {
-    return static_cast<std::uint8_t>(ParseNumber(lib, text, 0));
+    return static_cast<std::uint8_t>(text ? ParseFirstNumber(lib, text, 0)
+                                          : ParseNumber(lib, nullptr, 0));
 }
 
 void WritePixelClock(LibraryState& lib, const char* value) {
@@ -53,7 +55,7 @@ std::int16_t ProgramPixelClock(LibraryState& lib, config::DisplayProfile& profil
         FindHandler(PixelClockHandlerTable, static_cast<std::int16_t>(profile.pll));
     if (!write) return 1;
     if (ReadCardValue(lib, profile, ModeSectionName(profile), "pll", profile::kSectionBufferSize)) {
-        ParseNumber(lib, ValueBuffer(lib), 0);  // the clock in MHz, for the reader only
+        ParseFirstNumber(lib, ValueBuffer(lib), 0);  // the clock in MHz, for the reader only
         write(lib, ValueBuffer(lib));
     }
     return 0;
@@ -61,7 +63,8 @@ std::int16_t ProgramPixelClock(LibraryState& lib, config::DisplayProfile& profil
 
 std::int16_t ProgramDac(LibraryState& lib, config::DisplayProfile& profile) {
     if (ReadCardValue(lib, profile, "CARD", "DAC", profile::kSectionBufferSize))
-        profile.dac_type = static_cast<std::uint16_t>(ParseNumber(lib, ValueBuffer(lib), 0xFFFF));
+        profile.dac_type =
+            static_cast<std::uint16_t>(ParseFirstNumber(lib, ValueBuffer(lib), 0xFFFF));
     const ValueWriter write =
         FindHandler(DacHandlerTable, static_cast<std::int16_t>(profile.dac_type));
     if (!write) return 1;

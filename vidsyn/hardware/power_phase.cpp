@@ -6,7 +6,6 @@
 #include "vidsyn/hardware/ports.h"
 #include "vidsyn/hardware/register_access.h"
 #include "vidsyn/hardware/register_scripts.h"
-#include "vidsyn/profile/text_helpers.h"
 
 namespace vidsyn::hardware {
 
@@ -21,7 +20,7 @@ void ReadStreamsSwitch(LibraryState& lib, config::DisplayProfile& profile) {
     for (const char* scope : scopes) {
         if (ReadCardValue(lib, profile, scope, "streams", kStreamsKeySize) != 0)
             profile.streams =
-                static_cast<std::uint16_t>(profile::ParseNumber(lib, ValueBuffer(lib), 0));
+                static_cast<std::uint16_t>(ParseFirstNumber(lib, ValueBuffer(lib), 0));
     }
 }
 

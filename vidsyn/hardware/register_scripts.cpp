@@ -27,6 +27,14 @@ std::uint16_t RegisterNumber(std::int32_t number) {
     return static_cast<std::uint16_t>(number);
 }
 
+// The register number at the start of a line; kNoRegister when the line has none. A lone
+// sign is not a register number.
+std::uint16_t ReadRegisterNumber(LibraryState& lib, const char* line) {
+    const std::int32_t number = ParseFirstNumber(lib, line, kNoRegister);
+    if (lib.profile.text.scan_position == line) return kNoRegister;
+    return RegisterNumber(number);
+}
+
 bool SkippedWhileStreamsOff(const config::DisplayProfile& profile, std::uint16_t reg) {
     return reg == kMmioStreamsLast && profile.streams == 0;
 }
@@ -50,7 +58,11 @@ OperatorField ReadOperatorField(LibraryState& lib) {
     if (field[0] == '&') result.operation = Operation::kAnd;
     if (field[0] == '|') result.operation = Operation::kOr;
     const char* number = result.operation == Operation::kPlain ? field : field + 1;
+    // Parsing the field moves the shared scan position into this buffer; the line goes on
+    // after the field, so the scan continues there.
+    const char* after_field = lib.profile.text.scan_position;
     result.operand = ParseNumber(lib, number, kNoValue);
+    lib.profile.text.scan_position = after_field;
     return result;
 }
 
@@ -82,7 +94,7 @@ void WritePlainValue(LibraryState& lib, const config::DisplayProfile& profile, s
 }
 
 void RunRegisterLine(LibraryState& lib, const config::DisplayProfile& profile, const char* line) {
-    std::uint16_t reg = RegisterNumber(ParseNumber(lib, line, kNoRegister));
+    std::uint16_t reg = ReadRegisterNumber(lib, line);
     const std::int32_t value = ParseNumber(lib, nullptr, kNoValue);
     if (value != kNoValue) {
         if (reg != kNoRegister)
@@ -90,7 +102,7 @@ void RunRegisterLine(LibraryState& lib, const config::DisplayProfile& profile, c
         return;
     }
     // An operator field, or nothing: read the register again to restart the scan after it.
-    reg = RegisterNumber(ParseNumber(lib, line, kNoRegister));
+    reg = ReadRegisterNumber(lib, line);
     if (reg == kNoRegister) return;
     const OperatorField field = ReadOperatorField(lib);
     if (field.operand == kNoValue || field.operation == Operation::kPlain) return;
@@ -174,17 +186,18 @@ std::int16_t RunRegisterScript(LibraryState& lib, config::DisplayProfile& profil
 std::int16_t RunSequencerList(LibraryState& lib, config::DisplayProfile& profile,
                               const char* section) {
     if (ReadCardValue(lib, profile, section, "SR", profile::kSectionBufferSize) == 0) return 1;
-    auto next = [&lib](const char* text) {
-        return static_cast<std::uint8_t>(ParseNumber(lib, text, kNoRegister));
+    auto next = [&lib]() {
+        return static_cast<std::uint8_t>(ParseNumber(lib, nullptr, kNoRegister));
     };
     // A pair whose index is 0xFF is skipped; the list ends where the next index is 0xFF
     // (a missing number reads as 0xFF).
-    std::uint8_t index = next(ValueBuffer(lib));
+    std::uint8_t index =
+        static_cast<std::uint8_t>(ParseFirstNumber(lib, ValueBuffer(lib), kNoRegister));
     do {
         const char* before = lib.profile.text.scan_position;
-        const std::uint8_t value = next(nullptr);
+        const std::uint8_t value = next();
         if (index != kNoRegister) WriteSequencerWord(lib, index, value);
-        index = next(nullptr);
+        index = next();
         // A lone "+" or "-" reads as a number without moving the scan on; a list that stops
         // moving has ended, rather than writing the same pair for ever.
         if (lib.profile.text.scan_position == before) break;
@@ -197,7 +210,7 @@ std::int16_t RunPhasedScript(LibraryState& lib, config::DisplayProfile& profile,
     if (ReadCardSection(lib, profile, section) == 0) return 0;
     for (const char* text = ValueBuffer(lib); *text; text = NextLineOf(text)) {
         PhasedLine line;
-        line.reg = RegisterNumber(ParseNumber(lib, text, kNoRegister));
+        line.reg = ReadRegisterNumber(lib, text);
         line.requested = column;
         if (line.reg <= 0xFF) continue;  // CRT controller lines are not phased
         for (std::uint16_t i = 0; i < 3; ++i) RunPhasedColumn(lib, profile, line, i);
