@@ -5,6 +5,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/build.sh" normal >/dev/null
 if (($# == 0)); then
-  set -- profile get 'C:\WINDOWS\TAVK\TIMING\MONITOR.INI' MONITOR
+  set -- profile get "$root/examples/machine/C/WINDOWS/TAVK/TIMING/TIMING.INI" 640,480,8
 fi
 exec "$root/build/bin/vidsyn" "$@"

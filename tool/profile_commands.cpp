@@ -1,19 +1,116 @@
-// "vidsyn profile get|put": the library's own INI reader and writer on one file.
+// "vidsyn profile get|put": one key or section of one profile file, read and written by the
+// library's own INI engine, so that what is printed is exactly what the library sees.
+//
+// With --machine the file is a DOS path on the machine's drives; without it, a host path.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "simpc/simulated_pc.h"
 #include "tool/tool_context.h"
+#include "vidsyn/library_state.h"
+#include "vidsyn/profile/profile_reader.h"
+#include "vidsyn/profile/profile_state.h"
+#include "vidsyn/profile/profile_writer.h"
 
 namespace vidsyn_tool {
+namespace {
 
-void RegisterProfileCommands(CLI::App& app, ToolOptions& /*options*/, int* exit_code) {
-    auto* profile = app.add_subcommand("profile", "read and write keys of a profile file");
+struct ProfileArguments {
+    std::string file;
+    std::string section;
+    std::string key;
+    std::string value;
+    std::string default_text;
+    bool has_default = false;
+};
+
+// The platform the command works on: the machine folder, or the host's files.
+std::unique_ptr<simpc::SimulatedPc> OpenPlatform(const ToolOptions& options) {
+    if (options.machine_dir.empty()) return simpc::SimulatedPc::ForHostFiles();
+    simpc::LoadErrors errors;
+    auto pc = simpc::SimulatedPc::Load(options.machine_dir, errors);
+    for (const auto& error : errors) std::cerr << "vidsyn: " << error.Text() << "\n";
+    return pc;
+}
+
+// Prints a section listing: lines separated by NULs, ended by an empty line.
+void PrintListing(const char* buffer, std::uint16_t length) {
+    const char* line = buffer;
+    while (*line != '\0' && line < buffer + length + 1) {
+        std::string text(line);
+        std::cout << text << "\n";
+        line += text.size() + 1;
+    }
+}
+
+int RunGet(const ToolOptions& options, const ProfileArguments& args) {
+    auto pc = OpenPlatform(options);
+    if (!pc) return kExitNotFound;
+    auto lib = std::make_unique<vidsyn::LibraryState>();
+    lib->platform = pc.get();
+    std::vector<char> buffer(vidsyn::profile::kSectionBufferSize, '\0');
+    const char* key = args.key.empty() ? nullptr : args.key.c_str();
+    const char* default_text = args.has_default ? args.default_text.c_str() : nullptr;
+    std::uint16_t length = vidsyn::profile::ProfileGetString(
+        *lib, args.section.c_str(), key, default_text, buffer.data(),
+        static_cast<std::uint16_t>(buffer.size()), args.file.c_str());
+    if (length == 0) {
+        std::cerr << "vidsyn: " << (key ? "no key \"" + args.key + "\" in" : "no lines in")
+                  << " section [" << args.section << "] of " << args.file << "\n";
+        return kExitNotFound;
+    }
+    if (key)
+        std::cout << buffer.data() << "\n";
+    else
+        PrintListing(buffer.data(), length);
+    return kExitOk;
+}
+
+int RunPut(const ToolOptions& options, const ProfileArguments& args) {
+    auto pc = OpenPlatform(options);
+    if (!pc) return kExitNotFound;
+    auto lib = std::make_unique<vidsyn::LibraryState>();
+    lib->platform = pc.get();
+    int written = vidsyn::profile::ProfilePutString(*lib, args.section.c_str(), args.key.c_str(),
+                                                    args.value.c_str(), args.file.c_str());
+    if (written != 1) {
+        std::cerr << "vidsyn: could not write " << args.key << " in section [" << args.section
+                  << "] of " << args.file << "; the file is unchanged\n";
+        return kExitNotFound;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+void RegisterProfileCommands(CLI::App& app, ToolOptions& options, int* exit_code) {
+    auto args = std::make_shared<ProfileArguments>();
+    auto* profile = app.add_subcommand(
+        "profile", "read and write keys of a profile file with the library's INI engine");
     profile->require_subcommand(1);
-    auto* get = profile->add_subcommand("get", "print a key's value, or a section's lines");
-    get->callback([exit_code] {
-        std::cerr << "vidsyn: profile get is not available yet\n";
-        *exit_code = kExitNotFound;
-    });
+    profile->footer(
+        "FILE is a DOS path on the machine's drives with --machine (C:\\WINDOWS\\...), "
+        "otherwise a host path.\n");
+
+    auto* get = profile->add_subcommand(
+        "get", "print a key's value, or every line of a section when KEY is left out");
+    get->add_option("FILE", args->file, "profile file")->required();
+    get->add_option("SECTION", args->section, "section name (case ignored)")->required();
+    get->add_option("KEY", args->key, "key name (case ignored)");
+    get->add_option("--default", args->default_text, "printed when the key or section is missing")
+        ->each([args](const std::string&) { args->has_default = true; });
+    get->callback([&options, args, exit_code] { *exit_code = RunGet(options, *args); });
+
+    auto* put = profile->add_subcommand(
+        "put", "set a key, adding the section or the key when missing; the rest is unchanged");
+    put->add_option("FILE", args->file, "profile file")->required();
+    put->add_option("SECTION", args->section, "section name (case ignored)")->required();
+    put->add_option("KEY", args->key, "key name (case ignored)")->required();
+    put->add_option("VALUE", args->value, "the new value")->required();
+    put->callback([&options, args, exit_code] { *exit_code = RunPut(options, *args); });
 }
 
 }  // namespace vidsyn_tool
