@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "tests/config/machine_folder.h"
@@ -106,6 +107,9 @@ TEST_F(DetectionTest, EveryOutcome) {
          "38kHz multi frequency monitor", 2048, 2048, 0},
         {"MaxResolution without height", "", "Other monitor", "1024", nullptr,
          "38kHz multi frequency monitor", 1024, 2048, 0},
+        {"description too long for a name", "",
+         "Other monitor with a description of more than 39 bytes", "1024,768", "30-64",
+         "58kHz multi frequency monitor", 1024, 768, 0},
         {"MaxResolution without width", "", "Other monitor", "0,768", nullptr, "UNKNOWN monitor",
          2048, 768, 1},
     };
@@ -114,6 +118,8 @@ TEST_F(DetectionTest, EveryOutcome) {
         WriteMachineIni(c.display);
         Load(c.description, c.max_resolution, c.mode1);
         profile().max_width = profile().max_height = 1;
+        // As left by an earlier detection of another monitor.
+        std::strcpy(profile().monitor_name, "Known monitor");
         EXPECT_EQ(DetectMonitor(*lib, profile()), c.result);
         EXPECT_STREQ(profile().monitor_name, c.name);
         EXPECT_EQ(profile().max_width, c.max_width);

@@ -60,7 +60,11 @@ bool OpenMonitorKey(LibraryState& lib, HKEY* key) {
 bool ReadMonitorEntries(LibraryState& lib, DisplayProfile& profile, MonitorEntries& entries) {
     HKEY key = 0;
     if (!OpenMonitorKey(lib, &key)) return false;
-    QueryTextValue(lib, key, "DeviceDesc", profile.monitor_name, kMonitorNameSize);
+    // A description that is missing or longer than the name's 39 bytes leaves the name
+    // empty, so that the monitor is named by its frequency rather than keeping the name of
+    // a monitor detected before.
+    if (!QueryTextValue(lib, key, "DeviceDesc", profile.monitor_name, kMonitorNameSize))
+        profile.monitor_name[0] = '\0';
     // A description ending in the word "interlaced" marks an interlaced monitor.
     entries.interlaced =
         profile::FindName("interlaced", profile.monitor_name, kMonitorNameSize) != nullptr;
