@@ -100,6 +100,22 @@ TEST_F(StartUpTest, BuildsBothProfilesOnACompleteMachine) {
     EXPECT_EQ(lib->standard_services[4], GetInfo);
 }
 
+// On Windows 3.1 INSTALL.INI names the card file and the monitor; no detection runs, and the
+// modes of the monitor's section are offered up to 2048 x 2048.
+TEST_F(StartUpTest, Windows31TakesCardAndMonitorFromInstallIni) {
+    folder.Write("machine.ini", "[windows]\nversion=3.10\n[card]\nid=0x021A\n");
+    folder.Write("C/WINDOWS/SYSTEM.INI", "[XBOOT.DESCRIPTION]\ntavkpath=C:\\WINDOWS\\TAVK\n");
+    folder.WriteProfile("INSTALL.INI", "[card1]\ncard_file=card021A.ini\nmonitor=Known monitor\n");
+    Load();
+    Start();
+    EXPECT_EQ(monitor().card_id, 0x021A);
+    EXPECT_STREQ(monitor().monitor_name, "Known monitor");
+    EXPECT_EQ(monitor().max_width, 2048);
+    EXPECT_EQ(monitor().mode_count, 3);
+    EXPECT_STREQ(tv().monitor_name, "PAL TV");
+    EXPECT_EQ(tv().mode_count, 2);
+}
+
 TEST_F(StartUpTest, TvNormChoosesTheTvMonitor) {
     const struct {
         const char* norm;  // null: no "TVNorm" value
