@@ -60,6 +60,13 @@ TEST(ComputeCrtcRegisters, TallModeUsesTheOverflowRegisters) {
     EXPECT_EQ(r.cr5e, 0x11) << "bit 10 of the vertical total and of the retrace start";
 }
 
+TEST(ComputeCrtcRegisters, DisplayEndOfMoreThan1024LinesSetsItsOwnOverflowBit) {
+    // 1600 x 1200: display end 1199, total 1248, retrace start 1201, all with bit 10 set.
+    const CrtcRegisterSet r = Compute(Timing(2160, 1600, 64, 192, 0, 1250, 1200, 1, 3, 46));
+    EXPECT_EQ(r.cr5e, 0x17);
+    EXPECT_EQ(r.cr12, 0xAF);  // 1199 = 0x4AF
+}
+
 TEST(ComputeCrtcRegisters, OutOfRangeValuesWrapOrClamp) {
     // hc(h_total) below 5 wraps and is clamped to 511: CR00 0xFF, CR5D bit 0, CR05 bit 7.
     CrtcRegisterSet r = Compute(Timing(32, 16, 0, 8, 0, 525, 480, 10, 2, 33));

@@ -99,10 +99,12 @@ void ComputeCrtcRegisters(const TimingParams& timing, CrtcRegisterSet& r,
     r.cr5d =
         static_cast<std::uint8_t>(Bit(v.ht, 8, 0) | Bit(hd_end, 8, 1) | Bit(v.hd, 8, 2) |
                                   Bit(v.hrs, 8, 4) | (wide_retrace ? 0x20 : 0) | Bit(v.fifo, 8, 6));
-    // Bit 10 of the display end goes into bit 0 with bit 10 of the total, and into bit 2 as
-    // the blanking start; bit 1 stays clear. Every mode whose display end reaches 1024 lines
-    // has a total that does too, so bit 0 is set either way.
-    r.cr5e = static_cast<std::uint8_t>(Bit(v.vt, 10, 0) | Bit(v.vde, 10, 0) | Bit(v.vde, 10, 2) |
+    // Bit 10 of each vertical value goes to its own place: the total to bit 0, the display
+    // end to bit 1, the blanking start (the display end again) to bit 2, the retrace start
+    // to bit 4. The display end's bit 10 is not folded into bit 0 with the total's: every
+    // mode whose display end reaches 1024 lines has a total that does too, so bit 0 is the
+    // same either way, while a display end of 1024 lines or more needs bit 1 to be read back.
+    r.cr5e = static_cast<std::uint8_t>(Bit(v.vt, 10, 0) | Bit(v.vde, 10, 1) | Bit(v.vde, 10, 2) |
                                        Bit(v.vrs, 10, 4));
     r.cr3b = Low(v.fifo);
 }
