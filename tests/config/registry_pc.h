@@ -90,7 +90,7 @@ class RegistryPc : public simpc::SimulatedPc {
         return open_.erase(key) ? vidsyn::ERROR_SUCCESS : vidsyn::ERROR_BADKEY;
     }
     void Int10(vidsyn::BiosRegisters& registers) override {
-        if (registers.ax != 0x4F80 || !bios_answer) return;
+        if (registers.ax != 0x4F80 || !bios_answer) return SimulatedPc::Int10(registers);
         registers.ax = bios_answer->first;
         registers.dx = bios_answer->second;
     }
