@@ -236,6 +236,9 @@ std::int16_t FindAdjustmentLimits(LibraryState& lib, DisplayProfile& profile,
     };
     h_total_min = static_cast<std::uint16_t>(SearchTotal(
         timing.h_total, -8, [&](std::int16_t h) { return hfreq_at(h) >= max_hz || porches >= h; }));
+    // The line grows until the refresh drops below 90 % of the nominal one; the monitor's
+    // "minKHz" does not bound it here. A resize step past it is caught by the limit check of
+    // CheckFrequencyLimits, which the geometry adjustment applies to every step.
     h_total_max = static_cast<std::uint16_t>(SearchTotal(timing.h_total, 8, [&](std::int16_t h) {
         return RefreshMillihertz(hfreq_at(h), timing.v_total) <= lowest;
     }));
