@@ -268,6 +268,35 @@ TEST_F(ProfileReader, LoadSectionPositions) {
     EXPECT_EQ(FileClose(lib, slot), 0);
 }
 
+TEST_F(ProfileReader, HeaderSearchByBracketsAgreesWithTheLineWalk) {
+    const std::string blocks[] = {
+        "[A]",
+        "x\r\n[A]",
+        "x [A]",
+        " \t=\t[a]x",
+        "==[A]",
+        "= =[A]",
+        ";[A]\r\n[A]",
+        "#x\n @ [A]",
+        std::string("x\0[A]", 6),
+        std::string("x\0\0[A]", 7),
+        std::string("x\0\r\n[A]", 8),
+        "[A",
+        "[[A]",
+        "[B]\r\n[A]",
+        "k=[A]\r\n*[A]",
+        std::string("[A]\0", 4),
+    };
+    for (const std::string& block : blocks) {
+        const auto length = static_cast<std::uint16_t>(block.size());
+        const char* walk = FindEntryInBlock("[A]", block.data(), length);
+        const char* jump = FindHeaderInBlock("[A]", block.data(), length);
+        EXPECT_EQ(jump ? jump - block.data() : -1, walk ? walk - block.data() : -1) << block;
+    }
+    const char* found = FindHeaderInBlock("[A]", "x\r\n[a]", 5);
+    EXPECT_EQ(found, nullptr) << "the header must lie within the block";
+}
+
 TEST_F(ProfileReader, FindEntryAndGetEntryValue) {
     const char text[] = "a=1\r\n;b=2\r\n  b=3\0c=4\0\0d=5";
     EXPECT_STREQ(FindEntry("B=", text), "3");

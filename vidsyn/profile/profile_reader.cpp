@@ -72,6 +72,61 @@ const char* FindEntryIn(const char* pattern, const char* text, const BoundedText
     return nullptr;
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsSeparator(char c) {
+    return c == '*' || c == ',' || c == '=' || c == '@';
+}
+
+// The end of the text in a block: the first of two NULs in a row (a NUL in the block's last
+// byte is followed by its end), or the block's end.
+const char* BlockTextEnd(const char* block, const char* end) {
+    for (auto* p = static_cast<const char*>(std::memchr(block, '\0', end - block)); p;
+         p = static_cast<const char*>(std::memchr(p + 1, '\0', end - (p + 1)))) {
+        if (p + 1 == end || p[1] == '\0') return p;
+    }
+    return end;
+}
+
+// Whether a "[" at q opens a line: only blanks and at most one separator with its blanks
+// stand between it and the line break (CR, LF or a single NUL) or the block's start before.
+bool OpensLine(const char* block, const char* q) {
+    while (q > block && IsBlank(q[-1])) --q;
+    if (q > block && IsSeparator(q[-1])) {
+        --q;
+        while (q > block && IsBlank(q[-1])) --q;
+    }
+    return q == block || IsLineBreak(q[-1]) || q[-1] == '\0';
+}
+
+// The position after pattern at p when it matches there in full before end.
+const char* MatchBefore(const char* p, const char* end, const char* pattern, std::size_t length) {
+    if (static_cast<std::size_t>(end - p) < length) return nullptr;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (ToUpper(p[i]) != ToUpper(pattern[i])) return nullptr;
+    }
+    return p + length;
+}
+
+// The header search of the block-wise scan. Only a "[" can begin a header, so instead of
+// walking every line it jumps from one "[" to the next and checks that the "[" opens a line.
+// It gives the same result as FindEntry would on the block.
+const char* FindHeaderIn(const char* header, const char* block, std::uint16_t length) {
+    const std::size_t header_length = std::strlen(header);
+    if (header_length < 2 || header[0] != '[' || header[header_length - 1] != ']') {
+        return FindEntryIn(header, block, BoundedText{block + length});
+    }
+    const char* end = BlockTextEnd(block, block + length);
+    for (auto* q = static_cast<const char*>(std::memchr(block, '[', end - block)); q;
+         q = static_cast<const char*>(std::memchr(q + 1, '[', end - (q + 1)))) {
+        if (!OpensLine(block, q)) continue;
+        const char* after = MatchBefore(q, end, header, header_length);
+        if (after) return after;
+    }
+    return nullptr;
+}
+
 // The searched part of a full block: up to and including its last line break, or only its
 // first byte when it has none, so that an incomplete last line is read again whole.
 std::uint16_t CompleteLines(const char* block, std::uint16_t length) {
@@ -88,8 +143,7 @@ std::int32_t FindHeader(LibraryState& lib, std::int16_t slot, const char* header
     for (;;) {
         const std::uint16_t got = FileRead(lib, buffer, 1, size, slot);
         const std::uint16_t searched = got == size ? CompleteLines(buffer, got) : got;
-        const BoundedText block{buffer + searched};
-        const char* found = FindEntryIn(header, buffer, block);
+        const char* found = FindHeaderInBlock(header, buffer, searched);
         if (found) {
             const auto after = static_cast<std::int32_t>(found - buffer);
             if (header_position) {
@@ -203,6 +257,16 @@ void BuildKeyPattern(char* pattern, const char* key) {
     const std::uint16_t kept = TextLength(pattern);
     pattern[kept] = '=';
     pattern[kept + 1] = '\0';
+}
+
+const char* FindEntryInBlock(const char* pattern, const char* text, std::uint16_t length) {
+    if (!pattern || !text) return nullptr;
+    return FindEntryIn(pattern, text, BoundedText{text + length});
+}
+
+const char* FindHeaderInBlock(const char* header, const char* block, std::uint16_t length) {
+    if (!header || !block) return nullptr;
+    return FindHeaderIn(header, block, length);
 }
 
 const char* FindEntry(const char* pattern, const char* text) {

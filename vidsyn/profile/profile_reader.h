@@ -33,6 +33,11 @@ std::uint16_t LoadSection(LibraryState& lib, std::int16_t slot, const char* name
 // The position after pattern ("key=" or "[name]") at the start of a line of text, or null.
 // The text ends at two NULs in a row.
 const char* FindEntry(const char* pattern, const char* text);
+// FindEntry on the first length bytes of text (which need no NULs after them).
+const char* FindEntryInBlock(const char* pattern, const char* text, std::uint16_t length);
+// The same search for a section header text "[" name "]", done by jumping between the "["
+// bytes of the block; the block-wise header search uses it.
+const char* FindHeaderInBlock(const char* header, const char* block, std::uint16_t length);
 // The value of key in a section text, copied into buffer; 0 when the key is missing, the
 // value empty or longer than size - 1 bytes.
 std::uint16_t GetEntryValue(const char* key, const char* text, char* buffer, std::uint16_t size);

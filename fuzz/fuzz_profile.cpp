@@ -1,0 +1,154 @@
+// Fuzzes the profile engine: arbitrary file contents, section and key names, values and
+// buffer sizes go to the reader, the writer, ParseNumber and ReadToken, on an in-memory disk
+// that fails chosen calls. Any crash, out-of-bounds access, leaked file or write past the
+// section buffer stops the run.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/fault_platform.h"
+#include "tests/support/memory_platform.h"
+#include "vidsyn/library_state.h"
+#include "vidsyn/profile/profile_reader.h"
+#include "vidsyn/profile/profile_writer.h"
+#include "vidsyn/profile/text_helpers.h"
+
+namespace {
+
+using namespace vidsyn;
+using namespace vidsyn::profile;
+
+constexpr const char* kPaths[] = {"C:\\TAVK\\TIMING\\ADJUST.INI", "c:\\tavk\\timing\\adjust.ini",
+                                  "C:\\TAVK\\TIMING\\CARDFFFF.INI", "C:\\OTHER.INI"};
+constexpr unsigned char kSentinel = 0x5A;  // the byte the reader never writes
+
+// Stops the run, naming the broken rule.
+#define REQUIRE(condition)                                                        \
+    do {                                                                          \
+        if (!(condition)) {                                                       \
+            std::fprintf(stderr, "broken: %s (line %d)\n", #condition, __LINE__); \
+            std::abort();                                                         \
+        }                                                                         \
+    } while (0)
+
+struct Session {
+    vidsyn_test::MemoryPlatform disk;
+    vidsyn_test::FaultPlatform faults{disk};
+    std::unique_ptr<LibraryState> lib = std::make_unique<LibraryState>();
+    FuzzedDataProvider& data;
+
+    explicit Session(FuzzedDataProvider& provider) : data(provider) {
+        lib->platform = &faults;
+        lib->profile.reader.section_buffer[kSectionBufferSize - 1] = kSentinel;
+    }
+
+    const char* Path() { return kPaths[data.ConsumeIntegralInRange<int>(0, 3)]; }
+    std::string Text(std::size_t max) { return data.ConsumeRandomLengthString(max); }
+
+    void MaybeArmFault() {
+        const auto kind = static_cast<vidsyn_test::FaultKind>(data.ConsumeIntegralInRange(0, 6));
+        faults.Arm(kind, data.ConsumeIntegralInRange(1, 12), data.ConsumeBool());
+    }
+
+    void CheckClean() {
+        REQUIRE(disk.OpenHandles() == 0);
+        const FileSlots& files = lib->profile.files;
+        REQUIRE(!files.initialised || (files.slot[0].free && files.slot[1].free));
+    }
+
+    void Read() {
+        const std::string section = Text(160);
+        const std::string key = Text(160);
+        const bool with_key = data.ConsumeBool();
+        const auto size = data.ConsumeIntegralInRange<std::uint16_t>(1, kSectionBufferSize);
+        std::vector<char> buffer(size);  // exactly the size, so any overrun is caught
+        const std::uint16_t n =
+            ProfileGetString(*lib, section.c_str(), with_key ? key.c_str() : nullptr, "dflt",
+                             buffer.data(), size, Path());
+        REQUIRE(n < size);
+        REQUIRE(lib->profile.reader.section_buffer[kSectionBufferSize - 1] ==
+                static_cast<char>(kSentinel));
+    }
+
+    void Write() {
+        const std::string section = Text(160);
+        const std::string key = Text(160);
+        const std::string value = Text(kSectionBufferSize + 16);
+        char names[kNameSize];
+        std::memcpy(names, lib->profile.reader.cached_file, kNameSize);
+        ProfilePutString(*lib, section.c_str(), key.c_str(), value.c_str(), Path());
+        // The writer edits the section buffer only; the field after it must be untouched.
+        REQUIRE(std::memcmp(names, lib->profile.reader.cached_file, kNameSize) == 0);
+        lib->profile.reader.section_buffer[kSectionBufferSize - 1] = kSentinel;
+    }
+
+    void Scan() {
+        const std::string text = Text(256);
+        const auto count = data.ConsumeIntegralInRange<std::uint16_t>(0, 300);
+        std::vector<char> field(count + 1u);
+        if (data.ConsumeBool()) {
+            ParseNumber(*lib, text.c_str(), -1);
+        } else {
+            ReadToken(*lib, text.c_str(), field.data(), count);
+        }
+        for (int i = data.ConsumeIntegralInRange(0, 6); i > 0; --i) {
+            if (data.ConsumeBool()) {
+                ParseNumber(*lib, nullptr, 0);
+            } else {
+                ReadToken(*lib, nullptr, field.data(), count);
+            }
+        }
+        lib->profile.text.scan_position = nullptr;  // the text dies here
+    }
+
+    void Copy() {
+        const std::string text = Text(300);
+        const auto size = data.ConsumeIntegralInRange<std::uint16_t>(1, 300);
+        std::vector<char> buffer(size);
+        REQUIRE(CopyValue(buffer.data(), text.c_str(), size) < size);
+        REQUIRE(CopyText(buffer.data(), text.c_str(), size) < size);
+        const std::string name = Text(20);
+        FindName(name.c_str(), text.c_str(), data.ConsumeIntegral<std::uint16_t>());
+        // The header search that jumps between "[" bytes must agree with the line walk.
+        const std::string header = "[" + name.substr(0, name.find('\0')) + "]";
+        const auto length = static_cast<std::uint16_t>(text.size());
+        std::vector<char> block(text.begin(), text.end());  // exactly the block, no NUL after
+        REQUIRE(FindHeaderInBlock(header.c_str(), block.data(), length) ==
+                FindEntryInBlock(header.c_str(), block.data(), length));
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t length) {
+    FuzzedDataProvider data(bytes, length);
+    Session session(data);
+    session.disk.SetFile(kPaths[0], data.ConsumeRandomLengthString(20000));
+    if (data.ConsumeBool()) session.disk.SetFile(kPaths[3], data.ConsumeRandomLengthString(2000));
+    for (int step = 0; step < 8 && data.remaining_bytes() > 0; ++step) {
+        if (data.ConsumeIntegralInRange(0, 3) == 0) session.MaybeArmFault();
+        switch (data.ConsumeIntegralInRange(0, 3)) {
+            case 0:
+                session.Read();
+                break;
+            case 1:
+                session.Write();
+                break;
+            case 2:
+                session.Scan();
+                break;
+            default:
+                session.Copy();
+                break;
+        }
+        session.faults.Disarm();
+        session.CheckClean();
+    }
+    return 0;
+}
