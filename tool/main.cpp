@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     RegisterProfileCommands(app, options, &exit_code);
     RegisterModesCommands(app, options, &exit_code);
     RegisterTimingCommands(app, options, &exit_code);
+    RegisterConsoleCommands(app, options, &exit_code);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -1,0 +1,138 @@
+// The console: one library lifetime on a simulated PC, driven by a list of commands.
+//
+// One invocation of the tool is one lifetime: the library starts on the machine (the
+// --machine folder, or a private copy of the bundled example machine), the console hands the
+// driver's resources over (SetResources with the selector the simulated card accepts, as a
+// display driver does before its first mode set), and then runs the commands in order on
+// that same library state. Commands come
+//   - from the command line, several joined by a "+" word:
+//         vidsyn set 1024x768x16 + zoom on + regs
+//   - or from a script: `vidsyn run FILE` (FILE "-" is standard input), one command a line,
+//     words separated by blanks, "#" starting a comment up to the end of the line. `run` is
+//     itself a command, so a script can be run in the middle of a chain.
+// "--json" given before the command makes every command print one JSON object (one line);
+// given among a command's words it does so for that command only.
+//
+// Adding commands from another file (the applet's, for instance):
+//   1. In the new file write   void RegisterXxxCommands(CommandTable& table)
+//      which calls table.Add({name, usage, summary, function}) once per command.
+//   2. Declare it below, next to RegisterDriverCommands, and add one call to it in
+//      RegisterConsoleCommandTable (console_table.cpp).
+// Every command then runs in the same lifetime, from the command line and from scripts, and
+// appears in `vidsyn --help`. A command function receives the Console (library, machine,
+// output) and the words that follow its name, with "--json" already taken out.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace simpc {
+class SimulatedPc;
+}
+namespace vidsyn {
+struct LibraryState;
+}
+
+namespace vidsyn_tool {
+
+class Console;
+struct ToolOptions;
+
+// The words of one command after its name ("set 1024x768x16 --virtual 1280" gives
+// {"1024x768x16", "--virtual", "1280"}).
+using CommandWords = std::vector<std::string>;
+
+// What a command reports back to the run.
+enum class CommandStatus {
+    kDone,      // ran (whatever result code the library gave)
+    kFailed,    // could not do what was asked (a file could not be read ...); the run goes on
+    kBadUsage,  // the words were not understood; the run stops here
+};
+
+using CommandFunction = CommandStatus (*)(Console& console, CommandWords& words);
+
+struct ConsoleCommand {
+    std::string name;     // the first word: "set", "zoom", "adjust"
+    std::string usage;    // the whole syntax: "set WxHxB [--virtual N]"
+    std::string summary;  // one line for --help
+    CommandFunction run = nullptr;
+};
+
+class CommandTable {
+  public:
+    // Adds a command; a second command of the same name replaces the first.
+    void Add(ConsoleCommand command);
+    const ConsoleCommand* Find(const std::string& name) const;
+    const std::vector<ConsoleCommand>& commands() const { return commands_; }
+
+  private:
+    std::vector<ConsoleCommand> commands_;
+};
+
+// Registration functions, one per file of commands.
+void RegisterDriverCommands(CommandTable& table);   // driver_commands.cpp
+void RegisterConsoleBuiltins(CommandTable& table);  // console.cpp: run
+
+// The table of every console command (console_table.cpp).
+const CommandTable& ConsoleCommandTable();
+
+// The running lifetime, handed to every command.
+class Console {
+  public:
+    Console(simpc::SimulatedPc& pc, vidsyn::LibraryState& library, std::ostream& out, bool json);
+
+    simpc::SimulatedPc& pc() { return pc_; }
+    // The library state the exported entries work on.
+    vidsyn::LibraryState& library() { return library_; }
+    std::ostream& out() { return out_; }
+    // Whether the running command prints JSON.
+    bool json() const { return json_ || command_json_; }
+
+    // Prints a command's JSON object on one line. The run adds "command" (the command as
+    // typed) in front of the command's own fields.
+    void EmitJson(const nlohmann::ordered_json& object);
+    // The command line being run, as typed (for messages).
+    const std::string& current_command() const { return current_; }
+
+    // Runs one command (name and words); prints an error for an unknown command.
+    CommandStatus Run(const CommandWords& command);
+    // Runs commands in order; stops at the first kBadUsage. -> the tool's exit code.
+    int RunAll(const std::vector<CommandWords>& commands);
+
+    // Nesting of `run` inside scripts, limited so that a script running itself ends.
+    int script_depth = 0;
+
+  private:
+    simpc::SimulatedPc& pc_;
+    vidsyn::LibraryState& library_;
+    std::ostream& out_;
+    bool json_;
+    bool command_json_ = false;
+    std::string current_;
+};
+
+// --- Parsing helpers for commands.
+
+// Splits command-line words at "+" words into commands; empty commands are dropped.
+std::vector<CommandWords> SplitChain(const std::vector<std::string>& words);
+// Reads a script: one command a line, "#" comments, blank lines skipped.
+std::vector<CommandWords> ParseScript(std::istream& in);
+// Parses a number written in decimal or with "0x" in hexadecimal; false when it is not one
+// or does not fit in 32 bits.
+bool ParseUnsigned(const std::string& text, std::uint32_t& value);
+// Removes "--name VALUE" from words; false (and an error message) when the value is
+// missing or not a number. *found tells whether it was there.
+bool TakeNumberOption(Console& console, CommandWords& words, const std::string& name,
+                      std::uint32_t& value, bool* found);
+// Removes a "--name" flag from words; true when it was there.
+bool TakeFlag(CommandWords& words, const std::string& name);
+// Prints "vidsyn: <command>: <message>" to standard error and gives kBadUsage.
+CommandStatus UsageError(Console& console, const std::string& message);
+
+// Starts the lifetime on the machine of options and runs commands in it. -> exit code.
+int RunConsoleLifetime(const ToolOptions& options, const std::vector<CommandWords>& commands);
+
+}  // namespace vidsyn_tool

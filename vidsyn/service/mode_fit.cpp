@@ -1,0 +1,88 @@
+// The fitting rule: which row of the active profile's mode table a wished size and depth
+// get, given the video memory and the driver's reservation; and the selection of a row.
+#include "vidsyn/config/display_profile.h"
+#include "vidsyn/library_state.h"
+#include "vidsyn/service/mode_services.h"
+
+namespace vidsyn::service {
+
+namespace {
+
+constexpr std::uint16_t kPlanarPlanes = 4;
+constexpr std::uint16_t kPixelsPerPlaneByte = 8;
+
+int RowCount(const config::DisplayProfile& profile) {
+    return profile.mode_count <= config::kMaxModes ? profile.mode_count : config::kMaxModes;
+}
+
+// The video memory left to the picture. A reservation larger than the memory leaves
+// nothing, rather than wrapping round to almost 4 GiB.
+std::uint32_t AvailableMemory(const LibraryState& lib, const config::DisplayProfile& profile) {
+    std::uint32_t reserved = lib.reservation.reserved_bytes;
+    return profile.card_memory > reserved ? profile.card_memory - reserved : 0;
+}
+
+bool FitsInMemory(const LibraryState& lib, const config::ModeEntry& row, std::uint32_t available) {
+    std::uint32_t lines = LinesThatFit(available, LineSizeFor(row.bpp, row.width));
+    auto needed = static_cast<std::uint16_t>(row.height + lib.reservation.extra_lines);
+    return lines >= needed && lines != 0;
+}
+
+// A fallback replaces the one so far when it is narrower or lower.
+bool BetterFallback(const config::ModeEntry& row, const config::ModeEntry* fallback) {
+    return fallback == nullptr || fallback->width > row.width || fallback->height > row.height;
+}
+
+}  // namespace
+
+LineSize LineSizeFor(std::uint16_t bpp, std::uint16_t pixels) {
+    std::uint16_t bytes_per_pixel = BytesPerPixel(bpp);
+    if (bytes_per_pixel == 0)
+        return LineSize{static_cast<std::uint16_t>(pixels / kPixelsPerPlaneByte), kPlanarPlanes};
+    return LineSize{static_cast<std::uint16_t>(bytes_per_pixel * pixels), 1};
+}
+
+std::uint32_t LinesThatFit(std::uint32_t memory, LineSize line) {
+    if (line.line_bytes == 0 || line.planes == 0) return 0;
+    return memory / line.planes / line.line_bytes;
+}
+
+int FitMode(LibraryState& lib, std::uint16_t width, std::uint16_t height, std::uint16_t bpp) {
+    config::DisplayProfile& profile = ActiveProfile(lib);
+    std::uint32_t available = AvailableMemory(lib, profile);
+    int best = kNoRow;
+    int fallback = kNoRow;
+    for (int i = 0; i < RowCount(profile); ++i) {
+        const config::ModeEntry& row = profile.modes[i];
+        if (row.bpp != bpp || !FitsInMemory(lib, row, available)) continue;
+        const config::ModeEntry* best_row = best == kNoRow ? nullptr : &profile.modes[best];
+        bool smaller_than_best =
+            best_row && best_row->width > row.width && best_row->height > row.height;
+        if (!smaller_than_best && row.width <= width && row.height <= height) {
+            best = i;
+            continue;
+        }
+        if (BetterFallback(row, fallback == kNoRow ? nullptr : &profile.modes[fallback]))
+            fallback = i;
+    }
+    return best != kNoRow ? best : fallback;
+}
+
+int FindModeRow(const config::DisplayProfile& profile, std::uint16_t width, std::uint16_t height,
+                std::uint16_t bpp) {
+    for (int i = 0; i < RowCount(profile); ++i) {
+        const config::ModeEntry& row = profile.modes[i];
+        if (row.width == width && row.height == height && row.bpp == bpp) return i;
+    }
+    return kNoRow;
+}
+
+void SelectModeRow(config::DisplayProfile& profile, int index) {
+    const config::ModeEntry& row = profile.modes[index];
+    profile.cur_mode = static_cast<std::int16_t>(index);
+    profile.cur_width = row.width;
+    profile.cur_height = row.height;
+    profile.cur_bpp = row.bpp;
+}
+
+}  // namespace vidsyn::service

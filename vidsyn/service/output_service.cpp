@@ -1,0 +1,91 @@
+// SelectOutput: switching the active profile between the monitor and the TV output, with the
+// nearest mode each offers, and the monitor mode kept for the way back.
+#include <cstring>
+
+#include "vidsyn/config/card_identification.h"
+#include "vidsyn/config/display_profile.h"
+#include "vidsyn/config/mode_table.h"
+#include "vidsyn/config/monitor_detection.h"
+#include "vidsyn/library_state.h"
+#include "vidsyn/service/driver_services.h"
+#include "vidsyn/service/info_services.h"
+#include "vidsyn/service/mode_services.h"
+
+namespace vidsyn::service {
+
+namespace {
+
+constexpr std::uint16_t kToTv = 0x0001;
+constexpr std::uint16_t kQueryOutput = 0x0100;
+constexpr std::uint16_t kReportOnly = 0x8000;
+constexpr std::uint8_t kMonitorModeSaved = 0x10;
+
+// The TV norm may have been changed in the system since the TV table was built.
+void RefreshTvNorm(LibraryState& lib) {
+    config::DisplayProfile& tv = lib.tv_profile;
+    std::uint16_t norm = config::ReadTvNorm(lib);
+    if (norm == tv.tv_norm) return;
+    tv.tv_norm = norm;
+    config::ReadTvMonitorName(lib, tv, tv.monitor_name, config::kMonitorNameSize);
+    config::BuildModeTable(lib, tv);
+}
+
+std::int16_t SwitchToTv(LibraryState& lib, bool report_only, ModeRequest& request) {
+    bool previous_tv = lib.tv_active;
+    if (previous_tv && !report_only) return kServiceRefused;
+    lib.tv_active = true;
+    if (FindModeRequest(lib, request) == kModeNone) {
+        lib.tv_active = previous_tv;
+        return kServiceRefused;
+    }
+    if (report_only) {
+        lib.tv_active = previous_tv;
+        return kServiceDone;
+    }
+    lib.saved_monitor_mode = lib.current_mode;
+    SetModeRequest(lib, request);
+    lib.mode_flags |= kMonitorModeSaved;
+    return kServiceDone;
+}
+
+std::int16_t SwitchToMonitor(LibraryState& lib, bool report_only, ModeRequest& request) {
+    bool previous_tv = lib.tv_active;
+    if (!previous_tv && !report_only) return kServiceRefused;
+    if (lib.mode_flags & kMonitorModeSaved) {
+        std::uint16_t virtual_width = lib.current_mode.virtual_width;
+        request = lib.saved_monitor_mode;
+        request.virtual_width = virtual_width;
+    }
+    lib.tv_active = false;
+    if (!report_only) {
+        SetModeRequest(lib, request);
+        return kServiceDone;
+    }
+    FindModeRequest(lib, request);
+    lib.tv_active = previous_tv;
+    return kServiceDone;
+}
+
+}  // namespace
+
+std::int16_t SelectOutput(LibraryState& lib, std::uint16_t flags, void* data) {
+    if (lib.enabled == 0 || lib.tv_profile.mode_count == 0) return kServiceNotAvailable;
+    ModeRequest request = lib.current_mode;
+    std::int16_t result;
+    if (flags & kQueryOutput) {
+        result = lib.tv_active ? 1 : 0;
+    } else {
+        if (!lib.tv_active) RefreshTvNorm(lib);
+        if (lib.adjust_active) {
+            result = kServiceRefused;
+        } else {
+            bool report_only = (flags & kReportOnly) != 0;
+            result = (flags & kToTv) ? SwitchToTv(lib, report_only, request)
+                                     : SwitchToMonitor(lib, report_only, request);
+        }
+    }
+    if (data != nullptr) std::memcpy(data, &request, sizeof request);
+    return result;
+}
+
+}  // namespace vidsyn::service

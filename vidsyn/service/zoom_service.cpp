@@ -1,0 +1,83 @@
+// Zoom: the card's streams registers magnify the picture by 2 through one register bit, and
+// the driver then works with half the mode's width and height.
+#include <cstring>
+
+#include "vidsyn/hardware/register_access.h"
+#include "vidsyn/library_state.h"
+#include "vidsyn/service/driver_services.h"
+#include "vidsyn/service/info_services.h"
+#include "vidsyn/service/mode_services.h"
+
+namespace vidsyn::service {
+
+namespace {
+
+constexpr std::uint16_t kZoomOn = 0x0001;
+constexpr std::uint16_t kQueryState = 0x0100;
+constexpr std::uint16_t kQueryCapability = 0x4000;
+constexpr std::uint16_t kReportOnly = 0x8000;
+
+constexpr std::uint16_t kStreamsFormat = 0x8180;
+constexpr std::uint32_t kZoomBit = 0x20000000;            // bit 29: magnify by 2
+constexpr std::uint32_t kMagnificationMask = 0x0FFFFFFF;  // zoom off clears bits 28-31
+constexpr std::uint8_t kZoomPossible = 0x01;
+
+// The mode as the driver sees it with zoom on or off.
+void DescribeZoom(const LibraryState& lib, bool on, ModeRequest& mode, ZoomRequest& record) {
+    mode = lib.current_mode;
+    if (on) {
+        mode.width = static_cast<std::uint16_t>(mode.width / 2);
+        mode.height = static_cast<std::uint16_t>(mode.height / 2);
+    }
+    record.state = on ? 1 : 0;
+    record.magnification = on ? 2 : 1;
+}
+
+std::int16_t ZoomRecord(LibraryState& lib, std::uint16_t flags, ModeRequest& mode,
+                        ZoomRequest& record) {
+    DescribeZoom(lib, lib.zoom_active != 0, mode, record);
+    if (flags & kQueryState) return record.state;
+    if (flags & kQueryCapability) return 1;
+    if ((lib.mode_flags & kZoomPossible) == 0 || lib.adjust_active) return kServiceRefused;
+    bool on = (flags & kZoomOn) != 0;
+    bool report_only = (flags & kReportOnly) != 0;
+    if (on == (lib.zoom_active != 0) && !report_only) return kServiceRefused;
+    DescribeZoom(lib, on, mode, record);
+    if (!report_only) SetZoomHardware(lib, on ? 1 : 0);
+    return kServiceDone;
+}
+
+}  // namespace
+
+std::int16_t SetZoomHardware(LibraryState& lib, std::uint16_t on) {
+    if ((lib.mode_flags & kZoomPossible) == 0) return 1;
+    std::uint32_t value = hardware::ReadMmio32(lib, kStreamsFormat);
+    if (on) {
+        hardware::WriteMmio32(lib, kStreamsFormat, value | kZoomBit);
+        lib.zoom_active = 1;
+    } else {
+        hardware::WriteMmio32(lib, kStreamsFormat, value & kMagnificationMask);
+        lib.zoom_active = 0;
+    }
+    return 0;
+}
+
+// A ZoomRequest whose mode pointer is null is a caller error: it is refused with 2 and
+// nothing is written or switched. A null record is allowed and stands for a private one.
+std::int16_t Zoom(LibraryState& lib, std::uint16_t flags, void* request) {
+    if (lib.enabled == 0) return kServiceNotAvailable;
+    ZoomRequest record{};
+    ModeRequest mode{};
+    if (request != nullptr) {
+        std::memcpy(&record, request, sizeof record);
+        if (record.mode == nullptr) return kServiceRefused;
+    }
+    std::int16_t result = ZoomRecord(lib, flags, mode, record);
+    if (request != nullptr) {
+        std::memcpy(record.mode, &mode, sizeof mode);
+        std::memcpy(request, &record, sizeof record);
+    }
+    return result;
+}
+
+}  // namespace vidsyn::service
