@@ -1,0 +1,32 @@
+// Keys from a terminal or a pipe, one press at a time, and the terminal's raw mode.
+#pragma once
+
+namespace installer {
+
+enum class Key { kTab, kBackTab, kEnter, kSpace, kEscape, kOther, kEndOfInput };
+
+// Reads one key press from fd. A lone Esc byte is Esc; an escape sequence (arrow keys,
+// Shift+Tab as "Esc [ Z") is read whole. Ctrl+C counts as Esc, since raw mode keeps it from
+// interrupting the program.
+Key ReadKey(int fd);
+
+// Reads keys until Enter, Space or Esc (the keys that close a box with one OK button), or
+// until the input ends.
+void WaitForEnter(int fd);
+
+// While it lives, the terminal on fd delivers each key at once, without echo and without
+// signals; the previous settings come back when it ends, and also when the program is ended
+// by SIGTERM, SIGHUP or SIGINT. Does nothing when fd is not a terminal.
+class RawTerminal {
+public:
+    explicit RawTerminal(int fd);
+    ~RawTerminal();
+    RawTerminal(const RawTerminal&) = delete;
+    RawTerminal& operator=(const RawTerminal&) = delete;
+
+private:
+    int fd_;
+    bool active_ = false;
+};
+
+}  // namespace installer

@@ -1,0 +1,58 @@
+// The simulated PC's restart puts the installed library in place, as Windows does with the
+// "rename" section of WININIT.INI.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/installer/installer_fixture.h"
+#include "tool/restart_commands.h"
+#include "tool/tool_context.h"
+
+namespace installer_test {
+namespace {
+
+int Restart(const vidsyn_test::MachineFolder& machine, std::string* output = nullptr) {
+    std::ostringstream out;
+    std::ostringstream err;
+    int code = vidsyn_tool::RestartMachine(machine.path(), false, out, err);
+    if (output) *output = out.str() + err.str();
+    return code;
+}
+
+TEST_F(InstallerTest, RestartAfterTheInstallationPutsTheNewLibraryInPlace) {
+    machine.Write("A/VSYNCTL.DLL", Pattern(4096));
+    ASSERT_EQ(Run(), 1);
+    EXPECT_EQ(Restart(machine), vidsyn_tool::kExitOk);
+
+    EXPECT_EQ(machine.Read(kOldLibrary), Pattern(4096));
+    EXPECT_FALSE(machine.Exists(kTemporaryTarget));
+    EXPECT_FALSE(machine.Exists(kWininit));
+    EXPECT_NE(machine.Read("C/WINDOWS/WININIT.BAK").find("VSYNCTL.DLL="), std::string::npos);
+
+    // A second restart finds nothing left to do.
+    EXPECT_EQ(Restart(machine), vidsyn_tool::kExitOk);
+    EXPECT_EQ(machine.Read(kOldLibrary), Pattern(4096));
+}
+
+TEST_F(InstallerTest, RestartCarriesOutEveryEntryInOrderAndReportsFailures) {
+    machine.Write("C/NEW.TXT", "new");
+    machine.Write("C/OLD.TXT", "old");
+    machine.Write("C/JUNK.TXT", "junk");
+    machine.Write("C/WINDOWS/WININIT.BAK", "an earlier restart");
+    machine.Write(kWininit,
+                  "[rename]\r\nNUL=C:\\JUNK.TXT\r\nC:\\OLD.TXT=C:\\NEW.TXT\r\n"
+                  "C:\\GONE.DLL=C:\\MISSING.001\r\nC:\\CHAIN.TXT=C:\\OLD.TXT\r\n");
+    std::string output;
+    EXPECT_EQ(Restart(machine, &output), vidsyn_tool::kExitNotFound) << output;
+
+    EXPECT_FALSE(machine.Exists("C/JUNK.TXT"));
+    EXPECT_FALSE(machine.Exists("C/NEW.TXT"));
+    EXPECT_FALSE(machine.Exists("C/OLD.TXT"));
+    EXPECT_EQ(machine.Read("C/CHAIN.TXT"), "new");  // moved twice, in the order written
+    EXPECT_NE(output.find("C:\\MISSING.001 -> C:\\GONE.DLL: no such file"), std::string::npos)
+        << output;
+    EXPECT_NE(machine.Read("C/WINDOWS/WININIT.BAK").find("NUL=C:\\JUNK.TXT"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace installer_test
