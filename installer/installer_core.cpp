@@ -150,6 +150,8 @@ BOOL INSTALLDLG(HWND dialog, UINT message, WPARAM word_param, LPARAM /*long_para
     return 0;
 }
 
-const InstallerState& CurrentInstallerState() { return g_state; }
+const InstallerState& CurrentInstallerState() {
+    return g_state;
+}
 
 }  // namespace installer

@@ -22,9 +22,9 @@ using WPARAM = std::uint16_t;
 using LPARAM = std::int32_t;
 using BOOL = std::int16_t;
 
-constexpr HFILE HFILE_ERROR = -1;         // failure value of _lopen, _lcreat and _lclose
-constexpr UINT kFileIoError = 0xFFFF;     // failure value of _lread and _lwrite
-constexpr int OF_READ = 0x0000;           // _lopen access mode
+constexpr HFILE HFILE_ERROR = -1;      // failure value of _lopen, _lcreat and _lclose
+constexpr UINT kFileIoError = 0xFFFF;  // failure value of _lread and _lwrite
+constexpr int OF_READ = 0x0000;        // _lopen access mode
 
 // Window messages a dialog procedure receives.
 constexpr UINT WM_INITDIALOG = 0x0110;
@@ -57,7 +57,7 @@ using DLGPROC = BOOL (*)(HWND dialog, UINT message, WPARAM word_param, LPARAM lo
 // ----- The table of operations --------------------------------------------------------------
 
 class InstallerSystem {
-public:
+  public:
     virtual ~InstallerSystem() = default;
 
     // --- Instances.
@@ -93,8 +93,8 @@ public:
     // WritePrivateProfileString: sets key = value in the section of the INI file (a name
     // without a directory is a file in the Windows directory), replacing an existing value.
     // Returns non-zero on success.
-    virtual BOOL WritePrivateProfileString(const char* section, const char* key,
-                                           const char* value, const char* file) = 0;
+    virtual BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
+                                           const char* file) = 0;
     // LocalAlloc / LocalFree on the program's local heap; LocalAlloc returns nullptr when the
     // heap has no room.
     virtual void* LocalAlloc(UINT flags, UINT bytes) = 0;

@@ -11,18 +11,24 @@ namespace installer {
 
 const char* MessageIconName(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::kStop: return "stop";
-        case MessageIcon::kInformation: return "information";
-        case MessageIcon::kNone: break;
+        case MessageIcon::kStop:
+            return "stop";
+        case MessageIcon::kInformation:
+            return "information";
+        case MessageIcon::kNone:
+            break;
     }
     return "none";
 }
 
 MessageIcon MessageIconOf(UINT type) {
     switch (type & MB_ICONMASK) {
-        case MB_ICONSTOP: return MessageIcon::kStop;
-        case MB_ICONINFORMATION: return MessageIcon::kInformation;
-        default: return MessageIcon::kNone;
+        case MB_ICONSTOP:
+            return MessageIcon::kStop;
+        case MB_ICONINFORMATION:
+            return MessageIcon::kInformation;
+        default:
+            return MessageIcon::kNone;
     }
 }
 

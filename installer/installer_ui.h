@@ -35,7 +35,7 @@ MessageIcon MessageIconOf(UINT type);
 void PrintMessageLine(std::FILE* out, const MessageScreen& message);
 
 class InstallerUi {
-public:
+  public:
     virtual ~InstallerUi() = default;
     // Shows the dialog (again, after a message box) and waits until a button is pressed;
     // returns the pressed button's id (IDCANCEL for Esc or when no more input comes).
@@ -49,13 +49,13 @@ public:
 // Answers the dialog with a fixed button and prints each message box as one line, waiting
 // for Enter when standard input is a terminal.
 class ScriptedUi : public InstallerUi {
-public:
+  public:
     explicit ScriptedUi(int button) : button_(button) {}
     int WaitForButton(const DialogScreen& screen) override;
     void CloseDialog() override {}
     void ShowMessage(const MessageScreen& message) override;
 
-private:
+  private:
     int button_;
 };
 

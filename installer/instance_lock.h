@@ -11,7 +11,7 @@ namespace installer {
 constexpr const char kLockFileName[] = "installer.lock";
 
 class InstanceLock {
-public:
+  public:
     // Takes the lock on machine_dir/installer.lock, creating the file when needed.
     // opened() is false when the file cannot be opened; held() is false when another
     // instance holds the lock.
@@ -23,7 +23,7 @@ public:
     bool opened() const { return fd_ >= 0; }
     bool held() const { return held_; }
 
-private:
+  private:
     int fd_ = -1;
     bool held_ = false;
 };

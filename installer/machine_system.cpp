@@ -15,8 +15,12 @@ namespace {
 constexpr char kMachineIniName[] = "machine.ini";
 
 // Dialog units to pixels with the System font's 8 x 16 base units.
-std::int16_t UnitsToPixelsX(int units) { return static_cast<std::int16_t>(units * 8 / 4); }
-std::int16_t UnitsToPixelsY(int units) { return static_cast<std::int16_t>(units * 16 / 8); }
+std::int16_t UnitsToPixelsX(int units) {
+    return static_cast<std::int16_t>(units * 8 / 4);
+}
+std::int16_t UnitsToPixelsY(int units) {
+    return static_cast<std::int16_t>(units * 16 / 8);
+}
 
 RECT TemplateRect(const DialogTemplate& dialog) {
     RECT rect;
@@ -107,9 +111,13 @@ UINT MachineSystem::Lwrite(HFILE file, const void* buffer, UINT count) {
     return drives_.Lwrite(file, buffer, count);
 }
 
-HFILE MachineSystem::Lclose(HFILE file) { return drives_.Lclose(file); }
+HFILE MachineSystem::Lclose(HFILE file) {
+    return drives_.Lclose(file);
+}
 
-int MachineSystem::RemoveFile(const char* path) { return drives_.RemoveFile(path); }
+int MachineSystem::RemoveFile(const char* path) {
+    return drives_.RemoveFile(path);
+}
 
 BOOL MachineSystem::WritePrivateProfileString(const char* section, const char* key,
                                               const char* value, const char* file) {
@@ -120,9 +128,13 @@ BOOL MachineSystem::WritePrivateProfileString(const char* section, const char* k
     return WriteProfileEntry(*host_path, section, key, value) ? 1 : 0;
 }
 
-void* MachineSystem::LocalAlloc(UINT /*flags*/, UINT bytes) { return std::malloc(bytes); }
+void* MachineSystem::LocalAlloc(UINT /*flags*/, UINT bytes) {
+    return std::malloc(bytes);
+}
 
-void MachineSystem::LocalFree(void* memory) { std::free(memory); }
+void MachineSystem::LocalFree(void* memory) {
+    std::free(memory);
+}
 
 int MachineSystem::DialogBox(HINSTANCE /*instance*/, const char* template_name, HWND /*parent*/,
                              DLGPROC procedure) {
@@ -165,19 +177,17 @@ BOOL MachineSystem::GetWindowRect(HWND window, RECT* rect) {
     return 1;
 }
 
-BOOL MachineSystem::MoveWindow(HWND window, int x, int y, int width, int height,
-                               BOOL /*repaint*/) {
+BOOL MachineSystem::MoveWindow(HWND window, int x, int y, int width, int height, BOOL /*repaint*/) {
     if (window != kDialogWindow || !dialog_.open) return 0;
-    dialog_.screen.rect = RECT{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                               static_cast<std::int16_t>(x + width),
-                               static_cast<std::int16_t>(y + height)};
+    dialog_.screen.rect =
+        RECT{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+             static_cast<std::int16_t>(x + width), static_cast<std::int16_t>(y + height)};
     return 1;
 }
 
-int MachineSystem::MessageBox(HWND /*owner*/, const char* text, const char* caption,
-                              UINT type) {
-    ui_.ShowMessage(MessageScreen{caption ? caption : "Error", text ? text : "",
-                                  MessageIconOf(type)});
+int MachineSystem::MessageBox(HWND /*owner*/, const char* text, const char* caption, UINT type) {
+    ui_.ShowMessage(
+        MessageScreen{caption ? caption : "Error", text ? text : "", MessageIconOf(type)});
     return IDOK;
 }
 

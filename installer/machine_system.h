@@ -27,7 +27,7 @@ constexpr std::int16_t kDesktopWidth = 640;
 constexpr std::int16_t kDesktopHeight = 480;
 
 class MachineSystem : public InstallerSystem {
-public:
+  public:
     // Opens the machine folder and takes the instance lock. Returns null and sets error when
     // the folder does not exist, its machine.ini is malformed, or the lock file cannot be
     // made.
@@ -65,7 +65,7 @@ public:
 
     simpc::DosDrives& drives() { return drives_; }
 
-private:
+  private:
     static constexpr HINSTANCE kInstance = 0x1F00;
     static constexpr HINSTANCE kRunningInstance = 0x1E00;  // stands for the other instance
     static constexpr HWND kDesktopWindow = 0x0010;

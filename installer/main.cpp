@@ -23,7 +23,7 @@ constexpr int kExitAlreadyRunning = 3;
 
 // Passes everything to the real interface and remembers whether a stop box was shown.
 class AbortWatch : public installer::InstallerUi {
-public:
+  public:
     explicit AbortWatch(installer::InstallerUi& inner) : inner_(inner) {}
     int WaitForButton(const installer::DialogScreen& screen) override {
         return inner_.WaitForButton(screen);
@@ -35,7 +35,7 @@ public:
     }
     bool aborted = false;
 
-private:
+  private:
     installer::InstallerUi& inner_;
 };
 
@@ -74,8 +74,7 @@ int main(int argc, char** argv) {
         std::cerr << "installer: " << error << "\n";
         return kExitUsage;
     }
-    int result = installer::WINMAIN(*system, system->Instance(), system->PreviousInstance(),
-                                    "", 1);
+    int result = installer::WINMAIN(*system, system->Instance(), system->PreviousInstance(), "", 1);
     if (result == 0) {
         std::cerr << "installer: another installer is running on this machine folder\n";
         return kExitAlreadyRunning;

@@ -9,8 +9,8 @@ namespace {
 constexpr std::uint32_t kControl = WS_CHILD | WS_VISIBLE;
 
 constexpr DialogItem kSetupItems[] = {
-    {1, 34, 47, 55, 14, ControlClass::kButton,
-     kControl | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, "Install update"},
+    {1, 34, 47, 55, 14, ControlClass::kButton, kControl | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
+     "Install update"},
     {2, 116, 47, 55, 14, ControlClass::kButton, kControl | BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP,
      "Cancel"},
     {-1, 6, 13, 18, 20, ControlClass::kStatic, kControl | SS_ICON, kIconResourceName},
@@ -34,7 +34,9 @@ constexpr DialogTemplate kSetupDialog = {
 
 }  // namespace
 
-const DialogTemplate& SetupDialog() { return kSetupDialog; }
+const DialogTemplate& SetupDialog() {
+    return kSetupDialog;
+}
 
 const DialogTemplate* FindDialogTemplate(const char* name) {
     if (name != nullptr && strcasecmp(name, kSetupDialog.name) == 0) return &kSetupDialog;

@@ -62,14 +62,21 @@ void RestoreAndReraise(int signal_number) {
 Key ReadKey(int fd) {
     int byte = ReadByte(fd);
     switch (byte) {
-        case -1: return Key::kEndOfInput;
-        case '\t': return Key::kTab;
+        case -1:
+            return Key::kEndOfInput;
+        case '\t':
+            return Key::kTab;
         case '\r':
-        case '\n': return Key::kEnter;
-        case ' ': return Key::kSpace;
-        case 0x03: return Key::kEscape;  // Ctrl+C
-        case 0x1B: return ReadAfterEscape(fd);
-        default: return Key::kOther;
+        case '\n':
+            return Key::kEnter;
+        case ' ':
+            return Key::kSpace;
+        case 0x03:
+            return Key::kEscape;  // Ctrl+C
+        case 0x1B:
+            return ReadAfterEscape(fd);
+        default:
+            return Key::kOther;
     }
 }
 

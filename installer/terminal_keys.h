@@ -18,13 +18,13 @@ void WaitForEnter(int fd);
 // signals; the previous settings come back when it ends, and also when the program is ended
 // by SIGTERM, SIGHUP or SIGINT. Does nothing when fd is not a terminal.
 class RawTerminal {
-public:
+  public:
     explicit RawTerminal(int fd);
     ~RawTerminal();
     RawTerminal(const RawTerminal&) = delete;
     RawTerminal& operator=(const RawTerminal&) = delete;
 
-private:
+  private:
     int fd_;
     bool active_ = false;
 };

@@ -37,7 +37,9 @@ int Fit(int wanted, int extent, int limit) {
     return std::max(0, std::min(wanted, limit - extent));
 }
 
-bool IsButton(const DialogItem& item) { return item.control_class == ControlClass::kButton; }
+bool IsButton(const DialogItem& item) {
+    return item.control_class == ControlClass::kButton;
+}
 
 }  // namespace
 
@@ -47,7 +49,9 @@ TerminalUi::TerminalUi(int input_fd, std::FILE* output)
       input_is_terminal_(::isatty(input_fd) != 0),
       output_is_terminal_(::isatty(::fileno(output)) != 0) {}
 
-TerminalUi::~TerminalUi() { CloseDialog(); }
+TerminalUi::~TerminalUi() {
+    CloseDialog();
+}
 
 void TerminalUi::OpenScreen() {
     if (!raw_) raw_ = std::make_unique<RawTerminal>(input_fd_);
@@ -75,14 +79,20 @@ int TerminalUi::WaitForButton(const DialogScreen& screen) {
         else
             PrintPlainDialog(screen);
         switch (ReadKey(input_fd_)) {
-            case Key::kTab: MoveFocus(+1); break;
-            case Key::kBackTab: MoveFocus(-1); break;
+            case Key::kTab:
+                MoveFocus(+1);
+                break;
+            case Key::kBackTab:
+                MoveFocus(-1);
+                break;
             case Key::kEnter:
             case Key::kSpace:
                 return focus_index_ >= 0 ? screen.dialog->items[focus_index_].id : IDOK;
             case Key::kEscape:
-            case Key::kEndOfInput: return IDCANCEL;
-            case Key::kOther: break;
+            case Key::kEndOfInput:
+                return IDCANCEL;
+            case Key::kOther:
+                break;
         }
     }
 }

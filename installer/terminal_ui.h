@@ -21,7 +21,7 @@
 namespace installer {
 
 class TerminalUi : public InstallerUi {
-public:
+  public:
     TerminalUi(int input_fd, std::FILE* output);
     ~TerminalUi() override;
 
@@ -29,7 +29,7 @@ public:
     void CloseDialog() override;
     void ShowMessage(const MessageScreen& message) override;
 
-private:
+  private:
     void OpenScreen();
     void Redraw(const MessageScreen* message);
     void DrawBox(const TextBox& box, int top, int left);

@@ -10,10 +10,18 @@ constexpr int kUnitsPerColumn = 3;
 constexpr int kUnitsPerRow = 8;
 constexpr int kMessageTextWidth = 48;
 
-int Columns(int units) { return units / kUnitsPerColumn; }
-int Rows(int units) { return units / kUnitsPerRow; }
-int SpanColumns(int units) { return (units + kUnitsPerColumn / 2) / kUnitsPerColumn; }
-int SpanRows(int units) { return std::max(1, (units + kUnitsPerRow / 2) / kUnitsPerRow); }
+int Columns(int units) {
+    return units / kUnitsPerColumn;
+}
+int Rows(int units) {
+    return units / kUnitsPerRow;
+}
+int SpanColumns(int units) {
+    return (units + kUnitsPerColumn / 2) / kUnitsPerColumn;
+}
+int SpanRows(int units) {
+    return std::max(1, (units + kUnitsPerRow / 2) / kUnitsPerRow);
+}
 
 // An empty framed box of inner width x inner height, under a caption bar.
 TextBox FramedBox(const std::string& caption, int inner_width, int inner_height) {
@@ -24,7 +32,8 @@ TextBox FramedBox(const std::string& caption, int inner_width, int inner_height)
     box.rows.push_back(rule);
     box.rows.push_back("|" + bar + "|");
     box.rows.push_back(rule);
-    for (int i = 0; i < inner_height; ++i) box.rows.push_back("|" + std::string(inner_width, ' ') + "|");
+    for (int i = 0; i < inner_height; ++i)
+        box.rows.push_back("|" + std::string(inner_width, ' ') + "|");
     box.rows.push_back(rule);
     box.highlights.push_back({1, 1, inner_width});
     return box;
@@ -93,8 +102,8 @@ std::vector<std::string> WrapText(const std::string& text, int width) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find(' ', start);
-        std::string word = text.substr(start, end == std::string::npos ? std::string::npos
-                                                                        : end - start);
+        std::string word =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         start = end == std::string::npos ? text.size() : end + 1;
         while (static_cast<int>(word.size()) > width) {  // a word longer than a line is cut
             if (!line.empty()) lines.push_back(line), line.clear();
@@ -126,8 +135,8 @@ TextBox LayOutMessage(const MessageScreen& message) {
     int icon_width = message.icon == MessageIcon::kNone ? 0 : static_cast<int>(kind.size()) + 2;
     int text_width = 0;
     for (const std::string& line : lines) text_width = std::max(text_width, int(line.size()));
-    int inner_width = std::max({2 + icon_width + text_width + 2,
-                                static_cast<int>(message.caption.size()) + 2, 12});
+    int inner_width = std::max(
+        {2 + icon_width + text_width + 2, static_cast<int>(message.caption.size()) + 2, 12});
     int text_rows = std::max(static_cast<int>(lines.size()), icon_width ? 2 : 1);
     TextBox box = FramedBox(message.caption, inner_width, text_rows + 4);
     if (icon_width) {

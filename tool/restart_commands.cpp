@@ -22,8 +22,8 @@ namespace vidsyn_tool {
 namespace {
 
 struct Replacement {
-    std::string target;  // the key: the file replaced, or "NUL"
-    std::string source;  // the value: the file that takes its place, or is deleted
+    std::string target;   // the key: the file replaced, or "NUL"
+    std::string source;   // the value: the file that takes its place, or is deleted
     std::string outcome;  // "renamed", "deleted", or what went wrong
     bool done = false;
 };
@@ -35,11 +35,9 @@ bool ReadRenameSection(const std::filesystem::path& file, std::vector<Replacemen
     if (ini.LoadFile(file.c_str()) < 0) return false;
     const CSimpleIniA::TKeyVal* section = ini.GetSection("rename");
     if (section == nullptr) return true;
-    std::vector<std::pair<CSimpleIniA::Entry, const char*>> lines(section->begin(),
-                                                                  section->end());
-    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
-        return a.first.nOrder < b.first.nOrder;
-    });
+    std::vector<std::pair<CSimpleIniA::Entry, const char*>> lines(section->begin(), section->end());
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first.nOrder < b.first.nOrder; });
     for (const auto& [key, value] : lines) entries.push_back({key.pItem, value, "", false});
     return true;
 }
@@ -69,7 +67,9 @@ void Report(const std::vector<Replacement>& entries, const std::string& kept_as,
     if (json) {
         nlohmann::json list = nlohmann::json::array();
         for (const Replacement& e : entries)
-            list.push_back({{"target", e.target}, {"source", e.source}, {"done", e.done},
+            list.push_back({{"target", e.target},
+                            {"source", e.source},
+                            {"done", e.done},
                             {"outcome", e.outcome}});
         out << nlohmann::json{{"rename", list}, {"wininit", kept_as}}.dump(2) << "\n";
         return;

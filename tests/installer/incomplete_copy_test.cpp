@@ -12,12 +12,17 @@ using installer::UINT;
 
 enum class Fault { kShortWrite, kFailedWrite, kFailedRead, kFailedClose, kNoHeap };
 
+void PrintTo(Fault fault, std::ostream* out) {
+    const char* const names[] = {"short write", "failed write", "failed read",
+                                 "failed close of the target", "no room for the buffer"};
+    *out << names[static_cast<int>(fault)];
+}
+
 // The machine-folder system with one fault on the second block of the copy (or on closing
 // the target, or on taking the copy buffer).
 class FaultySystem : public installer::MachineSystem {
-public:
-    FaultySystem(const vidsyn_test::MachineFolder& machine, installer::InstallerUi& ui,
-                 Fault fault)
+  public:
+    FaultySystem(const vidsyn_test::MachineFolder& machine, installer::InstallerUi& ui, Fault fault)
         : MachineSystem(machine.path(), "C:\\WINDOWS", "A:\\INSTALL.EXE", ui), fault_(fault) {}
 
     HFILE Lcreat(const char* path, int attributes) override {
@@ -43,7 +48,7 @@ public:
         return fault_ == Fault::kNoHeap ? nullptr : MachineSystem::LocalAlloc(flags, bytes);
     }
 
-private:
+  private:
     Fault fault_;
     HFILE target_ = installer::HFILE_ERROR;
     int reads_ = 0;

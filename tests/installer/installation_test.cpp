@@ -20,6 +20,10 @@ struct SourceCase {
     const char* library_file;  // that file in the machine folder
 };
 
+void PrintTo(const SourceCase& c, std::ostream* out) {
+    *out << c.module;
+}
+
 class SourcePathTest : public InstallerTest, public ::testing::WithParamInterface<SourceCase> {};
 
 TEST_P(SourcePathTest, CopiesTheLibraryBesideTheProgram) {
@@ -32,7 +36,8 @@ TEST_P(SourcePathTest, CopiesTheLibraryBesideTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, SourcePathTest,
-    ::testing::Values(SourceCase{"C:\\UPD\\INSTALL.EXE", "C:\\UPD\\VSYNCTL.DLL", "C/UPD/VSYNCTL.DLL"},
+    ::testing::Values(SourceCase{"C:\\UPD\\INSTALL.EXE", "C:\\UPD\\VSYNCTL.DLL",
+                                 "C/UPD/VSYNCTL.DLL"},
                       SourceCase{"A:\\INSTALL.EXE", "A:\\VSYNCTL.DLL", "A/VSYNCTL.DLL"},
                       // No backslash: only the first character of the name stays, and the
                       // path is taken against the current directory, C:\.
@@ -77,8 +82,7 @@ TEST_F(InstallerTest, RunningAgainReplacesTheEntryAndKeepsTheRestOfWininit) {
     EXPECT_EQ(Run(), 1);
     std::string wininit = machine.Read(kWininit);
     EXPECT_EQ(wininit.find("C:\\OLD\\VSYNCTL.001"), std::string::npos) << wininit;
-    EXPECT_NE(wininit.find("=C:\\WINDOWS\\SYSTEM\\VSYNCTL.001\r\n"), std::string::npos)
-        << wininit;
+    EXPECT_NE(wininit.find("=C:\\WINDOWS\\SYSTEM\\VSYNCTL.001\r\n"), std::string::npos) << wininit;
     EXPECT_NE(wininit.find("C:\\OTHER.DLL=C:\\OTHER.NEW\r\n"), std::string::npos) << wininit;
     EXPECT_NE(wininit.find("[other]\r\nkey=value\r\n"), std::string::npos) << wininit;
 }
@@ -103,6 +107,10 @@ struct FailureCase {
     bool temporary_target_stays;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FailureTest : public InstallerTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FailureTest, AbortsWithItsMessage) {
@@ -115,29 +123,32 @@ TEST_P(FailureTest, AbortsWithItsMessage) {
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::kStop);
     EXPECT_EQ(ui.messages[0].text, c.text);
     EXPECT_EQ(ui.closed, 1);
-    EXPECT_EQ(machine.Exists(kTemporaryTarget), c.temporary_target_stays);
-    if (c.temporary_target_stays) EXPECT_EQ(machine.Read(kTemporaryTarget), Pattern(4096));
+    EXPECT_EQ(std::filesystem::is_regular_file(machine.path() / kTemporaryTarget),
+              c.temporary_target_stays);
+    if (c.temporary_target_stays) {
+        EXPECT_EQ(machine.Read(kTemporaryTarget), Pattern(4096));
+    }
     EXPECT_FALSE(std::filesystem::is_regular_file(machine.path() / kWininit));
     EXPECT_EQ(machine.Read(kOldLibrary), kOldLibraryContent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailureTest,
-    ::testing::Values(
-        FailureCase{"SourceMissing", [](const vidsyn_test::MachineFolder&) {},
-                    "Could not read source file.", false},
-        FailureCase{"NoSystemFolder",
-                    [](const vidsyn_test::MachineFolder& m) {
-                        m.Write("A/VSYNCTL.DLL", Pattern(4096));
-                        std::filesystem::remove_all(m.path() / "C/WINDOWS/SYSTEM");
-                    },
-                    "Could not write destination file.", false},
-        FailureCase{"WininitNotWritable",
-                    [](const vidsyn_test::MachineFolder& m) {
-                        m.Write("A/VSYNCTL.DLL", Pattern(4096));
-                        m.MakeFolder(kWininit);  // a folder where the file should be
-                    },
-                    "Could not create windows setup instructions.", true}),
+    ::testing::Values(FailureCase{"SourceMissing", [](const vidsyn_test::MachineFolder&) {},
+                                  "Could not read source file.", false},
+                      FailureCase{"TargetCannotBeCreated",
+                                  [](const vidsyn_test::MachineFolder& m) {
+                                      m.Write("A/VSYNCTL.DLL", Pattern(4096));
+                                      m.MakeFolder(
+                                          kTemporaryTarget);  // a folder where the file should be
+                                  },
+                                  "Could not write destination file.", false},
+                      FailureCase{"WininitNotWritable",
+                                  [](const vidsyn_test::MachineFolder& m) {
+                                      m.Write("A/VSYNCTL.DLL", Pattern(4096));
+                                      m.MakeFolder(kWininit);  // a folder where the file should be
+                                  },
+                                  "Could not create windows setup instructions.", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InstallerTest, CancelChangesNothing) {

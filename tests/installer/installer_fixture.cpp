@@ -18,7 +18,9 @@ std::string Pattern(std::size_t n) {
     return bytes;
 }
 
-InstallerTest::InstallerTest() { machine.Write(kOldLibrary, kOldLibraryContent); }
+InstallerTest::InstallerTest() {
+    machine.Write(kOldLibrary, kOldLibraryContent);
+}
 
 int InstallerTest::Run(const std::string& module) {
     std::string error;

@@ -17,7 +17,7 @@
 namespace installer_test {
 
 class RecordingUi : public installer::InstallerUi {
-public:
+  public:
     int WaitForButton(const installer::DialogScreen& screen) override;
     void CloseDialog() override { ++closed; }
     void ShowMessage(const installer::MessageScreen& message) override {
@@ -40,7 +40,7 @@ constexpr const char kOldLibraryContent[] = "old library";
 std::string Pattern(std::size_t n);
 
 class InstallerTest : public ::testing::Test {
-protected:
+  protected:
     InstallerTest();
 
     // Runs the installer started as module; returns what WINMAIN returns.

@@ -20,7 +20,8 @@ int RunCommand(const std::string& command, std::string* output) {
     if (pipe == nullptr) return -1;
     std::array<char, 4096> chunk;
     std::size_t n;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) output->append(chunk.data(), n);
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+        output->append(chunk.data(), n);
     int status = ::pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -16,21 +16,26 @@ struct ProgramCase {
     const char* output;  // a line the output must hold, or "" for no output at all
 };
 
+void PrintTo(const ProgramCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ProgramTest : public InstallerTest, public ::testing::WithParamInterface<ProgramCase> {};
 
 TEST_P(ProgramTest, AnswersTheDialogFromTheCommandLine) {
     const ProgramCase& c = GetParam();
     if (c.library_file) machine.Write(c.library_file, "new library");
     std::string output;
-    int status = RunCommand(ProgramPath("installer") + " --machine " +
-                                ShellQuote(machine.path().string()) + " " + c.arguments +
-                                " </dev/null",
-                            &output);
+    int status =
+        RunCommand(ProgramPath("installer") + " --machine " + ShellQuote(machine.path().string()) +
+                       " " + c.arguments + " </dev/null",
+                   &output);
     EXPECT_EQ(status, c.exit_status) << output;
-    if (*c.output == '\0')
+    if (*c.output == '\0') {
         EXPECT_EQ(output, "");
-    else
+    } else {
         EXPECT_NE(output.find(c.output), std::string::npos) << output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

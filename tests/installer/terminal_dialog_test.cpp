@@ -14,7 +14,7 @@ namespace {
 constexpr auto kScreenTimeout = std::chrono::seconds(15);
 
 class TmuxSession {
-public:
+  public:
     explicit TmuxSession(const std::filesystem::path& socket)
         : tmux_("tmux -f /dev/null -S " + ShellQuote(socket.string())) {}
     ~TmuxSession() {
@@ -49,7 +49,7 @@ public:
         }
     }
 
-private:
+  private:
     std::string tmux_;
 };
 
