@@ -81,7 +81,9 @@ HINSTANCE MachineSystem::PreviousInstance() {
 }
 
 int MachineSystem::GetModuleFileName(HINSTANCE instance, char* buffer, int size) {
-    if (instance != kInstance || size <= 0) return 0;
+    if (size <= 0) return 0;
+    buffer[0] = '\0';
+    if (instance != kInstance) return 0;
     std::size_t length = std::min(module_name_.size(), static_cast<std::size_t>(size - 1));
     std::memcpy(buffer, module_name_.data(), length);
     buffer[length] = '\0';

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <initializer_list>
 
 namespace installer {
@@ -50,9 +51,18 @@ Key ReadAfterEscape(int fd) {
 // The settings to restore, for the signal handler.
 termios g_saved_settings;
 int g_raw_fd = -1;
+volatile sig_atomic_t g_cleanup_fd = -1;
+const char* volatile g_cleanup_text = nullptr;
 
 void RestoreAndReraise(int signal_number) {
     if (g_raw_fd >= 0) ::tcsetattr(g_raw_fd, TCSANOW, &g_saved_settings);
+    const char* text = g_cleanup_text;
+    if (g_cleanup_fd >= 0 && text != nullptr) {
+        std::size_t length = 0;
+        while (text[length] != '\0') ++length;
+        ssize_t ignored = ::write(g_cleanup_fd, text, length);
+        (void)ignored;
+    }
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
 }
@@ -101,6 +111,11 @@ RawTerminal::RawTerminal(int fd) : fd_(fd) {
     g_raw_fd = fd;
     active_ = true;
     for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) ::signal(signal_number, RestoreAndReraise);
+}
+
+void RawTerminal::SetSignalCleanup(int output_fd, const char* text) {
+    g_cleanup_text = text;
+    g_cleanup_fd = text != nullptr ? output_fd : -1;
 }
 
 RawTerminal::~RawTerminal() {

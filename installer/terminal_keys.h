@@ -21,6 +21,9 @@ class RawTerminal {
   public:
     explicit RawTerminal(int fd);
     ~RawTerminal();
+    // Text written to output_fd when one of those signals ends the program (to leave the
+    // alternate screen); fd -1 writes nothing.
+    static void SetSignalCleanup(int output_fd, const char* text);
     RawTerminal(const RawTerminal&) = delete;
     RawTerminal& operator=(const RawTerminal&) = delete;
 

@@ -47,7 +47,7 @@ TerminalUi::TerminalUi(int input_fd, std::FILE* output)
     : input_fd_(input_fd),
       output_(output),
       input_is_terminal_(::isatty(input_fd) != 0),
-      output_is_terminal_(::isatty(::fileno(output)) != 0) {}
+      output_is_terminal_(::isatty(::fileno(output)) != 0 && input_is_terminal_) {}
 
 TerminalUi::~TerminalUi() {
     CloseDialog();
@@ -58,6 +58,7 @@ void TerminalUi::OpenScreen() {
     if (output_is_terminal_ && !screen_open_) {
         std::fputs(kEnterAlternateScreen, output_);
         screen_open_ = true;
+        RawTerminal::SetSignalCleanup(::fileno(output_), kLeaveAlternateScreen);
     }
 }
 
@@ -115,6 +116,7 @@ void TerminalUi::CloseDialog() {
         std::fputs(kLeaveAlternateScreen, output_);
         std::fflush(output_);
         screen_open_ = false;
+        RawTerminal::SetSignalCleanup(-1, nullptr);
     }
     raw_.reset();
     dialog_ = DialogScreen{};

@@ -6,9 +6,9 @@
 // drawn on the terminal's alternate screen while the dialog is open, placed where the dialog
 // stands on the desktop as far as the terminal's size allows.
 //
-// When the output is not a terminal the dialog is printed as plain lines and each message
-// box as one line; keys are then still read from the input (Tab, CR or LF, Esc), its end
-// counting as Cancel. A message box waits for Enter only when the input is a terminal.
+// When the input or the output is not a terminal, the dialog is printed as plain lines and
+// each message box as one line; keys are still read from the input (Tab, CR or LF, Esc), its
+// end counting as Cancel. A message box waits for Enter only when the input is a terminal.
 #pragma once
 
 #include <cstdio>
