@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tests/installer/installer_fixture.h"
+#include "tests/installer/program_helpers.h"
 #include "tool/restart_commands.h"
 #include "tool/tool_context.h"
 
@@ -52,6 +53,22 @@ TEST_F(InstallerTest, RestartCarriesOutEveryEntryInOrderAndReportsFailures) {
     EXPECT_NE(output.find("C:\\MISSING.001 -> C:\\GONE.DLL: no such file"), std::string::npos)
         << output;
     EXPECT_NE(machine.Read("C/WINDOWS/WININIT.BAK").find("NUL=C:\\JUNK.TXT"), std::string::npos);
+}
+
+TEST_F(InstallerTest, UpdateLandsThroughBothPrograms) {
+    machine.Write("A/VSYNCTL.DLL", Pattern(4096));
+    std::string folder = ShellQuote(machine.path().string());
+    std::string output;
+    ASSERT_EQ(RunCommand(
+                  ProgramPath("installer") + " --machine " + folder + " --press install </dev/null",
+                  &output),
+              0)
+        << output;
+    EXPECT_EQ(machine.Read(kOldLibrary), kOldLibraryContent);
+    ASSERT_EQ(
+        RunCommand(ProgramPath("vidsyn") + " --machine " + folder + " machine restart", &output), 0)
+        << output;
+    EXPECT_EQ(machine.Read(kOldLibrary), Pattern(4096));
 }
 
 }  // namespace
