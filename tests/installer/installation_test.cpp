@@ -151,6 +151,44 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Could not create windows setup instructions.", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(InstallerTest, TargetsFollowTheMachinesWindowsDirectory) {
+    machine.Write("machine.ini", "[windows]\r\ndirectory=D:\\WIN31\r\n");
+    machine.MakeFolder("D/WIN31/SYSTEM");
+    machine.Write("A/VSYNCTL.DLL", "new library");
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(machine.Read("D/WIN31/SYSTEM/VSYNCTL.001"), "new library");
+    EXPECT_EQ(machine.Read("D/WIN31/WININIT.INI"),
+              "[rename]\r\nD:\\WIN31\\SYSTEM\\VSYNCTL.DLL=D:\\WIN31\\SYSTEM\\VSYNCTL.001\r\n");
+}
+
+// A path that would not fit its 128 bytes names no file at all, rather than overrunning the
+// buffer or naming a shortened file.
+TEST_F(InstallerTest, OverlongPathsNameNoFile) {
+    const std::string folder(100, 'F');
+    const std::string deep = "C:\\" + folder + "\\" + std::string(15, 'G');
+    struct Case {
+        std::string windows_directory;
+        std::string module;
+        const char* text;
+    } cases[] = {
+        {"C:\\WINDOWS", deep + "\\INSTALL.EXE", "Could not read source file."},
+        {deep, "A:\\INSTALL.EXE", "Could not write destination file."},
+    };
+    machine.Write("A/VSYNCTL.DLL", "new library");
+    machine.Write("C/" + folder + "/" + std::string(15, 'G') + "/VSYNCTL.DLL", "new library");
+    machine.MakeFolder("C/" + folder + "/" + std::string(15, 'G') + "/SYSTEM");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        machine.Write("machine.ini", "[windows]\r\ndirectory=" + c.windows_directory + "\r\n");
+        auto before = Snapshot();
+        ui = RecordingUi{};
+        EXPECT_EQ(Run(c.module), 1);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, c.text);
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
 TEST_F(InstallerTest, CancelChangesNothing) {
     machine.Write("A/VSYNCTL.DLL", Pattern(4096));
     auto before = Snapshot();
