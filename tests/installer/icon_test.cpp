@@ -1,13 +1,22 @@
 // The icon resource "MyIcon" is a real icon file: one 32 x 32 image of 16 colours.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "tests/installer/program_helpers.h"
+
 namespace installer_test {
 namespace {
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 unsigned Word(const std::string& bytes, std::size_t at) {
     return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8;
@@ -17,9 +26,7 @@ unsigned Dword(const std::string& bytes, std::size_t at) {
 }
 
 TEST(IconTest, MyIconIsOne32By32ImageOf16Colours) {
-    std::ifstream in(VIDSYN_SOURCE_DIR "/installer/MyIcon.ico", std::ios::binary);
-    ASSERT_TRUE(in);
-    std::string ico((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string ico = ReadFile(VIDSYN_SOURCE_DIR "/installer/MyIcon.ico");
     // Directory, one entry, then the image: header, 16 colours, 4-bit pixels, 1-bit mask.
     constexpr std::size_t kImageBytes = 40 + 16 * 4 + 32 * 32 / 2 + 32 * 32 / 8;
     ASSERT_EQ(ico.size(), 6 + 16 + kImageBytes);
@@ -36,6 +43,22 @@ TEST(IconTest, MyIconIsOne32By32ImageOf16Colours) {
     EXPECT_EQ(Dword(ico, 30), 64u);  // colour rows and mask rows
     EXPECT_EQ(Word(ico, 34), 1u);
     EXPECT_EQ(Word(ico, 36), 4u);  // bits per pixel
+}
+
+// The committed icon is what its script draws, so a change to the picture cannot be left
+// without the icon that shows it.
+TEST(IconTest, MyIconIsWhatTheScriptMakes) {
+    std::string output;
+    if (RunCommand("command -v python3", &output) != 0) GTEST_SKIP() << "python3 is not installed";
+    std::filesystem::path made =
+        std::filesystem::temp_directory_path() / ("MyIcon-" + std::to_string(::getpid()) + ".ico");
+    ASSERT_EQ(RunCommand("python3 " VIDSYN_SOURCE_DIR "/installer/make_icon.py " +
+                             ShellQuote(made.string()),
+                         &output),
+              0)
+        << output;
+    EXPECT_EQ(ReadFile(made), ReadFile(VIDSYN_SOURCE_DIR "/installer/MyIcon.ico"));
+    std::filesystem::remove(made);
 }
 
 }  // namespace
