@@ -171,6 +171,18 @@ TEST_F(ProfileReader, SecondKeyOfASectionIsReadFromTheCache) {
     EXPECT_EQ(disk.OpenHandles(), 0);
 }
 
+TEST_F(ProfileReader, CacheNeverAnswersForAnotherName) {
+    disk.SetFile(kPath,
+                 "[a\"b]\r\nk=quoted\r\n[ab]\r\nk=plain\r\n[x\r\ny]\r\nk=1\r\n[x]\r\nk=2\r\n");
+    EXPECT_EQ(Get("a\"b", "k"), "quoted");
+    EXPECT_EQ(Get("ab", "k"), "plain");
+    EXPECT_EQ(Get("x\r\ny", "k"), "1");
+    EXPECT_EQ(Get("x", "k"), "2");
+    const std::string long_name(130, 's');
+    disk.SetFile("C:\\L.INI", "[" + long_name + "]\r\nk=1\r\n");
+    EXPECT_EQ(Get(long_name.c_str(), "k", "dflt", "C:\\L.INI"), "dflt");
+}
+
 TEST_F(ProfileReader, FailedCloseGivesNothingAndDropsTheCache) {
     disk.SetFile(kPath, "[A]\r\nk=1\r\n");
     char buffer[8];

@@ -165,7 +165,19 @@ TEST_F(ProfileWriter, SectionLongerThanTheBufferKeepsItsUnloadedPart) {
     EXPECT_EQ(disk.File(kPath), expected);
 }
 
-TEST_F(ProfileWriter, LeavesAStaleBackupNoTimeToLinger) {
+TEST_F(ProfileWriter, LineCutAtTheBufferEndIsNotEdited) {
+    // The section's text is cut after 7166 bytes, inside the line of key "cut".
+    const std::string before =
+        "[Big]\r\nf=" + std::string(7150, 'x') + "\r\ncut=0123456789\r\n[Z]\r\n";
+    disk.SetFile(kPath, before);
+    EXPECT_EQ(ProfilePutString(lib, "Big", "cut", "1", kPath), 0);
+    EXPECT_EQ(ProfilePutString(lib, "Big", "new", "1", kPath), 0) << "no room to add";
+    EXPECT_EQ(disk.File(kPath), before);
+    EXPECT_EQ(ProfilePutString(lib, "Big", "f", "short", kPath), 1);
+    EXPECT_EQ(disk.File(kPath), "[Big]\r\nf=short\r\ncut=0123456789\r\n[Z]\r\n");
+}
+
+TEST_F(ProfileWriter, ClearsStaleTemporaryAndBackupFiles) {
     disk.SetFile(kPath, "[S]\r\nk=1\r\n");
     disk.SetFile(kBackup, "stale");
     disk.SetFile(kTemporary, "stale");
@@ -223,6 +235,9 @@ TEST_P(ProfileWriterFaults, FileIsWholeAfterEveryFailedStep) {
         const std::string expected = disk.File(kPath);
 
         for (bool persistent : {false, true}) {
+            // A file that no open reaches at all but that can still be created is no state a
+            // disk is found in: opens fail once only.
+            if (persistent && kind == FaultKind::kOpen) continue;
             for (int call = 1;; ++call) {
                 ASSERT_LT(call, 200) << "the writer never stops calling";
                 disk.RemoveAll();
@@ -263,23 +278,17 @@ TEST_P(ProfileWriterFaults, FileIsWholeAfterEveryFailedStep) {
     }
 }
 
+std::string FaultName(const ::testing::TestParamInfo<FaultKind>& info) {
+    static const char* const names[] = {"None",  "Create", "Open",  "Write",
+                                        "Close", "Remove", "Rename"};
+    return names[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ProfileWriterFaults,
-                         ::testing::Values(FaultKind::kWrite, FaultKind::kClose, FaultKind::kRename,
-                                           FaultKind::kRemove, FaultKind::kCreate),
-                         [](const auto& info) {
-                             switch (info.param) {
-                                 case FaultKind::kWrite:
-                                     return "Write";
-                                 case FaultKind::kClose:
-                                     return "Close";
-                                 case FaultKind::kRename:
-                                     return "Rename";
-                                 case FaultKind::kRemove:
-                                     return "Remove";
-                                 default:
-                                     return "Create";
-                             }
-                         });
+                         ::testing::Values(FaultKind::kCreate, FaultKind::kOpen, FaultKind::kWrite,
+                                           FaultKind::kClose, FaultKind::kRemove,
+                                           FaultKind::kRename),
+                         FaultName);
 
 // A new section is appended in place: a failed write or close is reported, the old bytes
 // stay, and what was added is a beginning of the new section.

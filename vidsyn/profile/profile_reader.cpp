@@ -220,8 +220,12 @@ std::uint16_t ProfileGetString(LibraryState& lib, const char* section, const cha
             reader.cache_stale = true;
             return 0;
         }
-        CopyValue(reader.cached_file, path, kNameSize);
-        CopyValue(reader.cached_section, section, kNameSize);
+        // A name that its copy does not keep whole (a quote, a line break, more than 127
+        // bytes) would let the cache answer for another name: such a read is not cached.
+        const bool whole =
+            CopyValue(reader.cached_file, path, kNameSize) == TextLength(path) &&
+            CopyValue(reader.cached_section, section, kNameSize) == TextLength(section);
+        if (!whole) reader.cache_stale = true;
     }
     if (reader.cached_length == 0) return CopyDefault(default_text, buffer, size);
     if (!key) return ListSection(reader.section_buffer, buffer, size);

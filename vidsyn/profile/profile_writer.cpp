@@ -119,19 +119,27 @@ int ProfilePutString(LibraryState& lib, const char* section, const char* key, co
                              &end_position);
         FileClose(lib, slot);
     }
-    if (length == 0) return AppendSection(lib, section, key, value, text, path) == 0 ? 1 : 0;
+    if (length == 0) {
+        return AppendSection(lib, section, key, value, text, path, slot < 0) == 0 ? 1 : 0;
+    }
     if (SetEntry(lib, key, value, text, length) != 0) return 0;
     return RewriteProfile(lib, section, text, header_position, end_position, path) == 0 ? 1 : 0;
 }
 
 int AppendSection(LibraryState& lib, const char* section, const char* key, const char* value,
-                  char* text, const char* path) {
+                  char* text, const char* path, bool file_unread) {
     const bool line_break = !EndsInTwoLineBreaks(text);
     const std::int32_t needed = TextLength(text) + (line_break ? 2 : 0) + 1 + TextLength(section) +
                                 3 + TextLength(key) + 1 + TextLength(value) + 1;
     if (needed > kTextLimit) return 1;
     const std::int16_t slot = FileOpen(lib, path, FileMode::kAppend);
     if (slot < 0) return 1;
+    // A file that could not be read but has contents may hold the section already: a second
+    // header would hide the new key behind the first one.
+    if (file_unread && FileLength(lib, slot) != 0) {
+        FileClose(lib, slot);
+        return 1;
+    }
     AppendText(lib, text, line_break ? "\r\n" : "");
     AppendText(lib, nullptr, "[");
     AppendText(lib, nullptr, section);
@@ -158,6 +166,9 @@ int SetEntry(LibraryState& lib, const char* key, const char* value, char* text,
 
 int ReplaceValue(char* position, const char* value, std::uint16_t length) {
     char* old_value = position + (SkipSeparators(position) - position);
+    // In a section that fills the buffer the text may have been cut inside this very line;
+    // its rest, still in the file, would then follow the new value.
+    if (*LineEnd(old_value) == '\0' && length >= kTextLimit - 2) return 1;
     const std::int32_t difference =
         static_cast<std::int32_t>(LineLength(value)) - LineLength(old_value);
     if (length + difference >= kTextLimit) return 1;

@@ -20,9 +20,10 @@ void InvalidateSectionCache(LibraryState& lib);
 
 // Appends CR LF, "[section]", CR LF and "key=value" to text and writes it at the end of the
 // file (created when missing). 0 when added; 1 when the file cannot be opened, the text does
-// not fit or a write came up short; -1 when the file cannot be closed.
+// not fit or a write came up short; -1 when the file cannot be closed. file_unread: the file
+// could not be opened for reading, so it is written only when it turns out new or empty.
 int AppendSection(LibraryState& lib, const char* section, const char* key, const char* value,
-                  char* text, const char* path);
+                  char* text, const char* path, bool file_unread = false);
 // Replaces the key's value in the section text of the given length, or adds the key at the
 // end of it. 0, or 1 when the 7168-byte buffer has no room.
 int SetEntry(LibraryState& lib, const char* key, const char* value, char* text,
