@@ -4,6 +4,7 @@
 // section buffer stops the run.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -80,12 +81,60 @@ struct Session {
         const std::string section = Text(160);
         const std::string key = Text(160);
         const std::string value = Text(kSectionBufferSize + 16);
+        const char* path = Path();
+        const bool check = RoundTripApplies(section, key, value, path);
         char names[kNameSize];
         std::memcpy(names, lib->profile.reader.cached_file, kNameSize);
-        ProfilePutString(*lib, section.c_str(), key.c_str(), value.c_str(), Path());
+        const int written =
+            ProfilePutString(*lib, section.c_str(), key.c_str(), value.c_str(), path);
         // The writer edits the section buffer only; the field after it must be untouched.
         REQUIRE(std::memcmp(names, lib->profile.reader.cached_file, kNameSize) == 0);
         lib->profile.reader.section_buffer[kSectionBufferSize - 1] = kSentinel;
+        if (check && written == 1 && !faults.FaultHit()) {
+            std::vector<char> buffer(64);
+            lib->platform = &disk;
+            ProfileGetString(*lib, section.c_str(), key.c_str(), "", buffer.data(), 64, path);
+            lib->platform = &faults;
+            REQUIRE(value == buffer.data());  // what was written reads back
+        }
+    }
+
+    // A value written reads back when names and value are plain, the file holds no control
+    // codes, and the section is neither long nor present with an empty text (whose new
+    // second header the reader never reaches).
+    bool RoundTripApplies(const std::string& section, const std::string& key,
+                          const std::string& value, const char* path) {
+        auto plain = [](const std::string& t) {
+            if (t.empty() || t.size() > 40) return false;
+            for (char c : t) {
+                if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+            }
+            return true;
+        };
+        if (!plain(section) || !plain(key) || !plain(value) || path != kPaths[0]) return false;
+        const std::string file = disk.File(path);
+        for (char c : file) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 14 && c != '\t' && c != '\r' && c != '\n') return false;
+        }
+        std::string upper_file = file;
+        std::string header = "[" + section + "]";
+        for (char& c : upper_file) c = ToUpper(c);
+        for (char& c : header) c = ToUpper(c);
+        if (upper_file.find(header) == std::string::npos) return true;
+        const std::uint16_t length = SectionLength(section, path);
+        return length > 0 && length < 7000;
+    }
+
+    // The length of the section's text as the reader loads it, read past the fault injector.
+    std::uint16_t SectionLength(const std::string& section, const char* path) {
+        std::vector<char> listing(kSectionBufferSize);
+        lib->platform = &disk;
+        InvalidateSectionCache(*lib);
+        ProfileGetString(*lib, section.c_str(), nullptr, "", listing.data(), kSectionBufferSize,
+                         path);
+        lib->platform = &faults;
+        return lib->profile.reader.cache_stale ? 0 : lib->profile.reader.cached_length;
     }
 
     void Scan() {
