@@ -51,8 +51,7 @@ bool SiblingName(char* name, const char* path, const char* extension) {
     std::uint16_t stem = 0;
     while (name[stem] && name[stem] != '.') ++stem;
     if (stem + TextLength(extension) > kNameSize - 1) return false;
-    name[stem] = '\0';
-    JoinText(name, name, extension);
+    CopyText(name + stem, extension, static_cast<std::uint16_t>(kNameSize - stem));
     return !EqualsIgnoreCase(name, path);
 }
 
