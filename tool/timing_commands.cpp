@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tool/machine_session.h"
+#include "tool/modeline_commands.h"
 #include "tool/tool_context.h"
 #include "vidsyn/hardware/timing_reader.h"
 #include "vidsyn/profile/text_helpers.h"
@@ -138,7 +139,8 @@ void PrintReport(const TimingReport& r, const std::string& mode, const char* pro
             << LimitMeaning(r.base_code) << ")\n";
 }
 
-int RunTiming(const ToolOptions& options, const std::string& mode, const std::string& output) {
+int RunTiming(const ToolOptions& options, const std::string& mode, const std::string& output,
+              ExchangeFormat format) {
     auto session = MachineSession::Open(options, std::cerr);
     if (!session) return kExitNotFound;
     LibraryState& lib = session->lib();
@@ -150,6 +152,8 @@ int RunTiming(const ToolOptions& options, const std::string& mode, const std::st
                   << " profile's mode table\n";
         return kExitNotFound;
     }
+    if (format != ExchangeFormat::kReport)
+        return PrintTimingExchange(lib, profile, format, options.json, std::cout, std::cerr);
     const TimingReport r = ReadReport(lib, profile);
     if (!options.json) {
         PrintReport(r, mode, profile_name, profile, std::cout);
@@ -183,15 +187,25 @@ void RegisterTimingCommands(CLI::App& app, ToolOptions& options, int* exit_code)
         "timing", "show a mode's base and adjusted timing, frequencies and limit check");
     auto mode = std::make_shared<std::string>();
     auto output = std::make_shared<std::string>();
-    timing->add_option("NAME", *mode, "the mode's name, for example 640,480,8")->required();
+    timing->add_option("NAME", *mode, "the mode's name, for example 640,480,8");
     timing
         ->add_option("--profile", *output,
                      "the profile whose table holds the mode "
                      "(default: the active one)")
         ->check(CLI::IsMember({"monitor", "tv"}));
     timing->add_flag("--json", options.json, "print the timing as JSON");
-    timing->callback(
-        [&options, exit_code, mode, output] { *exit_code = RunTiming(options, *mode, *output); });
+    auto format = std::make_shared<ExchangeFormat>(ExchangeFormat::kReport);
+    AddExchangeOptions(*timing, format.get());
+    CLI::App* import = RegisterTimingImport(*timing, options, exit_code);
+    timing->callback([&options, exit_code, mode, output, format, import] {
+        if (import->parsed()) return;
+        if (mode->empty()) {
+            std::cerr << "vidsyn: timing: NAME is required\n";
+            *exit_code = kExitUsage;
+            return;
+        }
+        *exit_code = RunTiming(options, *mode, *output, *format);
+    });
 }
 
 }  // namespace vidsyn_tool

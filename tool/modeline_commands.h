@@ -1,0 +1,37 @@
+// The timing exchange of "vidsyn timing": a mode of the profile files written out as a
+// modeline or fb.modes entry, and "vidsyn timing import", which turns a modeline or a
+// detailed timing on standard input into a TIMING.INI section.
+#pragma once
+
+#include <iosfwd>
+
+#include "tool/tool_context.h"
+
+namespace CLI {
+class App;
+}
+namespace vidsyn {
+struct LibraryState;
+}
+namespace vidsyn::config {
+struct DisplayProfile;
+}
+
+namespace vidsyn_tool {
+
+enum class ExchangeFormat { kReport, kModeline, kFbMode };
+
+// Prints the base timing of the profile's current mode, as TIMING.INI gives it, in format
+// (modeline or fb.modes entry; as JSON with json). Returns the tool's exit code: 1 when the
+// mode's timing cannot be written in that format (no "MHz", a sync past the total).
+int PrintTimingExchange(vidsyn::LibraryState& lib, vidsyn::config::DisplayProfile& profile,
+                        ExchangeFormat format, bool json, std::ostream& out, std::ostream& errors);
+
+// Adds "--modeline" and "--fbmode" to the timing command, storing the choice in *format.
+void AddExchangeOptions(CLI::App& timing, ExchangeFormat* format);
+
+// Adds the "import" subcommand to the timing command. Returns it, so that the timing
+// command can tell when it ran.
+CLI::App* RegisterTimingImport(CLI::App& timing, ToolOptions& options, int* exit_code);
+
+}  // namespace vidsyn_tool
