@@ -74,6 +74,7 @@ class CommandTable {
 
 // Registration functions, one per file of commands.
 void RegisterDriverCommands(CommandTable& table);   // driver_commands.cpp
+void RegisterAppletCommands(CommandTable& table);   // applet_commands.cpp
 void RegisterConsoleBuiltins(CommandTable& table);  // console.cpp: run
 
 // The table of every console command (console_table.cpp).

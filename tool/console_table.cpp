@@ -8,6 +8,7 @@ const CommandTable& ConsoleCommandTable() {
         CommandTable t;
         RegisterConsoleBuiltins(t);
         RegisterDriverCommands(t);
+        RegisterAppletCommands(t);
         return t;
     }();
     return table;

@@ -66,6 +66,18 @@ TEST_F(VscQueries, QueryFunctionAnswersForTheNumberInItsParameter) {
     EXPECT_EQ(Vsc(kVscQueryFunction, 22, nullptr), -2);
 }
 
+TEST_F(VscQueries, SetNotifyTakesItsDataAsANumber) {
+    const auto data = [](std::uintptr_t value) { return reinterpret_cast<void*>(value); };
+    EXPECT_EQ(Vsc(kVscSetNotify, 0x00070001, data(0x0400), 5), 0);
+    ASSERT_EQ(lib().notify_count, 1);
+    EXPECT_EQ(lib().notify[0].window, 5);
+    EXPECT_EQ(lib().notify[0].message, 0x0400);
+    EXPECT_EQ(lib().notify[0].word_param, 7);
+    EXPECT_EQ(Vsc(kVscSetNotify, 0, data(0x00010400), 5), -3);
+    EXPECT_EQ(Vsc(kVscSetNotify, 0, data(0x0400), 5), 0);
+    EXPECT_EQ(lib().notify_count, 0);
+}
+
 TEST_F(VscQueries, LibraryVersion) {
     auto version = Sentinel<VersionInfo>();
     EXPECT_EQ(Vsc(kVscGetLibraryVersion, 1, &version), -3);

@@ -6,6 +6,7 @@
 #include "vidsyn/adjust/vsc_entry.h"
 
 #include "vidsyn/adjust/geometry_adjustment.h"
+#include "vidsyn/adjust/notifications.h"
 #include "vidsyn/adjust/query_functions.h"
 #include "vidsyn/library_state.h"
 
@@ -15,6 +16,11 @@ namespace {
 
 using W = std::uint16_t;
 using P = std::uint32_t;
+
+// SetNotify's data argument is a plain 32-bit number passed as a pointer.
+std::uint32_t DataNumber(void* data) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data));
+}
 
 std::uint16_t LowWord(std::uint32_t parameter) {
     return static_cast<std::uint16_t>(parameter & 0xFFFF);
@@ -42,7 +48,10 @@ constexpr VscFunction kSlots[kVscSlotCount] = {
         return GetModeInfo(lib, parameter, data);
     },
     /* 8 */ nullptr,
-    /* 9 */ nullptr,
+    /* 9 */
+    [](LibraryState& lib, W, W window, P parameter, void* data) {
+        return SetNotify(lib, window, parameter, DataNumber(data));
+    },
     /* 10 */ [](LibraryState&, W, W, P, void*) { return Function10(); },
     /* 11 */
     [](LibraryState& lib, W, W window, P parameter, void* data) {

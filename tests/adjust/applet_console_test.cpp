@@ -1,0 +1,138 @@
+// The control applet's commands of the vidsyn tool, run as a user runs them, in one lifetime
+// with the driver's commands, on the small machine of these tests.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/adjust/adjust_machine.h"
+
+namespace {
+
+using vidsyn_test::AdjustMachine;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+ToolRun RunTool(const std::string& arguments) {
+    const char* bin = std::getenv("VIDSYN_BIN");
+    const std::string command =
+        std::string(bin ? bin : VIDSYN_BINARY_DIR "/bin") + "/vidsyn " + arguments + " 2>&1";
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> chunk;
+    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
+        run.out.append(chunk.data(), n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// One JSON object per line of the run's output, keyed by the command as typed.
+std::vector<nlohmann::json> JsonLines(const std::string& out) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] == '{') lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+class AppletConsole : public ::testing::Test {
+  protected:
+    std::string Machine() const { return "--machine '" + folder.path().string() + "' "; }
+    AdjustMachine folder;
+};
+
+TEST_F(AppletConsole, AdjustmentStepsSayWhyTheyAreRefused) {
+    folder.WriteProfile("MONITOR.INI",
+                        "[VERSION]\r\nver=1.0\r\n[UNKNOWN monitor]\r\nmaxKHz=32\r\nminKHz=31\r\n"
+                        "640,480,8=0,0,0,0\r\n");
+    const ToolRun run = RunTool(Machine() +
+                                "--json adjust get hpos + set 640x480x8 + adjust begin 800x600x8 "
+                                "+ adjust begin + adjust set hsize 117 + adjust set hpos 101 + "
+                                "adjust set hpos 0 --preview + adjust get hpos + adjust end "
+                                "--store --close");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 9u) << run.out;
+    EXPECT_EQ(lines[0]["result"], -2);
+    EXPECT_EQ(lines[0]["why"], "no adjustment is open (adjust begin opens one)");
+    EXPECT_EQ(lines[2]["result"], -3);
+    EXPECT_EQ(lines[2]["why"], "the current mode is 640x480x8");
+    EXPECT_EQ(lines[3]["monitor_name"], "UNKNOWN monitor");
+    EXPECT_EQ(lines[4]["result"], -3);
+    EXPECT_EQ(lines[4]["value"], 96);  // the current value, written back
+    EXPECT_NE(lines[4]["why"].get<std::string>().find(
+                  "32.358 kHz and 61.63 Hz: outside the monitor's frequency limits (above its "
+                  "maxKHz"),
+              std::string::npos)
+        << lines[4]["why"];
+    EXPECT_EQ(lines[5]["why"], "value out of range: a position is 0 to 100 %");
+    EXPECT_EQ(lines[6]["result"], 0);
+    EXPECT_EQ(lines[7]["value"], 0);
+    EXPECT_EQ(lines[7]["h_freq"], 314680);
+    EXPECT_EQ(lines[8]["stored"], "[card1 & UNKNOWN monitor] 640,480,8=0,0,-47,0");
+    EXPECT_EQ(folder.ReadProfile("ADJUST.INI"),
+              "\r\n[card1 & UNKNOWN monitor]\r\n640,480,8=0,0,-47,0");
+}
+
+TEST_F(AppletConsole, QueriesAndRawCallsShareTheDriversLifetime) {
+    const ToolRun run =
+        RunTool(Machine() +
+                "--json set 800x600x8 + mode + resolutions 8 + depths + rates 640x480x8 + "
+                "monitor Small monitor + notify add 5 0x400 7 + set 640x480x8 + "
+                "vsc 26 + vsc 1 0 00000000000000000000 + vsc 12 --window 5");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 11u) << run.out;
+    EXPECT_EQ(lines[1]["width"], 800);
+    EXPECT_EQ(lines[1]["h_khz"], 37);
+    EXPECT_EQ(lines[2]["result"], 2);
+    EXPECT_EQ(lines[2]["resolutions"][1]["width"], 800);
+    EXPECT_EQ(lines[3]["depths"], nlohmann::json::array({8, 16, 32}));
+    EXPECT_EQ(lines[4]["h_freq"], 314);
+    EXPECT_EQ(lines[5]["max_khz"], 38);
+    EXPECT_EQ(lines[6]["table"].size(), 1u);
+    EXPECT_EQ(lines[7]["posted"].size(), 1u) << lines[7];
+    EXPECT_EQ(lines[8]["result"], -1);
+    EXPECT_EQ(lines[9]["record"], "00000100000000001d00");
+    EXPECT_EQ(lines[10]["result"], -3);
+}
+
+TEST_F(AppletConsole, PictureDrawsTheAdjustedRasterOverTheBaseOne) {
+    const std::string svg = (folder.path() / "picture.svg").string();
+    const ToolRun run = RunTool(Machine() +
+                                "set 640x480x8 + adjust begin + adjust set vsize 30 "
+                                "+ picture --svg '" +
+                                svg + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("horizontal: 640 visible + 16 front porch + 96 sync + 48 back porch "
+                           "= 800 px, 31.468 kHz"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("vertical:   480 visible + 17 front porch + 2 sync + 54 back porch "
+                           "= 553 lines"),
+              std::string::npos)
+        << run.out;
+    std::ifstream file(svg);
+    std::stringstream content;
+    content << file.rdbuf();
+    const std::string text = content.str();
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+    EXPECT_NE(text.find("</svg>"), std::string::npos);
+    for (const char* label : {"640 px visible", "96 px sync", "553 lines total per frame",
+                              "open adjustment: 800 x 553 total", "stroke-dasharray"})
+        EXPECT_NE(text.find(label), std::string::npos) << label;
+}
+
+}  // namespace
