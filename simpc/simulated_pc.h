@@ -1,25 +1,48 @@
 // The simulated PC: the platform the library runs on in tests and in the vidsyn tool.
 //
 // It is composed of parts, each in its own file: the DOS drives of the machine folder, the
-// machine settings (machine.ini), the registry (registry.reg), and the card. This class
-// routes each platform operation to its part and keeps the records that tests and the tool
-// read back.
+// machine settings (machine.ini), the registry (registry.reg), the card's register file, the
+// timer, the retrace model, the aux port and the trace. This class routes each platform
+// operation to its part, advances virtual time by a fixed cost per port and memory-mapped
+// access (virtual_time.h), and keeps the records that tests and the tool read back.
+//
+// The video BIOS (interrupt 10h): function 00h (AH = 0, mode in AL) and function 4F02h (mode
+// in BX) set a mode: the call is recorded and the card's registers go back to the plain text
+// mode state (the BIOS's own mode tables are not modelled, so every mode leaves the registers
+// of mode 03h); 4F02h answers AX = 004Fh. Function 4F80h answers the vendor signature in AX
+// and DX when the machine has [bios] signature=yes. Any other call leaves the registers
+// unchanged.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "simpc/aux_port.h"
+#include "simpc/card_registers.h"
+#include "simpc/clock_synth.h"
+#include "simpc/crtc_timing.h"
 #include "simpc/dos_drives.h"
 #include "simpc/load_error.h"
 #include "simpc/machine_config.h"
+#include "simpc/pit_timer.h"
+#include "simpc/registry.h"
+#include "simpc/retrace_model.h"
+#include "simpc/trace.h"
 #include "vidsyn/platform.h"
 
 namespace simpc {
 
 // A message the library posted through USER's "PostMessage".
+struct BiosCall {
+    vidsyn::BiosRegisters in;
+    vidsyn::BiosRegisters out;
+    std::uint64_t time_ns = 0;
+};
+
 struct PostedMessage {
     std::uint16_t window = 0;
     std::uint16_t message = 0;
@@ -37,7 +60,7 @@ class SimulatedPc : public vidsyn::Platform {
     // as they stand (for the tool working on files outside any machine).
     static std::unique_ptr<SimulatedPc> ForHostFiles();
 
-    SimulatedPc(DosDrives drives, MachineConfig config);
+    SimulatedPc(DosDrives drives, MachineConfig config, Registry registry = Registry{});
 
     // --- The platform operations.
     vidsyn::HFILE Lopen(const char* path, std::uint16_t mode) override;
@@ -92,14 +115,71 @@ class SimulatedPc : public vidsyn::Platform {
 
     // --- What tests and the tool read back.
     const MachineConfig& config() const { return config_; }
+    // The machine folder; empty for ForHostFiles.
+    const std::filesystem::path& folder() const { return folder_; }
     DosDrives& drives() { return drives_; }
     const DosDrives& drives() const { return drives_; }
+
+    // The card: registers (sr, cr, gr, ar, misc, dac_mask), lock and selector counters.
+    CardRegisters& card() { return card_; }
+    const CardRegisters& card() const { return card_; }
+    const CardCounters& counters() const { return card_.counters; }
+    // Memory-mapped registers written so far, by offset.
+    const std::map<std::uint16_t, std::uint32_t>& mmio() const { return mmio_; }
+    // The selector through which the memory-mapped window answers ([card] selector).
+    std::uint16_t mmio_selector() const { return config_.mmio_selector; }
+    ProgrammedClocks clocks() const { return ReadProgrammedClocks(card_); }
+    CrtcTiming crtc_timing() const { return DecodeCrtcTiming(card_); }
+    FrameTiming frame_timing() const { return ComputeFrameTiming(card_); }
+    const PitTimer& timer() const { return timer_; }
+
+    // Virtual time since power-on.
+    std::uint64_t time_ns() const { return now_ns_; }
+    double time_us() const { return static_cast<double>(now_ns_) / 1000.0; }
+    void AdvanceTime(std::uint64_t ns) { now_ns_ += ns; }
+
+    // What the aux port's devices received, in order.
+    const std::vector<BusMessage>& bus_messages() const { return aux_.messages(); }
+    const std::vector<ClockWord>& clock_words() const { return aux_.clock_words(); }
+
+    const std::vector<BiosCall>& bios_calls() const { return bios_calls_; }
     const std::vector<PostedMessage>& posted_messages() const { return posted_; }
     int loaded_module_count() const { return hw_detect_loads_; }
 
+    Registry& registry() { return registry_; }
+    const Registry& registry() const { return registry_; }
+    // Writes the registry back to the folder's registry.reg; false on failure or without a
+    // folder.
+    bool SaveRegistry() const;
+
+    // The trace since the last Take: raw entries, and the folded text.
+    const Trace& trace() const { return trace_; }
+    std::string TraceText() const;
+    // The folded text of the trace since the last call, which then starts afresh.
+    std::string TakeTraceText();
+    // Turns recording off (or on again), for long runs that need no trace.
+    void set_trace_enabled(bool on) { trace_.enabled = on; }
+
   private:
+    std::uint64_t Tick();  // the time of an access, advancing the clock past it
+    std::uint8_t ReadPort(std::uint16_t port, std::uint64_t now);
+    bool WritePort(std::uint16_t port, std::uint8_t value, std::uint64_t now);
+    void RecordPort(TraceKind kind, std::uint16_t port, std::uint32_t value, std::uint64_t now,
+                    std::uint8_t index, bool index_write, bool ignored);
+    void Note(std::string text);
+    bool MmioReachable(std::uint16_t selector, std::uint16_t offset);
+
+    std::filesystem::path folder_;
     DosDrives drives_;
     MachineConfig config_;
+    Registry registry_;
+    CardRegisters card_;
+    PitTimer timer_;
+    AuxPort aux_;
+    Trace trace_;
+    std::uint64_t now_ns_ = 0;
+    std::map<std::uint16_t, std::uint32_t> mmio_;
+    std::vector<BiosCall> bios_calls_;
     int hw_detect_loads_ = 0;  // LoadLibrary("tavkhw.dll") not yet freed
     std::vector<PostedMessage> posted_;
 };

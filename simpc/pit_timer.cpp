@@ -1,0 +1,113 @@
+// The timer channel 2 model: counter values computed from virtual time.
+#include "simpc/pit_timer.h"
+
+namespace simpc {
+
+std::uint64_t PitTimer::ClocksBetween(std::uint64_t from_ns, std::uint64_t to_ns) {
+    if (to_ns <= from_ns) return 0;
+    // 1.193182 MHz: clocks = ns * 1193182 / 10^9, exact in 128-bit arithmetic.
+    const unsigned __int128 product = static_cast<unsigned __int128>(to_ns - from_ns) * 1193182u;
+    return static_cast<std::uint64_t>(product / 1000000000u);
+}
+
+std::uint64_t PitTimer::ElapsedClocks(std::uint64_t now_ns) const {
+    return ClocksBetween(start_ns_, now_ns);
+}
+
+std::uint16_t PitTimer::CountAt(std::uint64_t now_ns) const {
+    if (!counting_) return stopped_;
+    const std::uint64_t clocks = ElapsedClocks(now_ns);
+    const std::uint32_t n = reload_;
+    if (mode_ == 3) {
+        // Two half-periods; an odd count makes the first one a clock longer.
+        const std::uint64_t first_half = (n + 1) / 2;
+        const std::uint64_t phase = clocks % n;
+        const std::uint64_t in_half = phase < first_half ? phase : phase - first_half;
+        return static_cast<std::uint16_t>((n & ~1u) - 2 * in_half);
+    }
+    if (mode_ == 2) return static_cast<std::uint16_t>(n - clocks % n);
+    return static_cast<std::uint16_t>(n - clocks);  // one-shot modes count on and wrap
+}
+
+bool PitTimer::OutputAt(std::uint64_t now_ns) const {
+    if (!counting_) return true;
+    if (mode_ != 3) return true;
+    return ElapsedClocks(now_ns) % reload_ < (reload_ + 1) / 2;
+}
+
+void PitTimer::WriteControl(std::uint8_t value, std::uint64_t now_ns) {
+    if ((value >> 6) != 2) return;  // channels 0 and 1 and read-back are not modelled
+    const std::uint8_t access = (value >> 4) & 3;
+    if (access == 0) {  // latch command: the first latch holds until it is read
+        if (!latched_) {
+            latch_ = CountAt(now_ns);
+            latched_ = true;
+            latch_high_next_ = false;
+        }
+        return;
+    }
+    stopped_ = CountAt(now_ns);
+    access_ = access;
+    mode_ = (value >> 1) & 7;
+    if (mode_ >= 6) mode_ -= 4;  // modes 6 and 7 are modes 2 and 3
+    counting_ = false;           // a new mode waits for its count
+    write_high_next_ = false;
+    read_high_next_ = false;
+    latched_ = false;
+}
+
+void PitTimer::WriteCounter(std::uint8_t value, std::uint64_t now_ns) {
+    std::uint16_t count;
+    if (access_ == 3 && !write_high_next_) {
+        pending_low_ = value;
+        write_high_next_ = true;
+        return;
+    }
+    if (access_ == 3)
+        count = static_cast<std::uint16_t>(pending_low_ | value << 8);
+    else if (access_ == 1)
+        count = value;
+    else
+        count = static_cast<std::uint16_t>(value << 8);
+    write_high_next_ = false;
+    reload_ = count == 0 ? 0x10000 : count;
+    stopped_ = static_cast<std::uint16_t>(reload_);
+    counting_ = gate();
+    start_ns_ = now_ns;
+}
+
+std::uint8_t PitTimer::NextByte(std::uint16_t value, bool* high_next) {
+    if (access_ == 1) return static_cast<std::uint8_t>(value);
+    if (access_ == 2) return static_cast<std::uint8_t>(value >> 8);
+    const bool high = *high_next;
+    *high_next = !high;
+    return static_cast<std::uint8_t>(high ? value >> 8 : value);
+}
+
+std::uint8_t PitTimer::ReadCounter(std::uint64_t now_ns) {
+    if (!latched_) return NextByte(CountAt(now_ns), &read_high_next_);
+    const bool was_high = latch_high_next_;
+    const std::uint8_t byte = NextByte(latch_, &latch_high_next_);
+    if (access_ != 3 || was_high) latched_ = false;  // the whole latch has been read
+    return byte;
+}
+
+void PitTimer::WritePort61(std::uint8_t value, std::uint64_t now_ns) {
+    const bool was_open = gate();
+    port61_ = value & 0x0F;
+    if (was_open && !gate()) {
+        stopped_ = CountAt(now_ns);
+        counting_ = false;
+    } else if (!was_open && gate() && (mode_ == 2 || mode_ == 3)) {
+        counting_ = true;  // a rising gate reloads the count
+        start_ns_ = now_ns;
+    }
+}
+
+std::uint8_t PitTimer::ReadPort61(std::uint64_t now_ns) const {
+    const bool refresh = (now_ns / 15085) & 1;
+    return static_cast<std::uint8_t>(port61_ | (refresh ? 0x10 : 0) |
+                                     (OutputAt(now_ns) ? 0x20 : 0));
+}
+
+}  // namespace simpc

@@ -1,0 +1,270 @@
+// The in-memory registry, its REGEDIT4 reader and writer, and the KERNEL registry functions.
+#include "simpc/registry.h"
+
+#include <cctype>
+#include <cstring>
+#include <fstream>
+
+namespace simpc {
+using namespace vidsyn;
+
+namespace {
+
+constexpr std::int32_t ERROR_INVALID_PARAMETER = 87;
+constexpr const char* kRoot = "HKEY_LOCAL_MACHINE";
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Quote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string HexBytes(const std::string& data) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        if (i) out += ',';
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out;
+}
+
+// Reads a quoted text at text[pos]; pos moves past the closing quote.
+bool ReadQuoted(const std::string& text, std::size_t& pos, std::string& out) {
+    if (pos >= text.size() || text[pos] != '"') return false;
+    for (++pos; pos < text.size(); ++pos) {
+        if (text[pos] == '"') {
+            ++pos;
+            return true;
+        }
+        if (text[pos] == '\\' && pos + 1 < text.size()) ++pos;
+        out += text[pos];
+    }
+    return false;
+}
+
+struct RegParser {
+    Registry registry;
+    LoadErrors& errors;
+    const std::string& label;
+    std::optional<std::string> key;  // the key the value lines belong to
+
+    void Error(int line, const std::string& message) { errors.push_back({label, line, message}); }
+
+    void Header(int line, const std::string& text) {
+        key.reset();
+        if (text.back() != ']') return Error(line, "a key header must end with ]");
+        const std::string inner = text.substr(1, text.size() - 2);
+        if (inner.starts_with("-")) return Error(line, "removing keys is not supported");
+        const std::size_t root_length = std::strlen(kRoot);
+        if (Upper(inner.substr(0, root_length)) != kRoot ||
+            (inner.size() > root_length && inner[root_length] != '\\'))
+            return Error(line, "only HKEY_LOCAL_MACHINE keys exist on this machine");
+        auto path = NormaliseKeyPath(inner.substr(root_length));
+        if (!path) return Error(line, "a key name is empty");
+        registry.AddKey(*path);
+        key = *path;
+    }
+
+    void ValueLine(int line, const std::string& text) {
+        if (!key) return Error(line, "a value comes before any [HKEY_LOCAL_MACHINE\\...] key");
+        std::size_t pos = 0;
+        std::string name;
+        if (text[0] == '@') {
+            pos = 1;
+        } else if (!ReadQuoted(text, pos, name)) {
+            return Error(line, "expected \"Name\"=\"text\"");
+        }
+        if (pos >= text.size() || text[pos] != '=')
+            return Error(line, "expected = after the value name");
+        ++pos;
+        std::string data;
+        if (pos < text.size() && text[pos] != '"')
+            return Error(line, "only text values (\"...\") are supported");
+        if (!ReadQuoted(text, pos, data)) return Error(line, "the text has no closing quote");
+        if (pos != text.size()) return Error(line, "unexpected text after the value");
+        registry.SetValue(*key, RegistryValue{name, REG_SZ, data});
+    }
+};
+
+}  // namespace
+
+std::optional<std::string> NormaliseKeyPath(const std::string& path) {
+    std::size_t begin = 0, end = path.size();
+    while (begin < end && path[begin] == '\\') ++begin;
+    while (end > begin && path[end - 1] == '\\') --end;
+    std::string result = path.substr(begin, end - begin);
+    if (result.find("\\\\") != std::string::npos) return std::nullopt;
+    return result;
+}
+
+Registry Registry::Parse(const std::string& text, const std::string& file_label,
+                         LoadErrors& errors) {
+    RegParser parser{Registry{}, errors, file_label, std::nullopt};
+    std::size_t pos = 0;
+    int line_number = 0;
+    bool signed_file = false;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++line_number;
+        if (line_number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+            line.pop_back();
+        std::size_t lead = 0;
+        while (lead < line.size() && (line[lead] == ' ' || line[lead] == '\t')) ++lead;
+        line.erase(0, lead);
+        if (!signed_file) {
+            if (line.empty()) continue;
+            if (line != "REGEDIT4") {
+                parser.Error(line_number, "the file must start with REGEDIT4");
+                return parser.registry;
+            }
+            signed_file = true;
+            continue;
+        }
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[')
+            parser.Header(line_number, line);
+        else
+            parser.ValueLine(line_number, line);
+    }
+    if (!signed_file) parser.Error(1, "the file must start with REGEDIT4");
+    return parser.registry;
+}
+
+void Registry::AddKey(const std::string& path) {
+    std::size_t cut = 0;
+    while (cut != std::string::npos) {
+        cut = path.find('\\', cut + 1);
+        const std::string prefix = path.substr(0, cut);
+        keys_.try_emplace(Upper(prefix), Key{prefix, {}});
+        if (prefix.empty()) break;
+    }
+    keys_.try_emplace("", Key{"", {}});
+}
+
+bool Registry::HasKey(const std::string& path) const {
+    return keys_.count(Upper(path)) > 0;
+}
+
+void Registry::SetValue(const std::string& path, RegistryValue value) {
+    AddKey(path);
+    auto& values = keys_[Upper(path)].values;
+    auto it = values.find(Upper(value.name));
+    if (it != values.end()) value.name = it->second.name;  // keep the first spelling
+    values[Upper(value.name)] = std::move(value);
+}
+
+std::optional<RegistryValue> Registry::GetValue(const std::string& path,
+                                                const std::string& name) const {
+    auto key = keys_.find(Upper(path));
+    if (key == keys_.end()) return std::nullopt;
+    auto value = key->second.values.find(Upper(name));
+    if (value == key->second.values.end()) return std::nullopt;
+    return value->second;
+}
+
+std::vector<std::string> Registry::KeyPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& [upper, key] : keys_) paths.push_back(key.path);
+    return paths;
+}
+
+std::string Registry::Dump() const {
+    std::string out = "REGEDIT4\n";
+    for (const auto& [upper, key] : keys_) {
+        if (key.values.empty()) continue;
+        out += "\n[" + std::string(kRoot) + (key.path.empty() ? "" : "\\" + key.path) + "]\n";
+        for (const auto& [upper_name, value] : key.values) {
+            out += value.name.empty() ? "@" : Quote(value.name);
+            out += value.type == REG_SZ
+                       ? "=" + Quote(value.data)
+                       : "=hex(" + std::to_string(value.type) + "):" + HexBytes(value.data);
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+bool Registry::Save(const std::filesystem::path& file) const {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << Dump();
+    return static_cast<bool>(out);
+}
+
+std::optional<std::string> Registry::PathOf(HKEY key) const {
+    if (key == HKEY_LOCAL_MACHINE) return std::string();
+    auto it = open_.find(key);
+    if (it == open_.end()) return std::nullopt;
+    return keys_.at(it->second).path;
+}
+
+std::int32_t Registry::Open(HKEY root, const char* subkey, HKEY* result) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    auto base = PathOf(root);
+    if (!base) return ERROR_BADKEY;
+    auto sub = NormaliseKeyPath(subkey ? subkey : "");
+    if (!sub) return ERROR_BADKEY;
+    const std::string path = base->empty() ? *sub : sub->empty() ? *base : *base + "\\" + *sub;
+    if (!HasKey(path) && !path.empty()) return ERROR_BADKEY;
+    const HKEY handle = next_handle_++;
+    open_[handle] = Upper(path);
+    keys_.try_emplace(Upper(path), Key{path, {}});
+    *result = handle;
+    return ERROR_SUCCESS;
+}
+
+std::int32_t Registry::Query(HKEY key, const char* name, std::uint32_t* type, std::uint8_t* data,
+                             std::uint32_t* size) const {
+    auto path = PathOf(key);
+    if (!path) return ERROR_BADKEY;
+    auto value = GetValue(*path, name ? name : "");
+    if (!value) return ERROR_BADKEY;
+    if (data && !size) return ERROR_INVALID_PARAMETER;
+    const bool text = value->type == REG_SZ;
+    const auto needed = static_cast<std::uint32_t>(value->data.size() + (text ? 1 : 0));
+    if (type) *type = value->type;
+    if (!data) {
+        if (size) *size = needed;
+        return ERROR_SUCCESS;
+    }
+    if (*size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
+    }
+    std::memcpy(data, value->data.data(), value->data.size());
+    if (text) data[value->data.size()] = 0;
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+std::int32_t Registry::Set(HKEY key, const char* name, std::uint32_t type, const std::uint8_t* data,
+                           std::uint32_t size) {
+    auto path = PathOf(key);
+    if (!path) return ERROR_BADKEY;
+    if (!data && size > 0) return ERROR_INVALID_PARAMETER;
+    std::string bytes;
+    if (data) bytes.assign(reinterpret_cast<const char*>(data), size);
+    if (type == REG_SZ) bytes = bytes.substr(0, bytes.find('\0'));
+    SetValue(*path, RegistryValue{name ? name : "", type, bytes});
+    return ERROR_SUCCESS;
+}
+
+std::int32_t Registry::Close(HKEY key) {
+    return open_.erase(key) ? ERROR_SUCCESS : ERROR_BADKEY;
+}
+
+}  // namespace simpc

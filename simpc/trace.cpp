@@ -1,0 +1,303 @@
+// Recording the trace and folding it into a readable page.
+#include "simpc/trace.h"
+
+#include <cstdio>
+
+#include "simpc/virtual_time.h"
+
+namespace simpc {
+namespace {
+
+constexpr std::uint16_t kStatusPort = 0x3DA;
+constexpr std::uint16_t kAuxPort = 0xE2;
+constexpr std::uint16_t kTimerCounter = 0x42;
+constexpr std::uint16_t kTimerControl = 0x43;
+constexpr std::uint16_t kTimerGate = 0x61;
+constexpr std::uint8_t kTimerLatch = 0x80;
+constexpr std::uint32_t kTickDivisor = 1360;
+
+std::string Format(const char* format, auto... args) {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, format, args...);
+    return buffer;
+}
+
+double Ms(std::uint64_t ns) {
+    return static_cast<double>(ns) / 1e6;
+}
+
+bool Is(const TraceEntry& e, TraceKind kind, std::uint16_t port) {
+    return e.kind == kind && e.port == port;
+}
+
+// The data port that belongs to an index port, or 0.
+std::uint16_t DataPortOf(std::uint16_t index_port) {
+    switch (index_port) {
+        case 0x3C4:
+            return 0x3C5;
+        case 0x3D4:
+            return 0x3D5;
+        case 0x3CE:
+            return 0x3CF;
+        case 0x3C0:
+            return 0x3C0;
+        default:
+            return 0;
+    }
+}
+
+const char* ControllerOf(std::uint16_t port) {
+    switch (port) {
+        case 0x3C4:
+        case 0x3C5:
+            return "SR";
+        case 0x3D4:
+        case 0x3D5:
+            return "CR";
+        case 0x3CE:
+        case 0x3CF:
+            return "GR";
+        case 0x3C0:
+        case 0x3C1:
+            return "AR";
+        default:
+            return nullptr;
+    }
+}
+
+class Folder {
+  public:
+    Folder(const Trace& trace, const TraceContext& context)
+        : trace_(trace), e_(trace.entries()), context_(context) {}
+
+    std::string Run() {
+        std::size_t i = 0;
+        while (i < e_.size()) i = Line(i);
+        return out_;
+    }
+
+  private:
+    // A line carries the time of its first access: that of a hidden index write before it.
+    void Emit(std::uint64_t time_ns, const std::string& text) {
+        if (pending_index_) time_ns = pending_index_time_ns_;
+        pending_index_ = false;
+        out_ += Format("%10.3f ms  ", Ms(time_ns)) + text + "\n";
+    }
+
+    bool IsPoll(std::size_t i) const {
+        return i + 2 < e_.size() && Is(e_[i], TraceKind::kOut, kTimerControl) &&
+               e_[i].value == kTimerLatch && Is(e_[i + 1], TraceKind::kIn, kTimerCounter) &&
+               Is(e_[i + 2], TraceKind::kIn, kTimerCounter);
+    }
+
+    // The five accesses that program the delay before its polls.
+    bool IsDelaySetup(std::size_t i) const {
+        return i + 5 < e_.size() && Is(e_[i], TraceKind::kIn, kTimerGate) &&
+               Is(e_[i + 1], TraceKind::kOut, kTimerGate) &&
+               Is(e_[i + 2], TraceKind::kOut, kTimerControl) && e_[i + 2].value != kTimerLatch &&
+               Is(e_[i + 3], TraceKind::kOut, kTimerCounter) &&
+               Is(e_[i + 4], TraceKind::kOut, kTimerCounter) && IsPoll(i + 5);
+    }
+
+    bool StartsDelay(std::size_t i) const { return IsDelaySetup(i) || IsPoll(i); }
+
+    // A timer delay from i: returns the entry after it and describes it in *text.
+    std::size_t Delay(std::size_t i, std::string* text) const {
+        std::uint32_t divisor = kTickDivisor;
+        std::size_t j = i;
+        if (IsDelaySetup(i)) {
+            divisor = e_[i + 3].value | e_[i + 4].value << 8;
+            j = i + 5;
+        }
+        int reloads = 0;
+        std::uint32_t previous = 0xFFFF;
+        std::uint64_t last_ns = e_[j].time_ns;
+        for (; IsPoll(j); j += 3) {
+            const std::uint32_t value = e_[j + 1].value | e_[j + 2].value << 8;
+            if (value >= previous) ++reloads;  // a reload shows as a reading not lower than before
+            previous = value;
+            last_ns = e_[j + 2].time_ns;
+        }
+        const int ticks = reloads / 2;
+        *text = Format("delay %d tick%s, %.1f ms", ticks, ticks == 1 ? "" : "s",
+                       Ms(last_ns - e_[i].time_ns));
+        if (divisor != kTickDivisor) *text += Format(" (divisor %u)", divisor);
+        return j;
+    }
+
+    std::size_t RetraceWait(std::size_t i) {
+        std::size_t j = i;
+        std::uint64_t polls = 0;
+        bool seen = false;
+        for (; j < e_.size() && Is(e_[j], TraceKind::kIn, kStatusPort); ++j) {
+            polls += e_[j].repeat;
+            seen |= (e_[j].value & 0x08) != 0;
+        }
+        const TraceEntry& last = e_[j - 1];
+        const std::uint64_t end_ns = last.time_ns + (last.repeat - 1) * kAccessCostNs;
+        Emit(e_[i].time_ns, Format("retrace wait: %llu polls of 3DA, %.1f ms%s",
+                                   static_cast<unsigned long long>(polls),
+                                   Ms(end_ns - e_[i].time_ns), seen ? "" : ", no retrace seen"));
+        return j;
+    }
+
+    std::size_t AuxRun(std::size_t i) {
+        std::size_t j = i;
+        int writes = 0;
+        std::string ignored;
+        for (;;) {
+            if (j < e_.size() && e_[j].port == kAuxPort && e_[j].kind != TraceKind::kEvent &&
+                e_[j].kind != TraceKind::kMmioRead && e_[j].kind != TraceKind::kMmioWrite) {
+                writes += e_[j].kind == TraceKind::kOut;
+                ++j;
+            } else if (j < e_.size() && StartsDelay(j)) {
+                j = Delay(j, &ignored);
+            } else {
+                break;
+            }
+        }
+        const std::uint64_t first = e_[i].seq, last = e_[j - 1].seq;
+        std::string items;
+        if (context_.messages)
+            for (const BusMessage& m : *context_.messages) {
+                if (m.seq < first || m.seq > last) continue;
+                items += Format("bus message 0x%02X", m.address);
+                for (std::size_t k = 0; k < m.data.size(); ++k)
+                    items += Format(k == 0 ? ": %02X" : " %02X", m.data[k]);
+                items += "; ";
+            }
+        if (context_.clock_words)
+            for (const ClockWord& w : *context_.clock_words)
+                if (w.seq >= first && w.seq <= last)
+                    items += Format("clock word 0x%06X%s; ", w.word,
+                                    w.well_formed ? "" : " (malformed)");
+        Emit(e_[i].time_ns,
+             "aux port: " + items +
+                 Format("%d writes, %.1f ms", writes, Ms(e_[j - 1].time_ns - e_[i].time_ns)));
+        return j;
+    }
+
+    std::string Access(const TraceEntry& e) const {
+        const char* controller = ControllerOf(e.port);
+        const bool write = e.kind == TraceKind::kOut || e.kind == TraceKind::kOut16;
+        const char* arrow = write ? "<-" : "->";
+        std::string text;
+        if (e.kind == TraceKind::kOut16 && controller && DataPortOf(e.port) != e.port)
+            text =
+                Format("%s%02X <- 0x%02X (word write)", controller, e.value & 0xFF, e.value >> 8);
+        else if (controller && !e.index_write)
+            text = Format("%s%02X %s 0x%02X", controller, e.index, arrow, e.value);
+        else if (e.port == 0x3C2 && write)
+            text = Format("misc <- 0x%02X", e.value);
+        else if (e.port == 0x3CC && !write)
+            text = Format("misc -> 0x%02X", e.value);
+        else if (e.port == 0x3C6)
+            text = Format("DAC mask %s 0x%02X", arrow, e.value);
+        else if (e.port == kStatusPort && !write)
+            text = Format("input status 1 -> 0x%02X", e.value);
+        else if (e.kind == TraceKind::kIn16 || e.kind == TraceKind::kOut16)
+            text = Format("%s16 0x%04X %s 0x%04X", write ? "out" : "in", e.port, arrow, e.value);
+        else
+            text = Format("%s 0x%04X %s 0x%02X", write ? "out" : "in", e.port, arrow, e.value);
+        if (e.ignored) text += " (locked: ignored)";
+        return text;
+    }
+
+    std::string Mmio(const TraceEntry& e) const {
+        std::string text = e.kind == TraceKind::kMmioWrite
+                               ? Format("mmio 0x%04X <- 0x%08X", e.port, e.value)
+                               : Format("mmio 0x%04X -> 0x%08X", e.port, e.value);
+        if (e.ignored) text += " (not the card's selector or misaligned: no register)";
+        return text;
+    }
+
+    // An index write directly followed by its data port (or by itself again) says nothing
+    // that the data line does not.
+    bool IsHiddenIndex(std::size_t i) const {
+        const TraceEntry& e = e_[i];
+        if (!e.index_write || e.kind != TraceKind::kOut || i + 1 >= e_.size()) return false;
+        const TraceEntry& next = e_[i + 1];
+        const std::uint16_t data = DataPortOf(e.port);
+        return next.kind != TraceKind::kEvent && next.kind != TraceKind::kMmioRead &&
+               next.kind != TraceKind::kMmioWrite &&
+               (next.port == e.port || next.port == data ||
+                (e.port == 0x3C0 && next.port == 0x3C1));
+    }
+
+    std::size_t Line(std::size_t i) {
+        const TraceEntry& e = e_[i];
+        if (StartsDelay(i)) {
+            std::string text;
+            const std::size_t next = Delay(i, &text);
+            Emit(e.time_ns, text);
+            return next;
+        }
+        if (Is(e, TraceKind::kIn, kStatusPort) &&
+            (e.repeat > 1 || (i + 1 < e_.size() && Is(e_[i + 1], TraceKind::kIn, kStatusPort))))
+            return RetraceWait(i);
+        if (e.port == kAuxPort && e.kind != TraceKind::kEvent && e.kind != TraceKind::kMmioRead &&
+            e.kind != TraceKind::kMmioWrite)
+            return AuxRun(i);
+        if (e.kind == TraceKind::kEvent)
+            Emit(e.time_ns, trace_.text(e.text));
+        else if (e.kind == TraceKind::kMmioRead || e.kind == TraceKind::kMmioWrite)
+            Emit(e.time_ns, Mmio(e));
+        else if (!IsHiddenIndex(i))
+            Emit(e.time_ns, Access(e));
+        else if (!pending_index_) {
+            pending_index_ = true;
+            pending_index_time_ns_ = e.time_ns;
+        }
+        return i + 1;
+    }
+
+    const Trace& trace_;
+    const std::vector<TraceEntry>& e_;
+    TraceContext context_;
+    std::string out_;
+    bool pending_index_ = false;
+    std::uint64_t pending_index_time_ns_ = 0;
+};
+
+}  // namespace
+
+void Trace::Record(TraceEntry entry) {
+    entry.seq = next_seq_++;
+    if (!enabled) return;
+    if (!entries_.empty() && entry.kind == TraceKind::kIn && entry.port == kStatusPort) {
+        TraceEntry& last = entries_.back();
+        if (last.kind == TraceKind::kIn && last.port == kStatusPort && last.value == entry.value) {
+            ++last.repeat;
+            return;
+        }
+    }
+    entries_.push_back(entry);
+}
+
+std::uint32_t Trace::AddText(std::string text) {
+    texts_.push_back(std::move(text));
+    return static_cast<std::uint32_t>(texts_.size() - 1);
+}
+
+void Trace::Event(std::uint64_t time_ns, std::string text) {
+    if (!enabled) {
+        ++next_seq_;
+        return;
+    }
+    TraceEntry entry;
+    entry.time_ns = time_ns;
+    entry.kind = TraceKind::kEvent;
+    entry.text = AddText(std::move(text));
+    Record(entry);
+}
+
+void Trace::Take() {
+    entries_.clear();
+    texts_.clear();
+}
+
+std::string FoldTrace(const Trace& trace, const TraceContext& context) {
+    return Folder(trace, context).Run();
+}
+
+}  // namespace simpc

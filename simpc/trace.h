@@ -1,0 +1,74 @@
+// The trace of the simulated PC: every port access, memory-mapped access, BIOS call,
+// registry access, module call, virtual-device call and posted message, in order, with the
+// virtual time.
+//
+// Entries are kept raw, with one saving: a read that repeats the previous entry exactly (the
+// same port and value, as a retrace wait polls it) extends that entry's repeat count. The
+// folded text (FoldTrace) makes a page of a mode set: timer delays become "delay 250 ticks,
+// 285.3 ms", retrace waits one line, runs of aux-port traffic one line naming what the
+// decoders received, and index/data pairs one line per register.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "simpc/aux_port.h"
+
+namespace simpc {
+
+enum class TraceKind : std::uint8_t {
+    kIn,     // port read
+    kOut,    // port write
+    kIn16,   // 16-bit port read
+    kOut16,  // 16-bit port write
+    kMmioRead,
+    kMmioWrite,
+    kEvent,  // BIOS, registry, module, device, message: described by text
+};
+
+struct TraceEntry {
+    std::uint64_t time_ns = 0;  // of the first access
+    std::uint64_t seq = 0;      // position in the whole trace, counted from 0
+    std::uint32_t value = 0;    // the value read or written
+    std::uint32_t repeat = 1;   // identical reads folded into this entry
+    std::uint32_t text = 0;     // kEvent: index into the trace's texts
+    std::uint16_t port = 0;     // port, or memory-mapped offset
+    std::uint8_t index = 0;     // the register a data port reached
+    TraceKind kind = TraceKind::kIn;
+    bool index_write = false;  // a write to an index port (0x3C0 included, when it takes an index)
+    bool ignored = false;      // a write a lock refused, or an access through a bad selector
+};
+
+// What the trace needs to name registers and the aux-port traffic while folding.
+struct TraceContext {
+    const std::vector<BusMessage>* messages = nullptr;
+    const std::vector<ClockWord>* clock_words = nullptr;
+    std::uint16_t selector = 0;  // the card's memory-mapped selector
+};
+
+class Trace {
+  public:
+    void Record(TraceEntry entry);
+    std::uint32_t AddText(std::string text);
+    void Event(std::uint64_t time_ns, std::string text);
+
+    // Entries since the last Take.
+    const std::vector<TraceEntry>& entries() const { return entries_; }
+    const std::string& text(std::uint32_t id) const { return texts_[id]; }
+    std::uint64_t next_seq() const { return next_seq_; }
+    // Drops the entries seen so far: the next entries() and FoldTrace start after them.
+    void Take();
+
+    bool enabled = true;
+
+  private:
+    std::vector<TraceEntry> entries_;
+    std::vector<std::string> texts_;
+    std::uint64_t next_seq_ = 0;
+};
+
+// The folded text of the trace's entries, one line each: "  12.345 ms  CR11 <- 0x0C".
+std::string FoldTrace(const Trace& trace, const TraceContext& context);
+
+}  // namespace simpc

@@ -1,0 +1,111 @@
+// The trace of the simulated PC and its folded text.
+#include <gtest/gtest.h>
+
+#include "tests/support/machine_folder.h"
+
+namespace {
+using vidsyn_test::MachineFolder;
+
+void Delay(simpc::SimulatedPc& pc, std::uint16_t ticks) {
+    pc.OutByte(0x61, static_cast<std::uint8_t>((pc.InByte(0x61) & 0xFD) | 0x01));
+    pc.OutByte(0x43, 0xB6);
+    pc.OutByte(0x42, 0x50);
+    pc.OutByte(0x42, 0x05);
+    std::uint16_t remaining = static_cast<std::uint16_t>(2 * ticks);
+    std::uint16_t previous = 0xFFFF;
+    do {
+        pc.OutByte(0x43, 0x80);
+        const std::uint8_t low = pc.InByte(0x42);
+        const std::uint16_t value = static_cast<std::uint16_t>(low | pc.InByte(0x42) << 8);
+        if (value >= previous && remaining) --remaining;
+        previous = value;
+    } while (remaining != 0);
+}
+
+TEST(TraceTest, AModeSetReadsAsAPage) {
+    MachineFolder folder;
+    auto pc = folder.Load();
+    pc->OutByte(0x3D4, 0x38);
+    pc->OutByte(0x3D5, 0x48);
+    pc->OutByte(0x3D4, 0x5D);  // locked: the second key is missing
+    pc->OutByte(0x3D5, 0x01);
+    pc->OutWord(0x3C4, 0x0608);
+    pc->OutByte(0x3D4, 0x11);
+    pc->OutByte(0x3D4, 0x11);
+    pc->OutByte(0x3D5, pc->InByte(0x3D5) & 0x7F);
+    Delay(*pc, 250);
+    while (pc->InByte(0x3DA) & 0x08) {
+    }
+    while (!(pc->InByte(0x3DA) & 0x08)) {
+    }
+    pc->WriteMmio32(0, 0x8504, 0x8000);
+    pc->WriteMmio32(pc->mmio_selector(), 0x8504, 0x4000);
+    vidsyn::BiosRegisters regs;
+    regs.ax = 0x0003;
+    pc->Int10(regs);
+    const std::string text = pc->TakeTraceText();
+    EXPECT_EQ(text,
+              "     0.000 ms  CR38 <- 0x48\n"
+              "     0.002 ms  CR5D <- 0x01 (locked: ignored)\n"
+              "     0.004 ms  SR08 <- 0x06 (word write)\n"
+              "     0.005 ms  CR11 -> 0x8E\n"
+              "     0.008 ms  CR11 <- 0x0E\n"
+              "     0.009 ms  delay 250 ticks, 285.0 ms\n"
+              "   284.969 ms  retrace wait: 13486 polls of 3DA, 13.5 ms\n"
+              "   298.455 ms  mmio 0x8504 <- 0x00008000 (not the card's selector or "
+              "misaligned: no register)\n"
+              "   298.456 ms  mmio 0x8504 <- 0x00004000\n"
+              "   298.457 ms  INT 10h AX=0003 BX=0000 -> AX=0003 DX=0000: set mode 03h\n")
+        << text;
+    EXPECT_EQ(pc->TakeTraceText(), "");  // taken
+    pc->OutByte(0x3C6, 0xFF);
+    EXPECT_EQ(pc->TakeTraceText(), "   298.458 ms  DAC mask <- 0xFF\n");
+}
+
+TEST(TraceTest, AuxTrafficFoldsIntoWhatTheDecodersReceived) {
+    MachineFolder folder;
+    auto pc = folder.Load();
+    auto lines = [&](std::uint8_t l) {
+        pc->OutByte(0xE2, static_cast<std::uint8_t>((pc->InByte(0xE2) & 0xFC) | l | 0x10));
+        Delay(*pc, 1);
+    };
+    for (std::uint8_t l : {2, 3, 1, 0}) lines(l);
+    for (int b = 7; b >= 0; --b)
+        for (int step = 0; step < 3; ++step)
+            lines(static_cast<std::uint8_t>(((0x40 >> b) & 1) * 2 + (step == 1)));
+    lines(3);
+    Delay(*pc, 5);
+    lines(2);
+    for (std::uint8_t l : {0, 1, 3, 2, 3}) lines(l);
+    pc->OutByte(0x3C6, 0x00);
+    const std::string text = pc->TakeTraceText();
+    EXPECT_NE(text.find("aux port: bus message 0x40; 35 writes, 46.0 ms"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+}
+
+TEST(TraceTest, ServicesOfTheSystemAreTraced) {
+    MachineFolder folder;
+    folder.Write("registry.reg",
+                 "REGEDIT4\n[HKEY_LOCAL_MACHINE\\hardware\\tavk]\n\"TVNorm\"=\"2\"\n");
+    auto pc = folder.Load();
+    pc->FreeLibrary(pc->LoadLibrary("tavkhw.dll"));
+    vidsyn::HKEY key = 0;
+    pc->RegOpenKey(vidsyn::HKEY_LOCAL_MACHINE, "hardware\\tavk", &key);
+    char data[8];
+    std::uint32_t size = sizeof data;
+    pc->RegQueryValueEx(key, "TVNorm", nullptr, nullptr, reinterpret_cast<std::uint8_t*>(data),
+                        &size);
+    pc->RegCloseKey(key);
+    const vidsyn::FarProc post = pc->GetProcAddress(pc->GetModuleHandle("USER"), "PostMessage");
+    pc->CallPostMessage(post, 0x1234, 0x0400, 1, 2);
+    const std::string text = pc->TakeTraceText();
+    for (const char* line :
+         {"LoadLibrary \"tavkhw.dll\" -> 0x1000", "FreeLibrary 0x1000",
+          "RegOpenKey HKLM \\ \"hardware\\tavk\" -> ok, key 0x0100",
+          "RegQueryValueEx HKLM\\hardware\\tavk \"TVNorm\" (room 8) -> ok \"2\"",
+          "RegCloseKey 0x0100 (HKLM\\hardware\\tavk) -> ok",
+          "PostMessage window 0x1234 message 0x0400 wParam 0x0001 lParam 0x00000002"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+}  // namespace
