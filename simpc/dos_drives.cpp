@@ -80,6 +80,17 @@ bool DosDrives::SetCurrentDirectory(const char* path) {
     return true;
 }
 
+std::vector<std::string> DosDrives::DriveRoots() const {
+    std::vector<std::string> roots;
+    if (host_mode_) return roots;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        DosPath root;
+        root.drive = letter;
+        if (MapDosPath(root_, root, false)) roots.push_back(root.Text());
+    }
+    return roots;
+}
+
 std::string DosDrives::CountKey(const char* path) const {
     if (!path) return std::string();
     if (host_mode_) return path;

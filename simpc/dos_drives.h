@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "simpc/dos_path.h"
 #include "vidsyn/platform.h"
@@ -51,6 +52,9 @@ class DosDrives {
     // the path is refused or no such folder exists. Not available in host mode.
     bool SetCurrentDirectory(const char* path);
     std::string CurrentDirectory() const { return current_.Text(); }
+
+    // The drives the machine folder holds ("C:\\", "D:\\"), in order; none in host mode.
+    std::vector<std::string> DriveRoots() const;
 
     bool host_mode() const { return host_mode_; }
     const std::filesystem::path& machine_root() const { return root_; }

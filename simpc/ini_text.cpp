@@ -17,6 +17,7 @@ struct Session {
     std::set<int> error_lines;
     const std::function<void(const IniEntry&)>* on_entry;
     const std::function<void(int, const std::string&)>* on_error;
+    const std::function<void(const std::string&, int)>* on_section;
 };
 
 char* ReadLine(char* out, int size, void* stream) {
@@ -35,6 +36,11 @@ char* ReadLine(char* out, int size, void* stream) {
         s.error_lines.insert(s.line);
         line = std::string_view();
     }
+    if (*s.on_section && line.starts_with('[')) {
+        const std::size_t close = line.find(']');
+        if (close != std::string_view::npos)
+            (*s.on_section)(std::string(line.substr(1, close - 1)), s.line);
+    }
     std::memcpy(out, line.data(), line.size());
     out[line.size()] = '\n';
     out[line.size() + 1] = '\0';
@@ -50,8 +56,9 @@ int OnEntry(void* user, const char* section, const char* name, const char* value
 }  // namespace
 
 void ParseIniText(const std::string& text, const std::function<void(const IniEntry&)>& on_entry,
-                  const std::function<void(int, const std::string&)>& on_error) {
-    Session session{&text, 0, 0, {}, &on_entry, &on_error};
+                  const std::function<void(int, const std::string&)>& on_error,
+                  const std::function<void(const std::string&, int)>& on_section) {
+    Session session{&text, 0, 0, {}, &on_entry, &on_error, &on_section};
     const int first_bad = ini_parse_stream(ReadLine, &session, OnEntry, &session);
     if (first_bad > 0 && !session.error_lines.count(first_bad))
         on_error(first_bad, "expected [section], key=value or a ; comment");

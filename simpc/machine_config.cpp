@@ -160,6 +160,12 @@ void StoreDevnode(Parser& p, std::string_view name, std::string_view value) {
     }
 }
 
+bool IsKnownSection(const std::string& lower_name) {
+    for (const char* known : {"windows", "card", "bios", "display", "devnodes", "user"})
+        if (lower_name == known) return true;
+    return false;
+}
+
 void Handle(Parser& p, const IniEntry& entry) {
     p.line = entry.line;
     const char* section_text = entry.section;
@@ -181,13 +187,9 @@ void Handle(Parser& p, const IniEntry& entry) {
             p.Error(std::string(rule.key) + "=" + value_text + ": expected " + rule.expected);
         return;
     }
-    const bool known_section = section == "windows" || section == "card" || section == "bios" ||
-                               section == "display" || section == "user";
     if (section.empty())
         p.Error("key '" + std::string(name_text) + "' comes before any [section]");
-    else if (!known_section)
-        p.Error("unknown section [" + std::string(section_text) + "]");
-    else
+    else if (IsKnownSection(section))  // an unknown section is reported at its header
         p.Error("unknown key '" + std::string(name_text) + "' in [" + section_text + "]");
 }
 
@@ -207,6 +209,10 @@ MachineConfig ParseMachineConfig(const std::string& text, const std::string& fil
         text, [&](const IniEntry& entry) { Handle(parser, entry); },
         [&](int line, const std::string& message) {
             errors.push_back({file_label, line, message});
+        },
+        [&](const std::string& name, int line) {
+            if (!IsKnownSection(Lower(name)))
+                errors.push_back({file_label, line, "unknown section [" + name + "]"});
         });
     std::stable_sort(errors.begin() + static_cast<long>(before), errors.end(),
                      [](const LoadError& a, const LoadError& b) { return a.line < b.line; });

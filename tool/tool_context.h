@@ -27,6 +27,8 @@ void RegisterModesCommands(CLI::App& app, ToolOptions& options, int* exit_code);
 void RegisterTimingCommands(CLI::App& app, ToolOptions& options, int* exit_code);
 // The console commands (console.h), each a subcommand that starts a library lifetime.
 void RegisterConsoleCommands(CLI::App& app, ToolOptions& options, int* exit_code);
+// "machine": shows the machine folder; registered before "machine restart".
+void RegisterMachineCommands(CLI::App& app, ToolOptions& options, int* exit_code);
 // "machine restart": adds itself to the "machine" command, making it when it is not there.
 void RegisterRestartCommand(CLI::App& app, ToolOptions& options, int* exit_code);
 

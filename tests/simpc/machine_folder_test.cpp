@@ -93,7 +93,7 @@ TEST(MachineFolderTest, MalformedLinesAreReportedWithFileAndLine) {
                   std::string(82, 'x') +
                   ": expected a text of at most 81 characters\n"
                   "machine.ini:9: selector=0: expected a selector from 1 to 0xFFFF\n"
-                  "machine.ini:11: unknown section [sound]\n"
+                  "machine.ini:10: unknown section [sound]\n"
                   "machine.ini:13: devnode 'one' is not a number\n"
                   "machine.ini:14: expected [section], key=value or a ; comment\n"
                   "machine.ini:17: key 'flags' appears twice in [display]\n");

@@ -79,7 +79,8 @@ TEST(TraceTest, AuxTrafficFoldsIntoWhatTheDecodersReceived) {
     for (std::uint8_t l : {0, 1, 3, 2, 3}) lines(l);
     pc->OutByte(0x3C6, 0x00);
     const std::string text = pc->TakeTraceText();
-    EXPECT_NE(text.find("aux port: bus message 0x40; 35 writes, 46.0 ms"), std::string::npos) << text;
+    EXPECT_NE(text.find("aux port: bus message 0x40; 35 writes, 46.0 ms"), std::string::npos)
+        << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
 }
 

@@ -1,0 +1,84 @@
+// "vidsyn machine", run as a user runs it, and the bundled example machine it shows.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/machine_folder.h"
+
+namespace {
+using vidsyn_test::MachineFolder;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+ToolRun RunTool(const std::string& arguments) {
+    const char* bin = std::getenv("VIDSYN_BIN");
+    const std::string command =
+        std::string(bin ? bin : VIDSYN_BINARY_DIR "/bin") + "/vidsyn " + arguments + " 2>&1";
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> chunk;
+    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
+        run.out.append(chunk.data(), n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+const std::string kExample = VIDSYN_SOURCE_DIR "/examples/machine";
+
+TEST(MachineCommandTest, ShowsTheMachineAsTheLibrarySeesIt) {
+    const ToolRun run = RunTool("--machine '" + kExample + "' machine");
+    EXPECT_EQ(run.status, 0) << run.out;
+    for (const char* line :
+         {"GetVersion 0x07005F03", "directory C:\\WINDOWS, SYSTEM.INI present",
+          "hw_detect 4 -> 0x021A", "memory-mapped selector 0x00A7",
+          "INT 10h 4F80h leaves AX unchanged", "monitor devnode 2 = MONITOR\\EXAMPLE17\\0001\n",
+          "[HKEY_LOCAL_MACHINE\\hardware\\tavk]", "\"Mode1\"=\"30-64,50-100,+,+\""})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+}
+
+TEST(MachineCommandTest, PointsOutDevnodesWithoutRegistryKeys) {
+    MachineFolder folder;
+    folder.Write("machine.ini", "[display]\nmonitor=5\n[devnodes]\n1=ROOT\\DISPLAY\\0000\n");
+    const ToolRun run = RunTool("--machine '" + folder.path().string() + "' machine");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("adapter devnode 1 = ROOT\\DISPLAY\\0000  (no ENUM\\ROOT\\DISPLAY\\0000 "
+                           "key in the registry)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("monitor devnode 5 = (not in [devnodes]"), std::string::npos) << run.out;
+}
+
+TEST(MachineCommandTest, AMalformedFolderIsReportedByFileAndLine) {
+    MachineFolder folder;
+    folder.Write("machine.ini", "[card]\nid=0x021A\ndetect=perhaps\n");
+    folder.Write("registry.reg", "REGEDIT4\n[HKEY_USERS\\x]\n");
+    const ToolRun run = RunTool("--machine '" + folder.path().string() + "' machine");
+    EXPECT_EQ(run.status, 1);
+    const std::string base = folder.path().string();
+    EXPECT_EQ(run.out, "vidsyn: " + base + "/machine.ini:3: detect=perhaps: expected yes or no\n" +
+                           "vidsyn: " + base +
+                           "/registry.reg:2: only HKEY_LOCAL_MACHINE keys exist on this machine\n");
+}
+
+TEST(MachineCommandTest, TheExampleMachineSetsEverySection) {
+    MachineFolder example(kExample);
+    const std::string ini = example.Read("machine.ini");
+    for (const char* section :
+         {"[windows]", "[card]", "[bios]", "[display]", "[devnodes]", "[user]"})
+        EXPECT_NE(ini.find(section), std::string::npos) << section;
+    auto pc = example.Load();
+    ASSERT_TRUE(pc);
+    EXPECT_EQ(pc->registry().GetValue("ENUM\\MONITOR\\EXAMPLE17\\0001", "DeviceDesc")->data,
+              "Example 17 inch monitor");
+}
+
+}  // namespace
