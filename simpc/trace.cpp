@@ -3,8 +3,6 @@
 
 #include <cstdio>
 
-#include "simpc/virtual_time.h"
-
 namespace simpc {
 namespace {
 
@@ -84,10 +82,8 @@ class Folder {
         out_ += Format("%10.3f ms  ", Ms(time_ns)) + text + "\n";
     }
 
-    bool IsPoll(std::size_t i) const {
-        return i + 2 < e_.size() && Is(e_[i], TraceKind::kOut, kTimerControl) &&
-               e_[i].value == kTimerLatch && Is(e_[i + 1], TraceKind::kIn, kTimerCounter) &&
-               Is(e_[i + 2], TraceKind::kIn, kTimerCounter);
+    bool IsPolls(std::size_t i) const {
+        return i < e_.size() && e_[i].kind == TraceKind::kTimerPolls;
     }
 
     // The five accesses that program the delay before its polls.
@@ -96,12 +92,13 @@ class Folder {
                Is(e_[i + 1], TraceKind::kOut, kTimerGate) &&
                Is(e_[i + 2], TraceKind::kOut, kTimerControl) && e_[i + 2].value != kTimerLatch &&
                Is(e_[i + 3], TraceKind::kOut, kTimerCounter) &&
-               Is(e_[i + 4], TraceKind::kOut, kTimerCounter) && IsPoll(i + 5);
+               Is(e_[i + 4], TraceKind::kOut, kTimerCounter) && IsPolls(i + 5);
     }
 
-    bool StartsDelay(std::size_t i) const { return IsDelaySetup(i) || IsPoll(i); }
+    bool StartsDelay(std::size_t i) const { return IsDelaySetup(i) || IsPolls(i); }
 
-    // A timer delay from i: returns the entry after it and describes it in *text.
+    // A timer delay from i: returns the entry after it and describes it in *text. Every two
+    // reloads are one tick, as the delay loop counts them.
     std::size_t Delay(std::size_t i, std::string* text) const {
         std::uint32_t divisor = kTickDivisor;
         std::size_t j = i;
@@ -109,20 +106,12 @@ class Folder {
             divisor = e_[i + 3].value | e_[i + 4].value << 8;
             j = i + 5;
         }
-        int reloads = 0;
-        std::uint32_t previous = 0xFFFF;
-        std::uint64_t last_ns = e_[j].time_ns;
-        for (; IsPoll(j); j += 3) {
-            const std::uint32_t value = e_[j + 1].value | e_[j + 2].value << 8;
-            if (value >= previous) ++reloads;  // a reload shows as a reading not lower than before
-            previous = value;
-            last_ns = e_[j + 2].time_ns;
-        }
-        const int ticks = reloads / 2;
-        *text = Format("delay %d tick%s, %.1f ms", ticks, ticks == 1 ? "" : "s",
-                       Ms(last_ns - e_[i].time_ns));
+        const TraceEntry& polls = e_[j];
+        const std::uint32_t ticks = polls.reloads / 2;
+        *text = Format("delay %u tick%s, %.1f ms", ticks, ticks == 1 ? "" : "s",
+                       Ms(polls.end_ns - e_[i].time_ns));
         if (divisor != kTickDivisor) *text += Format(" (divisor %u)", divisor);
-        return j;
+        return j + 1;
     }
 
     std::size_t RetraceWait(std::size_t i) {
@@ -133,8 +122,7 @@ class Folder {
             polls += e_[j].repeat;
             seen |= (e_[j].value & 0x08) != 0;
         }
-        const TraceEntry& last = e_[j - 1];
-        const std::uint64_t end_ns = last.time_ns + (last.repeat - 1) * kAccessCostNs;
+        const std::uint64_t end_ns = e_[j - 1].end_ns;
         Emit(e_[i].time_ns, Format("retrace wait: %llu polls of 3DA, %.1f ms%s",
                                    static_cast<unsigned long long>(polls),
                                    Ms(end_ns - e_[i].time_ns), seen ? "" : ", no retrace seen"));
@@ -173,7 +161,7 @@ class Folder {
                                     w.well_formed ? "" : " (malformed)");
         Emit(e_[i].time_ns,
              "aux port: " + items +
-                 Format("%d writes, %.1f ms", writes, Ms(e_[j - 1].time_ns - e_[i].time_ns)));
+                 Format("%d writes, %.1f ms", writes, Ms(e_[j - 1].end_ns - e_[i].time_ns)));
         return j;
     }
 
@@ -185,8 +173,10 @@ class Folder {
         if (e.kind == TraceKind::kOut16 && controller && DataPortOf(e.port) != e.port)
             text =
                 Format("%s%02X <- 0x%02X (word write)", controller, e.value & 0xFF, e.value >> 8);
-        else if (controller && !e.index_write)
+        else if (controller && !e.index_write && !(e.port == 0x3C0 && !write))
             text = Format("%s%02X %s 0x%02X", controller, e.index, arrow, e.value);
+        else if (controller && e.port != 0x3C1)
+            text = Format("%s index %s 0x%02X", controller, arrow, e.value);
         else if (e.port == 0x3C2 && write)
             text = Format("misc <- 0x%02X", e.value);
         else if (e.port == 0x3CC && !write)
@@ -261,17 +251,62 @@ class Folder {
 
 }  // namespace
 
+namespace {
+
+bool IsLatch(const TraceEntry& e) {
+    return e.kind == TraceKind::kOut && e.port == kTimerControl && e.value == kTimerLatch;
+}
+bool IsCounterRead(const TraceEntry& e) {
+    return e.kind == TraceKind::kIn && e.port == kTimerCounter;
+}
+
+}  // namespace
+
+// Folds a latch and two counter reads, just completed at the end of entries_, into a poll
+// entry, joining the poll run right before them when there is one.
+void Trace::FoldPoll() {
+    const std::size_t n = entries_.size();
+    if (n < 3 || !IsLatch(entries_[n - 3]) || !IsCounterRead(entries_[n - 2]) ||
+        !IsCounterRead(entries_[n - 1]))
+        return;
+    const TraceEntry latch = entries_[n - 3];
+    const std::uint32_t value = entries_[n - 2].value | entries_[n - 1].value << 8;
+    const std::uint64_t end_ns = entries_[n - 1].end_ns;
+    entries_.resize(n - 3);
+    if (!entries_.empty() && entries_.back().kind == TraceKind::kTimerPolls &&
+        entries_.back().seq + 3ull * entries_.back().repeat == latch.seq) {
+        TraceEntry& run = entries_.back();
+        run.reloads += value >= run.value;
+        run.value = value;
+        run.end_ns = end_ns;
+        ++run.repeat;
+        return;
+    }
+    TraceEntry run = latch;
+    run.kind = TraceKind::kTimerPolls;
+    run.port = kTimerCounter;
+    run.value = value;
+    run.reloads = value >= 0xFFFF;  // the loop starts from 0xFFFF
+    run.end_ns = end_ns;
+    entries_.push_back(run);
+}
+
 void Trace::Record(TraceEntry entry) {
     entry.seq = next_seq_++;
+    entry.end_ns = entry.time_ns;
     if (!enabled) return;
     if (!entries_.empty() && entry.kind == TraceKind::kIn && entry.port == kStatusPort) {
         TraceEntry& last = entries_.back();
-        if (last.kind == TraceKind::kIn && last.port == kStatusPort && last.value == entry.value) {
+        if (last.kind == TraceKind::kIn && last.port == kStatusPort &&
+            (last.value & 0x08) == (entry.value & 0x08)) {
             ++last.repeat;
+            last.value = entry.value;
+            last.end_ns = entry.time_ns;
             return;
         }
     }
     entries_.push_back(entry);
+    if (IsCounterRead(entry)) FoldPoll();
 }
 
 std::uint32_t Trace::AddText(std::string text) {

@@ -2,11 +2,14 @@
 // registry access, module call, virtual-device call and posted message, in order, with the
 // virtual time.
 //
-// Entries are kept raw, with one saving: a read that repeats the previous entry exactly (the
-// same port and value, as a retrace wait polls it) extends that entry's repeat count. The
-// folded text (FoldTrace) makes a page of a mode set: timer delays become "delay 250 ticks,
-// 285.3 ms", retrace waits one line, runs of aux-port traffic one line naming what the
-// decoders received, and index/data pairs one line per register.
+// Entries are kept raw, with two savings that keep a long run small: a read of input status 1
+// with the same retrace bit as the read before it (as a retrace wait polls it) extends that
+// entry's repeat count and leaves its value the last one read, and a run of timer polls (latch
+// command 0x80 to 0x43, then the low and high byte from 0x42) becomes one kTimerPolls entry holding
+// how many polls there were, the last value read and how many reloads the readings showed. The
+// folded text (FoldTrace) makes a page of a mode set: timer delays become "delay 250 ticks, 285.0
+// ms", retrace waits one line, runs of aux-port traffic one line naming what the decoders received,
+// and index/data pairs one line per register.
 #pragma once
 
 #include <cstdint>
@@ -24,14 +27,17 @@ enum class TraceKind : std::uint8_t {
     kOut16,  // 16-bit port write
     kMmioRead,
     kMmioWrite,
-    kEvent,  // BIOS, registry, module, device, message: described by text
+    kEvent,       // BIOS, registry, module, device, message: described by text
+    kTimerPolls,  // repeat polls of timer channel 2; value the last reading
 };
 
 struct TraceEntry {
     std::uint64_t time_ns = 0;  // of the first access
     std::uint64_t seq = 0;      // position in the whole trace, counted from 0
     std::uint32_t value = 0;    // the value read or written
-    std::uint32_t repeat = 1;   // identical reads folded into this entry
+    std::uint64_t end_ns = 0;   // of the last access folded into this entry
+    std::uint32_t repeat = 1;   // identical status reads, or timer polls, in this entry
+    std::uint32_t reloads = 0;  // kTimerPolls: readings not lower than the one before
     std::uint32_t text = 0;     // kEvent: index into the trace's texts
     std::uint16_t port = 0;     // port, or memory-mapped offset
     std::uint8_t index = 0;     // the register a data port reached
@@ -63,6 +69,8 @@ class Trace {
     bool enabled = true;
 
   private:
+    void FoldPoll();
+
     std::vector<TraceEntry> entries_;
     std::vector<std::string> texts_;
     std::uint64_t next_seq_ = 0;

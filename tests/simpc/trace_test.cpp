@@ -43,6 +43,8 @@ TEST(TraceTest, AModeSetReadsAsAPage) {
     vidsyn::BiosRegisters regs;
     regs.ax = 0x0003;
     pc->Int10(regs);
+    pc->OutByte(0x3C0, 0x20);                      // an index alone
+    EXPECT_LT(pc->trace().entries().size(), 40u);  // the polls of a long delay are one entry
     const std::string text = pc->TakeTraceText();
     EXPECT_EQ(text,
               "     0.000 ms  CR38 <- 0x48\n"
@@ -55,11 +57,12 @@ TEST(TraceTest, AModeSetReadsAsAPage) {
               "   298.455 ms  mmio 0x8504 <- 0x00008000 (not the card's selector or "
               "misaligned: no register)\n"
               "   298.456 ms  mmio 0x8504 <- 0x00004000\n"
-              "   298.457 ms  INT 10h AX=0003 BX=0000 -> AX=0003 DX=0000: set mode 03h\n")
+              "   298.457 ms  INT 10h AX=0003 BX=0000 -> AX=0003 DX=0000: set mode 03h\n"
+              "   298.458 ms  AR index <- 0x20\n")
         << text;
     EXPECT_EQ(pc->TakeTraceText(), "");  // taken
     pc->OutByte(0x3C6, 0xFF);
-    EXPECT_EQ(pc->TakeTraceText(), "   298.458 ms  DAC mask <- 0xFF\n");
+    EXPECT_EQ(pc->TakeTraceText(), "   298.459 ms  DAC mask <- 0xFF\n");
 }
 
 TEST(TraceTest, AuxTrafficFoldsIntoWhatTheDecodersReceived) {
