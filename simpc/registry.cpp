@@ -177,6 +177,14 @@ std::optional<RegistryValue> Registry::GetValue(const std::string& path,
     return value->second;
 }
 
+std::vector<RegistryValue> Registry::Values(const std::string& path) const {
+    std::vector<RegistryValue> values;
+    auto key = keys_.find(Upper(path));
+    if (key == keys_.end()) return values;
+    for (const auto& [upper, value] : key->second.values) values.push_back(value);
+    return values;
+}
+
 std::vector<std::string> Registry::KeyPaths() const {
     std::vector<std::string> paths;
     for (const auto& [upper, key] : keys_) paths.push_back(key.path);

@@ -37,6 +37,8 @@ class Registry {
     bool HasKey(const std::string& path) const;
     void SetValue(const std::string& path, RegistryValue value);
     std::optional<RegistryValue> GetValue(const std::string& path, const std::string& name) const;
+    // The values of a key in order of their upper-case names; none for a missing key.
+    std::vector<RegistryValue> Values(const std::string& path) const;
     // Every key with its spelling, in order of the upper-case paths.
     std::vector<std::string> KeyPaths() const;
 

@@ -6,12 +6,17 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "simpc/simulated_pc.h"
 #include "tool/tool_context.h"
+#include "vidsyn/library_state.h"
+#include "vidsyn/profile/profile_locations.h"
 
 namespace vidsyn_tool {
 namespace {
@@ -44,20 +49,53 @@ std::string Drives(const simpc::SimulatedPc& pc) {
     return drives.empty() ? "(none)" : drives;
 }
 
+// The installation directory and the profile files in it, found by the library's own rules
+// on a library state of its own.
+struct Installation {
+    std::uint16_t version_code = 0;
+    std::string directory;
+    std::vector<std::pair<std::string, bool>> files;  // TIMING\name, present
+};
+
+Installation FindInstallation(simpc::SimulatedPc& pc) {
+    auto lib = std::make_unique<vidsyn::LibraryState>();
+    lib->platform = &pc;
+    Installation found;
+    found.version_code = static_cast<std::uint16_t>(vidsyn::profile::WindowsVersionCode(*lib));
+    found.directory = vidsyn::profile::InstallDirectory(*lib, lib->monitor_profile);
+    char card_file[16];
+    std::snprintf(card_file, sizeof card_file, "card%04X.ini", pc.config().card_id);
+    for (const char* name : {"MONITOR.INI", "TIMING.INI", static_cast<const char*>(card_file),
+                             "INSTALL.INI", "ADJUST.INI"}) {
+        const std::string file = std::string("TIMING\\") + name;
+        const std::string path = found.directory.empty() ? file : found.directory + "\\" + file;
+        found.files.emplace_back(file, pc.drives().HostPath(path.c_str(), false).has_value());
+    }
+    pc.TakeTraceText();  // the look-up is not part of what the library did
+    return found;
+}
+
 void PrintText(simpc::SimulatedPc& pc, std::ostream& out) {
     const simpc::MachineConfig& c = pc.config();
     char windows_dir[260] = {};
     pc.GetWindowsDirectory(windows_dir, sizeof windows_dir);
     const std::uint32_t version = pc.GetVersion();
     const std::string system_ini = std::string(windows_dir) + "\\SYSTEM.INI";
+    const Installation installation = FindInstallation(pc);
     out << "machine folder   " << pc.folder().string() << "\n"
         << "drives           " << Drives(pc) << "\n"
         << "windows          version " << int(c.windows_major) << "."
         << (c.windows_minor < 10 ? "0" : "") << int(c.windows_minor) << ", GetVersion "
-        << Hex(version, 8) << "\n"
+        << Hex(version, 8) << ", library version code " << Hex(installation.version_code, 4) << "\n"
         << "                 directory " << windows_dir << ", SYSTEM.INI "
         << (pc.drives().HostPath(system_ini.c_str(), false) ? "present" : "missing") << "\n"
-        << "card             tavkhw.dll " << (c.card_detect ? "loads" : "cannot be loaded")
+        << "installation     "
+        << (installation.directory.empty() ? "(none: SYSTEM.INI names no tavkpath)"
+                                           : installation.directory)
+        << "\n";
+    for (const auto& [file, present] : installation.files)
+        out << "                 " << file << (present ? " present" : " missing") << "\n";
+    out << "card             tavkhw.dll " << (c.card_detect ? "loads" : "cannot be loaded")
         << ", hw_detect 4 -> " << Hex(c.card_id, 4) << ", 7 -> \"" << c.card_text << "\"\n"
         << "                 memory " << c.card_memory_mib << " MiB, memory-mapped selector "
         << Hex(c.mmio_selector, 4) << ", vertical retrace "
@@ -86,12 +124,26 @@ void PrintJson(simpc::SimulatedPc& pc, std::ostream& out) {
     const simpc::MachineConfig& c = pc.config();
     nlohmann::json devnodes = nlohmann::json::object();
     for (const auto& [devnode, id] : c.devnodes) devnodes[std::to_string(devnode)] = id;
+    nlohmann::json registry = nlohmann::json::object();
+    for (const std::string& path : pc.registry().KeyPaths()) {
+        const auto values = pc.registry().Values(path);
+        if (values.empty()) continue;
+        nlohmann::json& key = registry["HKEY_LOCAL_MACHINE\\" + path];
+        for (const simpc::RegistryValue& value : values) key[value.name] = value.data;
+    }
+    const Installation installation = FindInstallation(pc);
+    nlohmann::json files = nlohmann::json::object();
+    for (const auto& [file, present] : installation.files) files[file] = present;
     nlohmann::json j = {
         {"folder", pc.folder().string()},
+        {"installation",
+         {{"version_code", installation.version_code},
+          {"directory", installation.directory},
+          {"files", files}}},
         {"windows",
          {{"version", std::to_string(c.windows_major) + "." + (c.windows_minor < 10 ? "0" : "") +
                           std::to_string(c.windows_minor)},
-          {"version_code", c.VersionCode()},
+          {"get_version", c.VersionCode()},
           {"directory", c.windows_directory}}},
         {"card",
          {{"detect", c.card_detect},
@@ -108,7 +160,7 @@ void PrintJson(simpc::SimulatedPc& pc, std::ostream& out) {
           {"monitor", c.monitor_devnode}}},
         {"devnodes", devnodes},
         {"user", {{"postmessage", c.user_postmessage}}},
-        {"registry", pc.registry().Dump()}};
+        {"registry", registry}};
     out << j.dump(2) << "\n";
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/support/machine_folder.h"
@@ -38,11 +39,22 @@ TEST(MachineCommandTest, ShowsTheMachineAsTheLibrarySeesIt) {
     const ToolRun run = RunTool("--machine '" + kExample + "' machine");
     EXPECT_EQ(run.status, 0) << run.out;
     for (const char* line :
-         {"GetVersion 0x07005F03", "directory C:\\WINDOWS, SYSTEM.INI present",
-          "hw_detect 4 -> 0x021A", "memory-mapped selector 0x00A7",
+         {"GetVersion 0x07005F03, library version code 0x035F",
+          "directory C:\\WINDOWS, SYSTEM.INI present", "installation     C:\\WINDOWS\\TAVK\n",
+          "TIMING\\MONITOR.INI present", "hw_detect 4 -> 0x021A", "memory-mapped selector 0x00A7",
           "INT 10h 4F80h leaves AX unchanged", "monitor devnode 2 = MONITOR\\EXAMPLE17\\0001\n",
           "[HKEY_LOCAL_MACHINE\\hardware\\tavk]", "\"Mode1\"=\"30-64,50-100,+,+\""})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+}
+
+TEST(MachineCommandTest, JsonCarriesTheSameMachine) {
+    const ToolRun run = RunTool("--json --machine '" + kExample + "' machine");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto j = nlohmann::json::parse(run.out);
+    EXPECT_EQ(j["installation"]["version_code"], 0x035F);
+    EXPECT_EQ(j["card"]["id"], 0x021A);
+    EXPECT_EQ(j["devnodes"]["2"], "MONITOR\\EXAMPLE17\\0001");
+    EXPECT_EQ(j["registry"]["HKEY_LOCAL_MACHINE\\hardware\\tavk"]["TVNorm"], "1");
 }
 
 TEST(MachineCommandTest, PointsOutDevnodesWithoutRegistryKeys) {
