@@ -36,13 +36,14 @@
 
 namespace simpc {
 
-// A message the library posted through USER's "PostMessage".
+// One interrupt 10h call: the registers as given and as the BIOS left them.
 struct BiosCall {
     vidsyn::BiosRegisters in;
     vidsyn::BiosRegisters out;
     std::uint64_t time_ns = 0;
 };
 
+// A message the library posted through USER's "PostMessage".
 struct PostedMessage {
     std::uint16_t window = 0;
     std::uint16_t message = 0;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "simpc/text_format.h"
+
 namespace simpc {
 namespace {
 
@@ -13,12 +15,6 @@ constexpr std::uint16_t kTimerControl = 0x43;
 constexpr std::uint16_t kTimerGate = 0x61;
 constexpr std::uint8_t kTimerLatch = 0x80;
 constexpr std::uint32_t kTickDivisor = 1360;
-
-std::string Format(const char* format, auto... args) {
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, format, args...);
-    return buffer;
-}
 
 double Ms(std::uint64_t ns) {
     return static_cast<double>(ns) / 1e6;
