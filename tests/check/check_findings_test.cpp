@@ -1,0 +1,153 @@
+// "vidsyn check" on the example machine with one mistake planted at a time: each mistake is
+// reported exactly once, at the file and line that hold it, and the clean example gives no
+// finding at all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/check/tool_run.h"
+
+namespace {
+
+using vidsyn_test::ExampleMachine;
+using vidsyn_test::RunVidsyn;
+
+nlohmann::json CheckJson(const ExampleMachine& machine, int* status) {
+    const auto run = RunVidsyn(machine.Option() + "check --json");
+    *status = run.status;
+    auto json = nlohmann::json::parse(run.out, nullptr, false);
+    EXPECT_FALSE(json.is_discarded()) << run.out << run.err;
+    return json;
+}
+
+// The 1-based line of a text's first occurrence of marker.
+int LineOf(const std::string& text, const std::string& marker) {
+    const std::size_t at = text.find(marker);
+    if (at == std::string::npos) return -1;
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+TEST(Check, CleanExampleHasNoFindings) {
+    ExampleMachine machine;
+    int status = -1;
+    const auto json = CheckJson(machine, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(json["findings"].size(), 0u) << json["findings"].dump(2);
+}
+
+struct Planted {
+    const char* what;
+    const char* file;     // the profile file edited
+    const char* find;     // the text replaced: its first occurrence after `after`
+    const char* replace;  // what it becomes
+    const char* severity;
+    const char* message_part;
+    const char* after = "";
+    // Where the finding is expected: the line of marker inside the replacement (its start
+    // when empty), or, with at_file, the line of at_marker's first occurrence in that file.
+    const char* marker = "";
+    const char* at_file = nullptr;
+    const char* at_marker = "";
+};
+
+// Plants one mistake; returns the line the finding is expected on.
+int Plant(const ExampleMachine& machine, const Planted& p) {
+    std::string text = machine.ReadProfile(p.file);
+    const std::size_t at = text.find(p.find, text.find(p.after));
+    EXPECT_NE(at, std::string::npos) << p.what;
+    if (at == std::string::npos) return -1;
+    text.replace(at, std::string(p.find).size(), p.replace);
+    machine.WriteProfile(p.file, text);
+    if (p.at_file) return LineOf(machine.ReadProfile(p.at_file), p.at_marker);
+    const std::size_t marker = std::string(p.replace).find(p.marker);
+    return LineOf(text.substr(0, at + marker) + "#", "#");
+}
+
+TEST(Check, EachPlantedMistakeIsReportedOnceAtItsLine) {
+    const Planted cases[] = {
+        // Reader traps.
+        {"blank before =", "TIMING.INI", "H_TOTAL=1056", "H_TOTAL =1056", "error",
+         "a blank stands between the key H_TOTAL and its \"=\""},
+        {"blank before = in a mode line", "MONITOR.INI", "800,600,16=0,0,0,0",
+         "800,600,16 =0,0,0,0", "error", "the mode's name becomes \"800,600,16 \"",
+         "[Example 17 inch monitor]"},
+        {"[ in a comment", "TIMING.INI", "V_SYNC_POL=0\r\n", "; [todo] check\r\nV_SYNC_POL=0\r\n",
+         "error", "ends section [800,600,16] for the library", "[800,600,16]"},
+        {"[ in a value", "card021A.ini", "tv_monitor_pal=PAL TV", "tv_monitor_pal=PAL TV [new]",
+         "error", "the value of tv_monitor_pal reads as \"PAL TV \""},
+        {"[ in a last comment", "card021A.ini", "1280,1024,24=1\r\n",
+         "1280,1024,24=1\r\n; see [MODES]\r\n", "note", "nothing is lost now", "", "; see"},
+        {"duplicated section", "TIMING.INI", "[800,600,24]",
+         "[640,480,8]\nH_TOTAL=832\n\n[800,600,24]", "error",
+         "section [640,480,8] is given again here", "[800,600,16]"},
+        {"duplicated key", "card021A.ini", "pll=65.000,0x74,0x2B,0x00,0x00\r\n",
+         "pll=65.000,0x74,0x2B,0x00,0x00\r\npll=75.000,0x61,0x29,0x00,0x00\r\n", "error",
+         "pll is given again here", "[1024,768,16]", "pll=75"},
+        {"quotes inside a value", "card021A.ini", "tv_monitor_ntsc=NTSC TV",
+         "tv_monitor_ntsc=NTSC \"TV\"", "warning", "reads as \"NTSC TV\""},
+        {"quotes around a value", "card021A.ini", "tv_monitor_ntsc=NTSC TV",
+         "tv_monitor_ntsc='NTSC TV'", "note", "leaves the quotes around the value"},
+        {"value too long", "card021A.ini", "processor=988",
+         "processor=988 ; the graphics processor of the card, as its maker numbers it", "error",
+         "reads it into 40 bytes"},
+        {"monitor_id too long", "MONITOR.INI", "monitor_id=1", "monitor_id=12345", "error",
+         "reads it into 5 bytes", "[Example 17 inch monitor]"},
+        // Consistency.
+        {"totals disagree", "TIMING.INI", "H_BP=160", "H_BP=152", "error",
+         "H_DISP + H_FP + H_SYNC + H_BP = 1024 + 24 + 136 + 152 = 1336, but H_TOTAL is 1344", "",
+         "", "TIMING.INI", "H_TOTAL=1344"},
+        {"vertical totals disagree", "TIMING.INI", "V_BP=23", "V_BP=25", "error",
+         "V_DISP + V_FP + V_SYNC + V_BP", "", "", "TIMING.INI", "V_TOTAL=628"},
+        {"Hz far off", "TIMING.INI", "Hz=60.317", "Hz=72.188", "error", "more than 10 % apart"},
+        {"Hz a little off", "TIMING.INI", "Hz=60.317", "Hz=62.0", "warning",
+         "Hz=62.000, but the timing gives 60.315 Hz"},
+        {"missing timing key", "TIMING.INI", "MHz=65.000\r\n", "", "error", "lacks MHz",
+         "[1024,768,24]", "", "TIMING.INI", "[1024,768,24]"},
+        {"unknown timing key", "TIMING.INI", "DISP_SKEW=0", "DISP_SKW=0", "warning",
+         "has no key \"DISP_SKW\""},
+        {"no timing section", "TIMING.INI", "[1280,1024,24]", "[1280,1024,32]", "error",
+         "TIMING.INI has no section [1280,1024,24]", "", "", "card021A.ini", "1280,1024,24=1"},
+        {"no card section", "card021A.ini", "[800,600,16]\r\npll", "[800,600,15]\r\npll", "error",
+         "the card file has no section [800,600,16]", "", "", "card021A.ini", "800,600,16=1"},
+        {"no pll", "card021A.ini", "pll=40.000,0x79,0x49,0x00,0x00\r\n", "0x54=0x70\r\n", "error",
+         "has no \"pll\" key", "[800,600,8]", "", "card021A.ini", "[800,600,8]"},
+        {"short pll", "card021A.ini", "pll=40.000,0x79,0x49,0x00,0x00", "pll=40.000,0x79,0x49",
+         "warning", "pll gives 3 of its 5 numbers", "[800,600,24]"},
+        {"RESOLUTIONS 1.0", "card021A.ini", "640,480,24=1", "640,480,24=1.0", "warning",
+         "reads as 1000"},
+        {"version written 1", "TIMING.INI", "ver=1.0", "ver=1", "error",
+         "reads as format version 0.001"},
+        {"unknown clock synthesizer", "card021A.ini", "pll=988", "pll=989", "error",
+         "pll=989 is not a clock synthesizer the library can program (it knows 325 and 988)"},
+        {"alias to nowhere", "MONITOR.INI", "=Example 17 inch monitor\r",
+         "=Example 19 inch monitor\r", "error", "points to section [Example 19 inch monitor]"},
+        {"mode above the monitor's limit", "MONITOR.INI", "640,480,8=0,0,0,0",
+         "1280,1024,8=0,0,0,0", "error", "runs at 63.981 kHz, above this monitor's maxKHz=58",
+         "[58kHz multi frequency monitor]"},
+        {"adjustment beyond the limit", "MONITOR.INI", "800,600,8=0,0,0,0", "800,600,8=60,0,0,0",
+         "warning", "the adjustment of mode 800,600,8 takes it to 40.160 kHz",
+         "[38kHz multi frequency monitor]"},
+        {"TV monitor without section", "card021A.ini", "tv_monitor_pal=PAL TV",
+         "tv_monitor_pal=SECAM TV", "error", "names the monitor \"SECAM TV\""},
+    };
+    for (const Planted& p : cases) {
+        ExampleMachine machine;
+        const int line = Plant(machine, p);
+        int status = -1;
+        const auto json = CheckJson(machine, &status);
+        const auto& findings = json["findings"];
+        EXPECT_EQ(findings.size(), 1u) << p.what << ":\n" << findings.dump(2);
+        if (findings.size() != 1) continue;
+        const auto& f = findings[0];
+        EXPECT_EQ(f["file"], p.at_file ? p.at_file : p.file) << p.what;
+        EXPECT_EQ(f["line"], line) << p.what;
+        EXPECT_EQ(f["severity"], p.severity) << p.what;
+        EXPECT_NE(f["message"].get<std::string>().find(p.message_part), std::string::npos)
+            << p.what << ": " << f["message"];
+        EXPECT_EQ(status, std::string(p.severity) == "error" ? 1 : 0) << p.what;
+    }
+}
+
+}  // namespace
