@@ -13,6 +13,7 @@
 #include "tool/check_consistency.h"
 #include "tool/check_findings.h"
 #include "tool/check_reader_traps.h"
+#include "tool/check_summary.h"
 #include "tool/machine_session.h"
 #include "tool/tool_context.h"
 #include "vidsyn/library_state.h"
@@ -112,22 +113,29 @@ nlohmann::ordered_json FindingsJson(const Installation& in, const Findings& find
     return list;
 }
 
-int RunCheck(const ToolOptions& options) {
+int RunCheck(const ToolOptions& options, bool with_table) {
     auto session = MachineSession::Open(options, std::cerr);
     if (!session) return kExitNotFound;
     LibraryState& lib = session->lib();
     Findings findings;
     const Installation in = LoadInstallation(lib, session->pc(), findings);
     CheckInstallation(lib, in, findings);
+    std::vector<SummaryRow> rows;
+    if (with_table) rows = BuildSummary(lib, session->pc());
     if (options.json) {
         const nlohmann::ordered_json result = {
             {"installation", in.directory},
             {"errors", findings.errors()},
             {"findings", FindingsJson(in, findings)},
+            {"modes", SummaryJson(rows)},
         };
         std::cout << result.dump(2) << "\n";
     } else {
         PrintText(in, findings, std::cout);
+        if (with_table) {
+            std::cout << "\nModes of both display profiles, each set through VIDSYN:\n";
+            PrintSummary(rows, std::cout);
+        }
     }
     return findings.errors() > 0 ? kExitNotFound : kExitOk;
 }
@@ -140,7 +148,12 @@ void RegisterCheckCommand(CLI::App& app, ToolOptions& options, int* exit_code) {
         "check the profile files of the installation the library uses: reader traps, files "
         "that disagree, and a mode set of every mode");
     check->add_flag("--json", options.json, "print the findings and the table as JSON");
-    check->callback([&options, exit_code] { *exit_code = RunCheck(options); });
+    auto findings_only = std::make_shared<bool>(false);
+    check->add_flag("--findings-only", *findings_only,
+                    "print the findings only, without the table and its mode sets");
+    check->callback([&options, exit_code, findings_only] {
+        *exit_code = RunCheck(options, !*findings_only);
+    });
 }
 
 }  // namespace vidsyn_tool

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "simpc/clock_synth.h"
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/config/display_profile.h"
 #include "vidsyn/config/mode_table.h"
@@ -30,6 +31,10 @@ namespace profile = vidsyn::profile;
 
 constexpr std::uint16_t kValueBuffer = profile::kSectionBufferSize;
 constexpr char kAbsent[] = "\x01";  // a default that no profile file holds
+// A pixel clock this far from the timing's is worth a word (the tolerance of published
+// monitor timings); this far, the monitor is driven well away from the timing it expects.
+constexpr double kClockTolerancePercent = 0.5;
+constexpr double kClockErrorPercent = 5.0;
 
 std::string Printf(const char* format, auto... args) {
     char text[512];
@@ -400,11 +405,44 @@ class ConsistencyChecker {
         constexpr std::int32_t kNone = INT32_MIN;
         int count = profile::ParseNumber(lib_, value->c_str(), kNone) != kNone;
         while (count < 5 && profile::ParseNumber(lib_, nullptr, kNone) != kNone) ++count;
-        if (count < 5)
-            Add(Severity::kWarning, card, card.text.EntryLine(name, "pll"),
+        const int line = card.text.EntryLine(name, "pll");
+        if (count < 5) {
+            Add(Severity::kWarning, card, line,
                 "pll gives " + std::to_string(count) +
                     " of its 5 numbers (MHz, SR13, SR12, "
                     "SR15, SR18): the library writes 0 for each missing one");
+            return;
+        }
+        CheckPixelClock(name, *value, line);
+    }
+
+    // The clock the pll values program on the card's synthesizer against TIMING.INI's MHz.
+    void CheckPixelClock(const std::string& name, const std::string& pll, int line) {
+        if (!files_.timing || Explained(*files_.timing, name, "MHz")) return;
+        const auto mhz = Read(*files_.timing, name, "MHz");
+        if (!mhz) return;
+        const double asked = Number(*mhz, 0) / 1000.0;
+        profile::ParseNumber(lib_, pll.c_str(), 0);  // the clock in MHz, for the reader only
+        const auto sr13 = static_cast<std::uint8_t>(profile::ParseNumber(lib_, nullptr, 0));
+        const auto sr12 = static_cast<std::uint8_t>(profile::ParseNumber(lib_, nullptr, 0));
+        const double programmed = simpc::SynthesizerMhz(sr13, sr12);
+        if (asked <= 0) return;
+        const double off = (programmed / asked - 1.0) * 100.0;
+        if (off > -kClockTolerancePercent && off < kClockTolerancePercent) return;
+        TimingParams base;
+        vidsyn::hardware::TimingScale scale;
+        vidsyn::hardware::ReadTimingParams(lib_, *probe_, base, scale);
+        std::string message = Printf(
+            "the pll values SR13=0x%02X, SR12=0x%02X program %.3f MHz "
+            "on the card's clock synthesizer, %+.2f %% from the %.3f "
+            "MHz that TIMING.INI gives",
+            sr13, sr12, programmed, off, asked);
+        if (base.h_total > 0)
+            message += Printf(": the monitor gets %.3f kHz instead of %.3f kHz",
+                              programmed * 1000.0 / base.h_total, asked * 1000.0 / base.h_total);
+        Add(off > -kClockErrorPercent && off < kClockErrorPercent ? Severity::kWarning
+                                                                  : Severity::kError,
+            *files_.card, line, message);
     }
 
     void CheckScriptSections(const std::vector<std::pair<std::string, int>>& offered) {

@@ -14,8 +14,10 @@ namespace {
 using vidsyn_test::ExampleMachine;
 using vidsyn_test::RunVidsyn;
 
-nlohmann::json CheckJson(const ExampleMachine& machine, int* status) {
-    const auto run = RunVidsyn(machine.Option() + "check --json");
+// The findings of "check" (with the table and its mode sets unless findings_only).
+nlohmann::json CheckJson(const ExampleMachine& machine, int* status, bool findings_only = true) {
+    const auto run =
+        RunVidsyn(machine.Option() + "check --json" + (findings_only ? " --findings-only" : ""));
     *status = run.status;
     auto json = nlohmann::json::parse(run.out, nullptr, false);
     EXPECT_FALSE(json.is_discarded()) << run.out << run.err;
@@ -29,12 +31,26 @@ int LineOf(const std::string& text, const std::string& marker) {
     return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
 }
 
-TEST(Check, CleanExampleHasNoFindings) {
-    ExampleMachine machine;
-    int status = -1;
-    const auto json = CheckJson(machine, &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(json["findings"].size(), 0u) << json["findings"].dump(2);
+TEST(Check, CleanExampleHasNoFindingsAndLightsTheScreenInEveryMode) {
+    for (bool installed_by_file : {false, true}) {
+        ExampleMachine machine(installed_by_file);
+        int status = -1;
+        const auto json = CheckJson(machine, &status, false);
+        EXPECT_EQ(status, 0) << installed_by_file;
+        EXPECT_EQ(json["findings"].size(), 0u) << json["findings"].dump(2);
+        // Twelve modes of the 17 inch monitor, six of the PAL TV.
+        ASSERT_EQ(json["modes"].size(), 18u) << installed_by_file;
+        for (const auto& row : json["modes"]) {
+            EXPECT_TRUE(row["screen_on"]) << row.dump();
+            EXPECT_EQ(row["limit_code"], 0) << row.dump();
+        }
+        const auto& first = json["modes"][0];
+        EXPECT_EQ(first["mode"], "640,480,8");
+        EXPECT_EQ(first["timing_clock_mhz"], 25.175);
+        // 14.31818 MHz x (0x7D + 2) / ((0x07 + 2) x 2^3)
+        EXPECT_NEAR(first["card_clock_mhz"].get<double>(), 25.2557, 0.0001);
+        EXPECT_EQ(json["modes"][12]["profile"], "TV");
+    }
 }
 
 struct Planted {
@@ -148,6 +164,29 @@ TEST(Check, EachPlantedMistakeIsReportedOnceAtItsLine) {
             << p.what << ": " << f["message"];
         EXPECT_EQ(status, std::string(p.severity) == "error" ? 1 : 0) << p.what;
     }
+}
+
+// A section longer than the 7165 bytes the reader sees of it is cut there: the finding names
+// the line the cut falls in and the keys it loses.
+TEST(Check, SectionLongerThanTheReaderSeesIsCutWhereItStops) {
+    ExampleMachine machine;
+    std::string card = machine.ReadProfile("card021A.ini");
+    std::string notes;
+    for (int i = 0; i < 100; ++i) notes += "; " + std::string(76, '-') + "\r\n";
+    card.insert(card.find("tv_monitor_pal="), notes);
+    machine.WriteProfile("card021A.ini", card);
+    const std::size_t cut = card.find("[CARD]") + 6 + 7165;
+    int status = -1;
+    const auto json = CheckJson(machine, &status);
+    ASSERT_EQ(json["findings"].size(), 1u) << json["findings"].dump(2);
+    const auto& f = json["findings"][0];
+    EXPECT_EQ(f["file"], "card021A.ini");
+    EXPECT_EQ(f["line"], LineOf(card.substr(0, cut) + "#", "#"));
+    EXPECT_NE(f["message"].get<std::string>().find("longer than the 7165 bytes"), std::string::npos)
+        << f["message"];
+    EXPECT_NE(f["message"].get<std::string>().find("(tv_monitor_pal, tv_monitor_ntsc)"),
+              std::string::npos)
+        << f["message"];
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ ToolRun RunVidsyn(const std::string& arguments, const std::string& input) {
     return run;
 }
 
-ExampleMachine::ExampleMachine() : MachineFolder(VIDSYN_SOURCE_DIR "/examples/machine") {
+ExampleMachine::ExampleMachine(bool installed_by_file, const char* example)
+    : MachineFolder(std::string(VIDSYN_SOURCE_DIR "/examples/") + example) {
+    if (!installed_by_file) return;
     Write("machine.ini", "[windows]\nversion=3.1\n");
     Write("C/WINDOWS/SYSTEM.INI",
           "[boot]\r\nshell=progman.exe\r\n\r\n[XBOOT.DESCRIPTION]\r\n"

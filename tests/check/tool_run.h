@@ -20,12 +20,12 @@ ToolRun RunVidsyn(const std::string& arguments, const std::string& input = "");
 // The profile files' folder inside a machine folder.
 constexpr const char* kTimingFolder = "C/WINDOWS/TAVK/TIMING/";
 
-// A copy of the bundled example machine, installed the Windows 3.1 way: SYSTEM.INI names the
-// installation directory and INSTALL.INI the card file and the example 17 inch monitor, so
-// that no registry is needed to pick the monitor and all twelve modes reach the table.
+// A copy of the bundled example machine (or of another machine folder of the examples).
+// installed_by_file: installed the Windows 3.1 way instead, SYSTEM.INI naming the
+// installation directory and INSTALL.INI the card file and the example 17 inch monitor.
 class ExampleMachine : public MachineFolder {
   public:
-    ExampleMachine();
+    explicit ExampleMachine(bool installed_by_file = false, const char* example = "machine");
     std::string Option() const { return "--machine '" + path().string() + "' "; }
     std::string ReadProfile(const std::string& file) const { return Read(kTimingFolder + file); }
     void WriteProfile(const std::string& file, const std::string& text) const {
