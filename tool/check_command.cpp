@@ -42,6 +42,12 @@ std::optional<CheckedFile> LoadFile(LibraryState& lib, simpc::SimulatedPc& pc, P
                                     FileRole role, bool required, Findings& findings) {
     const std::string path =
         vidsyn::profile::ProfileFilePath(lib, lib.monitor_profile, which, nullptr);
+    if (which == ProfileFile::kCardFile && SameName(BaseName(path), "cardffff.ini")) {
+        findings.Add(Severity::kError, BaseName(path), 0,
+                     "the library knows no card on this machine, so it names the card file " +
+                         BaseName(path) + ", which it never opens: no card data, no mode set");
+        return std::nullopt;
+    }
     auto text = ProfileText::Load(pc, path, BaseName(path));
     if (!text) {
         if (required)
@@ -151,9 +157,8 @@ void RegisterCheckCommand(CLI::App& app, ToolOptions& options, int* exit_code) {
     auto findings_only = std::make_shared<bool>(false);
     check->add_flag("--findings-only", *findings_only,
                     "print the findings only, without the table and its mode sets");
-    check->callback([&options, exit_code, findings_only] {
-        *exit_code = RunCheck(options, !*findings_only);
-    });
+    check->callback(
+        [&options, exit_code, findings_only] { *exit_code = RunCheck(options, !*findings_only); });
 }
 
 }  // namespace vidsyn_tool

@@ -189,4 +189,17 @@ TEST(Check, SectionLongerThanTheReaderSeesIsCutWhereItStops) {
         << f["message"];
 }
 
+TEST(Check, MachineWithoutAKnownCardHasNoCardFileToCheck) {
+    ExampleMachine machine;
+    std::string config = machine.Read("machine.ini");
+    config.replace(config.find("id=0x021A"), 9, "id=0x0219");
+    machine.Write("machine.ini", config);
+    int status = -1;
+    const auto json = CheckJson(machine, &status);
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(json["findings"].size(), 1u) << json["findings"].dump(2);
+    EXPECT_EQ(json["findings"][0]["file"], "cardFFFF.ini");
+    EXPECT_EQ(json["findings"][0]["line"], 0);
+}
+
 }  // namespace
