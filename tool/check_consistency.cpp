@@ -144,17 +144,20 @@ class ConsistencyChecker {
         const std::int32_t version = Number(value.value_or("0"), 0);
         if (version / 1000 == 1) return;
         const std::string effect =
-            ": the library takes the file for another format and reads no card data, so no "
-            "mode set lights the screen";
+            ". With any other version the library takes the file for another format and reads no "
+            "card data, so no mode set lights the screen";
         if (!value) {
             Add(Severity::kError, f, f.text.EntryLine("VERSION", "ver"),
                 "the file has no \"VERSION\" section with ver=1.0" + effect);
             return;
         }
+        const std::uint32_t size = version < 0 ? 0u - static_cast<std::uint32_t>(version)
+                                               : static_cast<std::uint32_t>(version);
         Add(Severity::kError, f, f.text.EntryLine("VERSION", "ver"),
-            "ver=" + *value + " reads as format version " + Thousandths(version) +
-                " (numbers with a point are read in thousandths, plain ones as written): write "
-                "1.0" +
+            "ver=" + *value + " reads as format version " + (version < 0 ? "-" : "") +
+                Thousandths(size) +
+                " (a number with a point is read in thousandths, one without as written), but "
+                "the library wants version 1, written 1.0" +
                 effect);
     }
 
