@@ -30,7 +30,7 @@ class GeometryAdjustment : public VscTest {
   protected:
     void SetUp() override {
         VscTest::SetUp();
-        SelectMode(640, 480, 8);
+        ASSERT_EQ(SetMode(640, 480, 8), 0);
     }
     std::int32_t Begin(std::uint16_t count = 8, std::uint16_t width = 0, std::uint16_t height = 0,
                        std::uint16_t bpp = 0, std::uint16_t zero = 0) {
@@ -57,6 +57,8 @@ class GeometryAdjustment : public VscTest {
     }
     std::int32_t End(std::uint16_t flags) { return Vsc(kVscEndAdjust, flags, nullptr); }
     const hardware::TimingParams& adjusted() { return lib().adjustment.adjusted; }
+    // The timing the card's CRT controller registers encode now.
+    simpc::CrtcTiming card() { return pc().crtc_timing(); }
 };
 
 TEST_F(GeometryAdjustment, StateMachine) {
@@ -209,6 +211,23 @@ TEST_F(GeometryAdjustment, SizeStepsStayWithinTheMonitorsFrequencies) {
     }
 }
 
+TEST_F(GeometryAdjustment, PreviewChangesTheTimingButNotTheCard) {
+    ASSERT_EQ(Begin(), 0);
+    ASSERT_EQ(card().h_retrace_start_px(), 656);  // 640 + 16
+    ASSERT_EQ(Set(kHPos, 100, kAdjustPreviewOnly), 0);
+    EXPECT_EQ(Read(kHPos).value, 100);
+    EXPECT_EQ(card().h_retrace_start_px(), 656);
+    // The next step without the flag programs everything changed so far.
+    ASSERT_EQ(Set(kVPos, 50), 0);                 // span 41: back porch 21, front porch 22
+    EXPECT_EQ(card().h_retrace_start_px(), 640);  // front porch 1: 641, in whole characters
+    EXPECT_EQ(card().v_retrace_start, 502);
+    ASSERT_EQ(Set(kAdjustReset, 0, kAdjustPreviewOnly), 0);
+    EXPECT_EQ(card().v_retrace_start, 502);
+    ASSERT_EQ(Set(kAdjustReset, 0), 0);
+    EXPECT_EQ(card().h_retrace_start_px(), 656);
+    EXPECT_EQ(card().v_retrace_start, 490);
+}
+
 TEST_F(GeometryAdjustment, ResizingKeepsTheRelativePosition) {
     ASSERT_EQ(Begin(), 0);
     ASSERT_EQ(Set(kHSize, 103), 0);  // total 792: span 54, 75 % gives a back porch of 41
@@ -259,18 +278,31 @@ TEST_F(GeometryAdjustment, StoreWritesTheDifferenceAndCloseProgramsTheStoredResu
     EXPECT_EQ(folder.ReadProfile("ADJUST.INI"),
               "\r\n[card1 & UNKNOWN monitor]\r\n640,480,8=8,0,-4,0");
     EXPECT_EQ(lib().adjust_active, 0);
-    // Read again from the files: the stored adjustment is in force.
+    // Read again from the files: the stored adjustment is in force, and programmed.
     EXPECT_EQ(adjusted().h_total, 792);
     EXPECT_EQ(adjusted().h_fp, 20);
     EXPECT_EQ(adjusted().v_total, 525);
+    EXPECT_EQ(card().h_total_px(), 792);
+    EXPECT_EQ(card().h_retrace_start_px(), 656);  // 640 + 20, in whole characters
 
     // The next adjustment starts from it; closing without a store brings it back.
     ASSERT_EQ(Begin(), 0);
     EXPECT_EQ(adjusted().h_total, 792);
     ASSERT_EQ(Set(kVSize, 40), 0);
+    EXPECT_EQ(card().v_total, 543);
     ASSERT_EQ(End(kEndAdjustClose), 0);
     EXPECT_EQ(adjusted().v_total, 525);
     EXPECT_EQ(adjusted().h_total, 792);
+    EXPECT_EQ(card().v_total, 525);
+    EXPECT_EQ(card().h_total_px(), 792);
+}
+
+TEST_F(GeometryAdjustment, ModeServicesRefuseWhileAnAdjustmentIsOpen) {
+    ASSERT_EQ(Begin(), 0);
+    EXPECT_EQ(SetMode(800, 600, 8), 2);
+    EXPECT_EQ(lib().current_mode.width, 640);
+    ASSERT_EQ(End(kEndAdjustClose), 0);
+    EXPECT_EQ(SetMode(800, 600, 8), 0);
 }
 
 TEST_F(GeometryAdjustment, StoringWithoutChangeKeepsTheMonitorsOwnAdjustment) {
