@@ -285,9 +285,12 @@ TEST_F(GeometryAdjustment, StoreWritesTheDifferenceAndCloseProgramsTheStoredResu
     EXPECT_EQ(card().h_total_px(), 792);
     EXPECT_EQ(card().h_retrace_start_px(), 656);  // 640 + 20, in whole characters
 
-    // The next adjustment starts from it; closing without a store brings it back.
+    // The next adjustment starts from it, with the position the user left: the back porch
+    // is the one the card produces (792 - 640 - 20 - 96), not the base one moved by 4.
     ASSERT_EQ(Begin(), 0);
     EXPECT_EQ(adjusted().h_total, 792);
+    EXPECT_EQ(adjusted().h_bp, 36);
+    EXPECT_EQ(Read(kHPos).value, 64);  // as read right after setting 65
     ASSERT_EQ(Set(kVSize, 40), 0);
     EXPECT_EQ(card().v_total, 543);
     ASSERT_EQ(End(kEndAdjustClose), 0);

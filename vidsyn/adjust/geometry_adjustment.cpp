@@ -215,6 +215,20 @@ void StoreAdjustment(LibraryState& lib) {
     profile::ProfilePutString(lib, section, key, value, path);
 }
 
+// An adjustment that moves the horizontal sync takes pixels from the front porch and adds them
+// to the back porch of the record it is applied to, while its size part has already changed
+// the total; the record's back porch then no longer equals what the total leaves after
+// display, front porch and sync, which is the back porch the card produces (the register
+// computation uses only the total, the front porch and the sync). The position would read
+// wrong and the first resize would move the picture, so the back porch of such a record is
+// set to the one the card produces. A record whose front porch no adjustment moved is left
+// as read.
+void MatchBackPorchToFrontPorch(AdjustmentState& state) {
+    TimingParams& t = state.adjusted;
+    if (t.h_fp == state.base.h_fp) return;
+    t.h_bp = static_cast<std::int16_t>(t.h_total - t.h_disp - t.h_fp - t.h_sync);
+}
+
 }  // namespace
 
 std::int32_t BeginAdjust(LibraryState& lib, void* record) {
@@ -228,6 +242,7 @@ std::int32_t BeginAdjust(LibraryState& lib, void* record) {
     lib.adjust_active = 1;
     AdjustmentState& state = lib.adjustment;
     hardware::ReadAdjustedTiming(lib, profile, state.adjusted, state.base, state.scale);
+    MatchBackPorchToFrontPorch(state);
     // Limits of an earlier adjustment must not survive a mode the limits cannot be found for.
     state.h_total_max = state.h_total_min = state.v_total_max = state.v_total_min = 0;
     hardware::FindAdjustmentLimits(lib, profile, state.h_total_max, state.h_total_min,
