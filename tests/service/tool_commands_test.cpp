@@ -115,6 +115,18 @@ TEST_F(ToolTest, TimingOfAModeOutsideTheTableIsNotFound) {
         << run.out;
 }
 
+TEST(ToolMachine, WithoutAMachineRunsOnACopyOfTheExample) {
+    const vidsyn_test::MachineFolder before(VIDSYN_SOURCE_DIR "/examples/machine");
+    const ToolRun run = RunTool("modes --json");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["monitor_profile"]["monitor_name"], "Example 17 inch monitor");
+    EXPECT_EQ(json["monitor_profile"]["mode_count"], 12);
+    EXPECT_EQ(json["tv_profile"]["monitor_name"], "PAL TV");
+    const vidsyn_test::MachineFolder after(VIDSYN_SOURCE_DIR "/examples/machine");
+    EXPECT_EQ(after.Read("registry.reg"), before.Read("registry.reg"));
+}
+
 TEST(ToolMachine, MissingMachineFolderIsReported) {
     const ToolRun run = RunTool("--machine /nonexistent/vidsyn-machine modes");
     EXPECT_EQ(run.status, 1);
