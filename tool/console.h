@@ -76,6 +76,7 @@ class CommandTable {
 void RegisterDriverCommands(CommandTable& table);   // driver_commands.cpp
 void RegisterAppletCommands(CommandTable& table);   // applet_commands.cpp
 void RegisterConsoleBuiltins(CommandTable& table);  // console.cpp: run
+void RegisterCardCommands(CommandTable& table);     // card_commands.cpp: regs, trace
 
 // The table of every console command (console_table.cpp).
 const CommandTable& ConsoleCommandTable();

@@ -50,7 +50,8 @@ std::string RecordLine(const RecordPrint& record) {
         for (const char* name : record.hex_fields) hex = hex || it.key() == name;
         if (it.value().is_number_integer() && hex) {
             std::int64_t value = it.value().get<std::int64_t>();
-            line += Hex(static_cast<std::uint32_t>(value), value > 0xFFFF ? 8 : 4);
+            line += Hex(static_cast<std::uint32_t>(value),
+                        value > 0xFFFF || it.key() == "chip_id" ? 8 : 4);
         } else if (it.value().is_string()) {
             line += "\"" + it.value().get<std::string>() + "\"";
         } else {

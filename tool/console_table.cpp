@@ -9,6 +9,7 @@ const CommandTable& ConsoleCommandTable() {
         RegisterConsoleBuiltins(t);
         RegisterDriverCommands(t);
         RegisterAppletCommands(t);
+        RegisterCardCommands(t);
         return t;
     }();
     return table;

@@ -1,0 +1,200 @@
+// The driver's road on the bundled example machine: a full SetMode (host time per call against
+// the virtual time the simulated card says it lasted), FindMode, and library start-up. Each
+// also counts the profile files the library opened through the platform, and for SetMode the
+// distinct profile sections it read; the reader's one-section cache should keep the two
+// close.
+//
+// Counters, per call: virtual_ms (what the mode set takes on the simulated card),
+// host_per_virtual (host time / virtual time; the target is at most 1/500 = 0.002),
+// opens (profile files opened), sections (distinct file and section pairs read).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "simpc/simulated_pc.h"
+#include "tests/support/fault_platform.h"
+#include "vidsyn/library_state.h"
+#include "vidsyn/service/library_init.h"
+#include "vidsyn/service/service_table.h"
+#include "vidsyn/vidsyn.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vidsyn::LibraryState;
+
+// Forwards to the simulated PC and counts the files the library opens. At each open, the
+// reader's cache names the section its previous miss read; the set of those names is the set
+// of distinct sections read.
+class CountingPlatform : public vidsyn_test::FaultPlatform {
+  public:
+    CountingPlatform(vidsyn::Platform& inner, const LibraryState& lib)
+        : FaultPlatform(inner), lib_(lib) {}
+
+    vidsyn::HFILE Lopen(const char* path, std::uint16_t mode) override {
+        ++opens;
+        NoteCachedSection();
+        return FaultPlatform::Lopen(path, mode);
+    }
+    void Reset() {
+        opens = 0;
+        sections.clear();
+        skip_next_ = true;
+    }
+    // Adds the section the last miss read; call after the operation.
+    void Finish() {
+        skip_next_ = false;
+        NoteCachedSection();
+    }
+
+    int opens = 0;
+    std::set<std::pair<std::string, std::string>> sections;
+
+  private:
+    void NoteCachedSection() {
+        const auto& reader = lib_.profile.reader;
+        if (!skip_next_ && !reader.cache_stale)
+            sections.emplace(reader.cached_file, reader.cached_section);
+        skip_next_ = false;
+    }
+    const LibraryState& lib_;
+    bool skip_next_ = true;
+};
+
+// A private copy of the example machine with the library started on it, resources handed
+// over and the driver enabled.
+struct ExampleMachine {
+    fs::path folder;
+    std::unique_ptr<simpc::SimulatedPc> pc;
+    std::unique_ptr<LibraryState> lib = std::make_unique<LibraryState>();
+    std::unique_ptr<CountingPlatform> counting;
+
+    explicit ExampleMachine(bool trace) {
+        std::random_device random;
+        folder = fs::temp_directory_path() / ("vidsyn-bench-" + std::to_string(random()));
+        fs::copy(VIDSYN_SOURCE_DIR "/examples/machine", folder, fs::copy_options::recursive);
+        simpc::LoadErrors errors;
+        pc = simpc::SimulatedPc::Load(folder, errors);
+        if (!pc) return;
+        pc->set_trace_enabled(trace);
+        counting = std::make_unique<CountingPlatform>(*pc, *lib);
+        lib->platform = counting.get();
+        vidsyn::service::LibraryInit(*lib, 0, 0, 1024, nullptr);
+        DriverResources resources = {};
+        resources.mmio_selector = pc->config().mmio_selector;
+        Call(VIDSYN_SET_RESOURCES, 0, &resources);
+        Call(VIDSYN_ENABLE, 0, nullptr);
+    }
+    ~ExampleMachine() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    std::int16_t Call(std::uint16_t code, std::uint16_t argument, void* data) {
+        return vidsyn::service::Dispatch(*lib, code, argument, data);
+    }
+};
+
+ModeRequest Request(std::uint16_t width, std::uint16_t height, std::uint16_t bpp) {
+    ModeRequest request = {};
+    request.width = width;
+    request.height = height;
+    request.bpp = bpp;
+    return request;
+}
+
+// Sets the modes in turn, measuring the host time of the calls only.
+void RunModeSets(benchmark::State& state, bool trace, std::initializer_list<ModeRequest> modes) {
+    ExampleMachine machine(trace);
+    if (!machine.pc) {
+        state.SkipWithError("the example machine does not load");
+        return;
+    }
+    double host_ns = 0, virtual_ns = 0, opens = 0, sections = 0;
+    std::int64_t calls = 0;
+    for (auto _ : state) {
+        for (const ModeRequest& mode : modes) {
+            ModeRequest request = mode;
+            machine.counting->Reset();
+            const std::uint64_t start_virtual = machine.pc->time_ns();
+            const auto start = std::chrono::steady_clock::now();
+            const std::int16_t result = machine.Call(VIDSYN_SET_MODE, 0, &request);
+            host_ns +=
+                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                    .count();
+            virtual_ns += static_cast<double>(machine.pc->time_ns() - start_virtual);
+            machine.counting->Finish();
+            opens += machine.counting->opens;
+            sections += static_cast<double>(machine.counting->sections.size());
+            ++calls;
+            if (result != 0) state.SkipWithError("the mode set failed");
+            if (trace) machine.pc->TakeTraceText();
+        }
+    }
+    if (calls == 0) return;
+    state.counters["virtual_ms"] = virtual_ns / 1e6 / static_cast<double>(calls);
+    state.counters["host_per_virtual"] = host_ns / virtual_ns;
+    state.counters["opens"] = opens / static_cast<double>(calls);
+    state.counters["sections"] = sections / static_cast<double>(calls);
+    state.SetItemsProcessed(calls);
+}
+
+void SetModeSameDepth(benchmark::State& state) {
+    RunModeSets(state, false, {Request(1024, 768, 16)});
+}
+BENCHMARK(SetModeSameDepth)->Unit(benchmark::kMillisecond);
+
+// 8, 16 and 24 bits in turn: every set runs the depth-change preparation too.
+void SetModeEachDepth(benchmark::State& state) {
+    RunModeSets(state, false,
+                {Request(1024, 768, 8), Request(800, 600, 16), Request(640, 480, 24)});
+}
+BENCHMARK(SetModeEachDepth)->Unit(benchmark::kMillisecond);
+
+// As the vidsyn tool runs it, with the simulated PC's trace recording every access.
+void SetModeWithTrace(benchmark::State& state) {
+    RunModeSets(state, true, {Request(1024, 768, 16)});
+}
+BENCHMARK(SetModeWithTrace)->Unit(benchmark::kMillisecond);
+
+void FindMode(benchmark::State& state) {
+    ExampleMachine machine(false);
+    if (!machine.pc) {
+        state.SkipWithError("the example machine does not load");
+        return;
+    }
+    double opens = 0;
+    for (auto _ : state) {
+        ModeRequest request = Request(1000, 700, 16);
+        machine.counting->Reset();
+        benchmark::DoNotOptimize(machine.Call(VIDSYN_FIND_MODE, 0, &request));
+        opens += machine.counting->opens;
+    }
+    state.counters["opens"] = opens / static_cast<double>(state.iterations());
+}
+BENCHMARK(FindMode)->Unit(benchmark::kMicrosecond);
+
+void StartUp(benchmark::State& state) {
+    ExampleMachine machine(false);
+    if (!machine.pc) {
+        state.SkipWithError("the example machine does not load");
+        return;
+    }
+    double opens = 0;
+    for (auto _ : state) {
+        *machine.lib = LibraryState{};
+        machine.lib->platform = machine.counting.get();
+        machine.counting->Reset();
+        benchmark::DoNotOptimize(vidsyn::service::LibraryInit(*machine.lib, 0, 0, 1024, nullptr));
+        opens += machine.counting->opens;
+    }
+    state.counters["opens"] = opens / static_cast<double>(state.iterations());
+}
+BENCHMARK(StartUp)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
