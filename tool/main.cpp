@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     RegisterModesCommands(app, options, &exit_code);
     RegisterTimingCommands(app, options, &exit_code);
     RegisterCheckCommand(app, options, &exit_code);
+    RegisterProgramCommands(app, options, &exit_code);
     RegisterConsoleCommands(app, options, &exit_code);
     RegisterMachineCommands(app, options, &exit_code);
     RegisterRestartCommand(app, options, &exit_code);

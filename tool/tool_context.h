@@ -26,6 +26,7 @@ void RegisterProfileCommands(CLI::App& app, ToolOptions& options, int* exit_code
 void RegisterModesCommands(CLI::App& app, ToolOptions& options, int* exit_code);
 void RegisterTimingCommands(CLI::App& app, ToolOptions& options, int* exit_code);
 void RegisterCheckCommand(CLI::App& app, ToolOptions& options, int* exit_code);
+void RegisterProgramCommands(CLI::App& app, ToolOptions& options, int* exit_code);
 // The console commands (console.h), each a subcommand that starts a library lifetime.
 void RegisterConsoleCommands(CLI::App& app, ToolOptions& options, int* exit_code);
 // "machine": shows the machine folder; registered before "machine restart".

@@ -1,0 +1,113 @@
+// "vidsyn program NAME" run as a user runs it, on copies of the example machine.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/support/machine_folder.h"
+
+namespace vidsyn_test {
+namespace {
+
+constexpr const char* kCardFile = "C/WINDOWS/TAVK/TIMING/card021A.ini";
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+ToolRun RunTool(const std::string& arguments) {
+    const char* bin = std::getenv("VIDSYN_BIN");
+    const std::string command =
+        std::string(bin ? bin : VIDSYN_BINARY_DIR "/bin") + "/vidsyn " + arguments + " 2>&1";
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> chunk;
+    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
+        run.out.append(chunk.data(), n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class ProgramCommandTest : public ::testing::Test {
+  protected:
+    ProgramCommandTest() : folder(VIDSYN_SOURCE_DIR "/examples/machine") {
+        if (!folder.Exists("machine.ini")) folder.Write("machine.ini", "");
+    }
+    ToolRun Program(const std::string& arguments) {
+        return RunTool("--machine '" + folder.path().string() + "' program " + arguments);
+    }
+    void EditCardFile(const std::string& from, const std::string& to) {
+        std::string text = folder.Read(kCardFile);
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        folder.Write(kCardFile, text);
+    }
+
+    MachineFolder folder;
+};
+
+TEST_F(ProgramCommandTest, JsonReportOfAModeWithStreams) {
+    const ToolRun run = Program("640,480,24 --json");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report["result"], 0);
+    EXPECT_EQ(report["screen"], "on");
+    EXPECT_EQ(report["crtc"]["CR00"], 0x5F);
+    EXPECT_NE(report["crtc_timing"].get<std::string>().find("800 x 525 total"), std::string::npos);
+    EXPECT_EQ(report["crtc_decoded"]["v_retrace_start"], 490);
+    EXPECT_EQ(report["sync"]["horizontal"], "negative");
+    EXPECT_NEAR(report["clocks"]["pixel_mhz"].get<double>(), 25.175, 25.175 * 0.005);
+    EXPECT_NEAR(report["clocks"]["memory_mhz"].get<double>(), 60.0, 0.3);
+    EXPECT_EQ(report["dac"]["SR0B"], 0x50);
+    EXPECT_EQ(report["streams"]["on"], true);
+    EXPECT_EQ(report["streams"]["registers"]["0x8200"], 0x6088);
+    EXPECT_EQ(report["line_pitch"]["strides"]["0xA4E4"], 1920u * 0x10001u);
+    EXPECT_EQ(report["locked_writes"], 0);
+    // 50 ticks of blanking, 200 to switch the streams on, 1 after each of the 17 streams
+    // registers and each of the 3 extended timing registers, 250 after each clock; a frame
+    // at most for each retrace wait (two of the streams switch, one script line).
+    EXPECT_EQ(report["duration"]["delay_ticks"], 50 + 200 + 17 + 3 + 2 * 250);
+    EXPECT_EQ(report["duration"]["retrace_waits"], 3);
+    const double ms = report["duration_ms"];
+    const double fixed_ms = report["duration"]["delay_ms"];
+    EXPECT_GT(ms, fixed_ms + report["duration"]["retrace_ms"].get<double>());
+    EXPECT_LT(ms, fixed_ms + 3 * 1000.0 / 59 + 5);
+    EXPECT_FALSE(report.contains("trace"));
+}
+
+TEST_F(ProgramCommandTest, TextReportWithTheTraceOfItsDelays) {
+    const ToolRun run = Program("640,480,8 --trace");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("screen on"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("virtual duration"), std::string::npos);
+    EXPECT_NE(run.out.find("delay 250 ticks"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("retrace wait"), std::string::npos);
+}
+
+TEST_F(ProgramCommandTest, UnknownSynthesizerLeavesTheScreenDarkAndSaysWhy) {
+    EditCardFile("pll=988", "pll=1");
+    const ToolRun run = Program("640,480,8 --json");
+    EXPECT_EQ(run.status, 1);
+    const auto report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report["result"], 1);
+    EXPECT_EQ(report["screen"], "dark");
+    EXPECT_NE(report["screen_reason"].get<std::string>().find("pll 1"), std::string::npos);
+    EXPECT_TRUE(report["clocks"]["pixel_mhz"].is_null());
+}
+
+TEST_F(ProgramCommandTest, ModeOutsideTheTable) {
+    const ToolRun run = Program("641,480,8");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("not in the"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace vidsyn_test
