@@ -29,6 +29,18 @@ std::uint16_t PitTimer::CountAt(std::uint64_t now_ns) const {
     return static_cast<std::uint16_t>(n - clocks);  // one-shot modes count on and wrap
 }
 
+std::uint64_t PitTimer::NextReloadAfter(std::uint64_t now_ns) const {
+    if (!counting_ || mode_ != 3 || reload_ < 2) return now_ns;
+    const std::uint64_t clocks = ElapsedClocks(now_ns);
+    const std::uint64_t first_half = (reload_ + 1) / 2;
+    const std::uint64_t phase = clocks % reload_;
+    const std::uint64_t next = clocks + (phase < first_half ? first_half - phase : reload_ - phase);
+    // The first nanosecond at which `next` input clocks have elapsed.
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(next) * 1000000000u;
+    const auto offset = static_cast<std::uint64_t>((scaled + 1193182u - 1) / 1193182u);
+    return start_ns_ + offset > now_ns ? start_ns_ + offset : now_ns;
+}
+
 bool PitTimer::OutputAt(std::uint64_t now_ns) const {
     if (!counting_) return true;
     if (mode_ != 3) return true;

@@ -26,6 +26,9 @@ class PitTimer {
     // Bits 0-1 as written, bit 4 the refresh toggle (every 15 us), bit 5 the channel 2 output.
     std::uint8_t ReadPort61(std::uint64_t now_ns) const;
 
+    // The first point of virtual time after now_ns at which a mode 3 count reloads; now_ns
+    // when the counter is not counting in mode 3.
+    std::uint64_t NextReloadAfter(std::uint64_t now_ns) const;
     // The counter value that a latch at now_ns would take.
     std::uint16_t CountAt(std::uint64_t now_ns) const;
     bool OutputAt(std::uint64_t now_ns) const;

@@ -61,4 +61,20 @@ std::uint8_t InputStatus1(const FrameTiming& frame, std::uint64_t now_ns, bool r
     return status;
 }
 
+std::uint64_t NextRetraceEdge(const FrameTiming& frame, std::uint64_t now_ns, bool retrace_comes) {
+    if (!retrace_comes || frame.frame_ns <= 0) return now_ns;
+    const double in_frame = std::fmod(static_cast<double>(now_ns), frame.frame_ns);
+    // The retrace's start and end inside the frame; an end past the total wraps.
+    const double start = frame.v_retrace_start * frame.line_ns;
+    double end = frame.v_retrace_end * frame.line_ns;
+    if (frame.v_retrace_end > frame.v_total) end -= frame.frame_ns;
+    double next = frame.frame_ns + start;  // the start in the next frame at the latest
+    for (double edge : {start, end, end + frame.frame_ns}) {
+        if (edge > in_frame && edge < next) next = edge;
+    }
+    // One nanosecond past the edge, so that a read there sees the new state.
+    const double edge_ns = static_cast<double>(now_ns) - in_frame + next;
+    return static_cast<std::uint64_t>(std::ceil(edge_ns)) + 1;
+}
+
 }  // namespace simpc

@@ -35,4 +35,8 @@ FrameTiming ComputeFrameTiming(const CardRegisters& card);
 // Bit 3 (vertical retrace) and bit 0 (not displaying) of input status 1 at now_ns.
 std::uint8_t InputStatus1(const FrameTiming& frame, std::uint64_t now_ns, bool retrace_comes);
 
+// The first point of virtual time after now_ns at which bit 3 changes; now_ns when it never
+// changes (a card without retrace).
+std::uint64_t NextRetraceEdge(const FrameTiming& frame, std::uint64_t now_ns, bool retrace_comes);
+
 }  // namespace simpc

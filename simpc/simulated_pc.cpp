@@ -80,6 +80,7 @@ void SimulatedPc::Note(std::string text) {
 // ----- BIOS ----------------------------------------------------------------------------------
 
 void SimulatedPc::Int10(BiosRegisters& registers) {
+    SkipRepeatedPoll(0, false, 0);  // any other access ends a polling loop
     const BiosRegisters in = registers;
     const std::uint64_t when = Tick();
     std::string meaning;
@@ -109,6 +110,29 @@ void SimulatedPc::Int10(BiosRegisters& registers) {
 }
 
 // ----- Ports ---------------------------------------------------------------------------------
+
+// Busy-waiting loops poll one register until its answer changes: the library's timer delay
+// latches and reads timer channel 2 until the count reloads, and its retrace wait reads input
+// status 1 until bit 3 changes. Every access costs its microsecond of virtual time, so such a
+// loop would take as many accesses as microseconds it waits. Instead, a latch command that
+// follows a counter read, and a read of input status 1 that follows another, move virtual time
+// on to the next point at which the answer changes (the next reload, the next retrace edge),
+// never past it. The loop then sees exactly the values it would have seen polling every
+// microsecond, and ends at the same point of virtual time give or take an access, with a few
+// accesses per change instead of hundreds.
+void SimulatedPc::SkipRepeatedPoll(std::uint16_t port, bool is_read, std::uint8_t value) {
+    const bool repeats_timer_poll = !is_read && port == kTimerControl && value == 0x80 &&
+                                    last_was_read_ && last_port_ == kTimerCounter;
+    const bool repeats_status_poll =
+        is_read && port == kInputStatus1 && last_was_read_ && last_port_ == kInputStatus1;
+    last_port_ = port;
+    last_was_read_ = is_read;
+    std::uint64_t next = now_ns_;
+    if (repeats_timer_poll) next = timer_.NextReloadAfter(now_ns_);
+    if (repeats_status_poll)
+        next = NextRetraceEdge(ComputeFrameTiming(card_), now_ns_, config_.card_retrace);
+    if (next > now_ns_) now_ns_ = next;
+}
 
 std::uint64_t SimulatedPc::Tick() {
     const std::uint64_t now = now_ns_;
@@ -175,6 +199,7 @@ bool SimulatedPc::WritePort(std::uint16_t port, std::uint8_t value, std::uint64_
 }
 
 std::uint8_t SimulatedPc::InByte(std::uint16_t port) {
+    SkipRepeatedPoll(port, true, 0);
     const std::uint64_t now = Tick();
     const std::uint8_t index = card_.CurrentIndex(port);
     const std::uint8_t value = ReadPort(port, now);
@@ -183,6 +208,7 @@ std::uint8_t SimulatedPc::InByte(std::uint16_t port) {
 }
 
 void SimulatedPc::OutByte(std::uint16_t port, std::uint8_t value) {
+    SkipRepeatedPoll(port, false, value);
     const std::uint64_t now = Tick();
     const std::uint8_t index = card_.CurrentIndex(port);
     const bool index_write = IsIndexPort(port) || (port == 0x3C0 && !card_.attribute_data_next());
@@ -191,6 +217,7 @@ void SimulatedPc::OutByte(std::uint16_t port, std::uint8_t value) {
 }
 
 std::uint16_t SimulatedPc::InWord(std::uint16_t port) {
+    SkipRepeatedPoll(0, true, 0);
     const std::uint64_t now = Tick();
     const std::uint8_t low = ReadPort(port, now);
     const std::uint8_t high = ReadPort(static_cast<std::uint16_t>(port + 1), now);
@@ -200,6 +227,7 @@ std::uint16_t SimulatedPc::InWord(std::uint16_t port) {
 }
 
 void SimulatedPc::OutWord(std::uint16_t port, std::uint16_t value) {
+    SkipRepeatedPoll(0, false, 0);
     const std::uint64_t now = Tick();
     const bool low_ignored = WritePort(port, static_cast<std::uint8_t>(value), now);
     const bool high_ignored =
@@ -224,6 +252,7 @@ bool SimulatedPc::MmioReachable(std::uint16_t selector, std::uint16_t offset) {
 }
 
 std::uint32_t SimulatedPc::ReadMmio32(std::uint16_t selector, std::uint16_t offset) {
+    SkipRepeatedPoll(0, false, 0);  // any other access ends a polling loop
     const std::uint64_t now = Tick();
     std::uint32_t value = 0xFFFFFFFFu;
     const bool reachable = MmioReachable(selector, offset);
@@ -236,6 +265,7 @@ std::uint32_t SimulatedPc::ReadMmio32(std::uint16_t selector, std::uint16_t offs
 }
 
 void SimulatedPc::WriteMmio32(std::uint16_t selector, std::uint16_t offset, std::uint32_t value) {
+    SkipRepeatedPoll(0, false, 0);  // any other access ends a polling loop
     const std::uint64_t now = Tick();
     const bool reachable = MmioReachable(selector, offset);
     if (reachable) mmio_[offset] = value;

@@ -163,6 +163,8 @@ class SimulatedPc : public vidsyn::Platform {
 
   private:
     std::uint64_t Tick();  // the time of an access, advancing the clock past it
+    // A poll that repeats the previous one skips ahead to when its answer can change.
+    void SkipRepeatedPoll(std::uint16_t port, bool is_read, std::uint8_t value);
     std::uint8_t ReadPort(std::uint16_t port, std::uint64_t now);
     bool WritePort(std::uint16_t port, std::uint8_t value, std::uint64_t now);
     void RecordPort(TraceKind kind, std::uint16_t port, std::uint32_t value, std::uint64_t now,
@@ -179,6 +181,9 @@ class SimulatedPc : public vidsyn::Platform {
     AuxPort aux_;
     Trace trace_;
     std::uint64_t now_ns_ = 0;
+    // The previous port access, for recognising a polling loop.
+    std::uint16_t last_port_ = 0;
+    bool last_was_read_ = false;
     std::map<std::uint16_t, std::uint32_t> mmio_;
     std::vector<BiosCall> bios_calls_;
     int hw_detect_loads_ = 0;  // LoadLibrary("tavkhw.dll") not yet freed

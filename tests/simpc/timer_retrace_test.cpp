@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "simpc/pit_timer.h"
+#include "simpc/virtual_time.h"
 #include "tests/support/machine_folder.h"
 
 namespace {
@@ -80,11 +81,12 @@ TEST(TimerTest, CounterCountsDownByTwoAndLatchHoldsUntilRead) {
     EXPECT_EQ(pc->timer().CountAt(pc->time_ns()), stopped);
 }
 
-// Polls input status 1 until bit 3 equals want; returns the virtual time of that read.
+// Polls input status 1 until bit 3 equals want; returns the virtual time of that read (a
+// repeated poll may skip ahead, so the read's time is the clock after it less its cost).
 std::uint64_t PollUntil(simpc::SimulatedPc& pc, bool want, int limit = 1000000) {
     for (int i = 0; i < limit; ++i) {
-        const std::uint64_t at = pc.time_ns();
-        if (((pc.InByte(0x3DA) & 0x08) != 0) == want) return at;
+        const bool retrace = (pc.InByte(0x3DA) & 0x08) != 0;
+        if (retrace == want) return pc.time_ns() - simpc::kAccessCostNs;
     }
     return 0;
 }

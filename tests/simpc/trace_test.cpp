@@ -53,7 +53,7 @@ TEST(TraceTest, AModeSetReadsAsAPage) {
               "     0.005 ms  CR11 -> 0x8E\n"
               "     0.008 ms  CR11 <- 0x0E\n"
               "     0.009 ms  delay 250 ticks, 285.0 ms\n"
-              "   284.969 ms  retrace wait: 13486 polls of 3DA, 13.5 ms\n"
+              "   284.968 ms  retrace wait: 2 polls of 3DA, 13.5 ms\n"
               "   298.455 ms  mmio 0x8504 <- 0x00008000 (not the card's selector or "
               "misaligned: no register)\n"
               "   298.456 ms  mmio 0x8504 <- 0x00004000\n"
@@ -82,7 +82,7 @@ TEST(TraceTest, AuxTrafficFoldsIntoWhatTheDecodersReceived) {
     for (std::uint8_t l : {0, 1, 3, 2, 3}) lines(l);
     pc->OutByte(0x3C6, 0x00);
     const std::string text = pc->TakeTraceText();
-    EXPECT_NE(text.find("aux port: bus message 0x40; 35 writes, 46.0 ms"), std::string::npos)
+    EXPECT_NE(text.find("aux port: bus message 0x40; 35 writes, 45.9 ms"), std::string::npos)
         << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
 }
