@@ -192,10 +192,13 @@ void PrintTiming(std::ostream& out, const ModeEntry& row, const TimingFacts& t) 
         << Fixed(m.hz / 1000.0, 3) << " Hz)\n";
 }
 
-void PrintPosted(std::ostream& out, const ModeSetFacts& f) {
+void PrintPosted(std::ostream& out, const LibraryState& lib, const ModeSetFacts& f) {
     out << "Change messages posted: ";
     if (f.posted.empty()) {
-        out << "none (no window registered)\n";
+        if (lib.notify_count == 0)
+            out << "none (no window registered)\n";
+        else
+            out << "none (USER offers no PostMessage)\n";
         return;
     }
     out << f.posted.size() << "\n";
@@ -224,7 +227,7 @@ void PrintText(Console& console, const ModeSetFacts& f) {
         << Hex(console.pc().card().cr[0x13], 2) << ", CR51 " << Hex(console.pc().card().cr[0x51], 2)
         << ", stride registers "
         << Hex(console.pc().mmio().count(0xA4E4) ? console.pc().mmio().at(0xA4E4) : 0, 8) << "\n";
-    PrintPosted(out, f);
+    PrintPosted(out, lib, f);
     out << "Virtual time of the mode set: " << Fixed(f.virtual_ns / 1e6, 3) << " ms (the host took "
         << Fixed(f.host_ms, 3) << " ms)\n";
 }
