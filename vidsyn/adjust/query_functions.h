@@ -8,9 +8,7 @@
 
 #include <cstdint>
 
-namespace vidsyn {
-struct LibraryState;
-}
+#include "vidsyn/forward_declarations.h"
 
 namespace vidsyn::adjust {
 

@@ -4,11 +4,8 @@
 
 #include <cstdint>
 
+#include "vidsyn/forward_declarations.h"
 #include "vidsyn/platform.h"
-
-namespace vidsyn {
-struct LibraryState;
-}
 
 namespace vidsyn::config {
 

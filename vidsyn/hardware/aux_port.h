@@ -5,9 +5,7 @@
 
 #include <cstdint>
 
-namespace vidsyn {
-struct LibraryState;
-}
+#include "vidsyn/forward_declarations.h"
 
 namespace vidsyn::hardware {
 

@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
-namespace vidsyn {
-struct LibraryState;
-}
+#include "vidsyn/forward_declarations.h"
+
 namespace vidsyn::config {
 struct DisplayProfile;
 struct ModeEntry;

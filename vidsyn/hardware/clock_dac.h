@@ -5,12 +5,7 @@
 
 #include <cstdint>
 
-namespace vidsyn {
-struct LibraryState;
-}
-namespace vidsyn::config {
-struct DisplayProfile;
-}
+#include "vidsyn/forward_declarations.h"
 
 namespace vidsyn::hardware {
 

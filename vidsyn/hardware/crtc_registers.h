@@ -4,14 +4,8 @@
 
 #include <cstdint>
 
+#include "vidsyn/forward_declarations.h"
 #include "vidsyn/hardware/timing_params.h"
-
-namespace vidsyn {
-struct LibraryState;
-}
-namespace vidsyn::config {
-struct DisplayProfile;
-}
 
 namespace vidsyn::hardware {
 

@@ -4,25 +4,19 @@
 
 #include <cstdint>
 
+#include "vidsyn/forward_declarations.h"
 #include "vidsyn/hardware/timing_params.h"
-
-namespace vidsyn {
-struct LibraryState;
-}
-namespace vidsyn::config {
-struct DisplayProfile;
-}
 
 namespace vidsyn::hardware {
 
 // Results of CheckFrequencyLimits.
 enum FrequencyLimitCode : std::uint16_t {
     kWithinLimits = 0,
-    kNoMonitorLimits = 1,    // MONITOR.INI gives no "maxKHz" or no "minKHz"
+    kNoMonitorLimits = 1,  // MONITOR.INI gives no "maxKHz" or no "minKHz"
     kAboveMaxKhz = 2,
     kBelowMinKhz = 3,
-    kRefreshTooHigh = 4,     // above 110 % of hz
-    kRefreshTooLow = 5,      // below 90 % of hz
+    kRefreshTooHigh = 4,  // above 110 % of hz
+    kRefreshTooLow = 5,   // below 90 % of hz
 };
 
 std::int16_t ReadTimingParams(LibraryState& lib, config::DisplayProfile& profile,
@@ -30,8 +24,8 @@ std::int16_t ReadTimingParams(LibraryState& lib, config::DisplayProfile& profile
 void ApplyAdjustment(LibraryState& lib, const char* text, TimingParams& timing);
 void ApplyStoredAdjustment(LibraryState& lib, config::DisplayProfile& profile,
                            TimingParams& timing);
-void ReadAdjustedTiming(LibraryState& lib, config::DisplayProfile& profile,
-                        TimingParams& adjusted, TimingParams& base, TimingScale& scale);
+void ReadAdjustedTiming(LibraryState& lib, config::DisplayProfile& profile, TimingParams& adjusted,
+                        TimingParams& base, TimingScale& scale);
 // Pixel clock / h_total in Hz; 0 when "MHz" is missing or h_total is 0.
 std::uint32_t HorizontalFrequency(LibraryState& lib, config::DisplayProfile& profile,
                                   const TimingParams& timing);

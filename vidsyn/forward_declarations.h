@@ -1,0 +1,10 @@
+// The two records that nearly every library operation takes, declared for headers that only
+// pass them by reference.
+#pragma once
+
+namespace vidsyn {
+struct LibraryState;
+}
+namespace vidsyn::config {
+struct DisplayProfile;
+}
