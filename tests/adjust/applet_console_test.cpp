@@ -13,30 +13,11 @@
 #include <vector>
 
 #include "tests/adjust/adjust_machine.h"
+#include "tests/support/tool_output.h"
 
 namespace {
 
 using vidsyn_test::AdjustMachine;
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-ToolRun RunTool(const std::string& arguments) {
-    const char* bin = std::getenv("VIDSYN_BIN");
-    const std::string command =
-        std::string(bin ? bin : VIDSYN_BINARY_DIR "/bin") + "/vidsyn " + arguments + " 2>&1";
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> chunk;
-    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
-        run.out.append(chunk.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 // One JSON object per line of the run's output, keyed by the command as typed.
 std::vector<nlohmann::json> JsonLines(const std::string& out) {
@@ -57,11 +38,12 @@ TEST_F(AppletConsole, AdjustmentStepsSayWhyTheyAreRefused) {
     folder.WriteProfile("MONITOR.INI",
                         "[VERSION]\r\nver=1.0\r\n[UNKNOWN monitor]\r\nmaxKHz=32\r\nminKHz=31\r\n"
                         "640,480,8=0,0,0,0\r\n");
-    const ToolRun run = RunTool(Machine() +
-                                "--json adjust get hpos + set 640x480x8 + adjust begin 800x600x8 "
-                                "+ adjust begin + adjust set hsize 117 + adjust set hpos 101 + "
-                                "adjust set hpos 0 --preview + adjust get hpos + adjust end "
-                                "--store --close");
+    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(
+        Machine() +
+        "--json adjust get hpos + set 640x480x8 + adjust begin 800x600x8 "
+        "+ adjust begin + adjust set hsize 117 + adjust set hpos 101 + "
+        "adjust set hpos 0 --preview + adjust get hpos + adjust end "
+        "--store --close");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto lines = JsonLines(run.out);
     ASSERT_EQ(lines.size(), 9u) << run.out;
@@ -87,11 +69,11 @@ TEST_F(AppletConsole, AdjustmentStepsSayWhyTheyAreRefused) {
 }
 
 TEST_F(AppletConsole, QueriesAndRawCallsShareTheDriversLifetime) {
-    const ToolRun run =
-        RunTool(Machine() +
-                "--json set 800x600x8 + mode + resolutions 8 + depths + rates 640x480x8 + "
-                "monitor Small monitor + notify add 5 0x400 7 + set 640x480x8 + "
-                "vsc 26 + vsc 1 0 00000000000000000000 + vsc 12 --window 5");
+    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(
+        Machine() +
+        "--json set 800x600x8 + mode + resolutions 8 + depths + rates 640x480x8 + "
+        "monitor Small monitor + notify add 5 0x400 7 + set 640x480x8 + "
+        "vsc 26 + vsc 1 0 00000000000000000000 + vsc 12 --window 5");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto lines = JsonLines(run.out);
     ASSERT_EQ(lines.size(), 11u) << run.out;
@@ -111,10 +93,11 @@ TEST_F(AppletConsole, QueriesAndRawCallsShareTheDriversLifetime) {
 
 TEST_F(AppletConsole, PictureDrawsTheAdjustedRasterOverTheBaseOne) {
     const std::string svg = (folder.path() / "picture.svg").string();
-    const ToolRun run = RunTool(Machine() +
-                                "set 640x480x8 + adjust begin + adjust set vsize 30 "
-                                "+ picture --svg '" +
-                                svg + "'");
+    const vidsyn_test::ToolOutput run =
+        vidsyn_test::RunToolMerged(Machine() +
+                                   "set 640x480x8 + adjust begin + adjust set vsize 30 "
+                                   "+ picture --svg '" +
+                                   svg + "'");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("horizontal: 640 visible + 16 front porch + 96 sync + 48 back porch "
                            "= 800 px, 31.468 kHz"),

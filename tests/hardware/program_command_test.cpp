@@ -9,39 +9,21 @@
 #include <string>
 
 #include "tests/support/machine_folder.h"
+#include "tests/support/tool_output.h"
 
 namespace vidsyn_test {
 namespace {
 
 constexpr const char* kCardFile = "C/WINDOWS/TAVK/TIMING/card021A.ini";
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-ToolRun RunTool(const std::string& arguments) {
-    const char* bin = std::getenv("VIDSYN_BIN");
-    const std::string command =
-        std::string(bin ? bin : VIDSYN_BINARY_DIR "/bin") + "/vidsyn " + arguments + " 2>&1";
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> chunk;
-    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
-        run.out.append(chunk.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 class ProgramCommandTest : public ::testing::Test {
   protected:
     ProgramCommandTest() : folder(VIDSYN_SOURCE_DIR "/examples/machine") {
         if (!folder.Exists("machine.ini")) folder.Write("machine.ini", "");
     }
-    ToolRun Program(const std::string& arguments) {
-        return RunTool("--machine '" + folder.path().string() + "' program " + arguments);
+    vidsyn_test::ToolOutput Program(const std::string& arguments) {
+        return vidsyn_test::RunToolMerged("--machine '" + folder.path().string() + "' program " +
+                                          arguments);
     }
     void EditCardFile(const std::string& from, const std::string& to) {
         std::string text = folder.Read(kCardFile);
@@ -55,7 +37,7 @@ class ProgramCommandTest : public ::testing::Test {
 };
 
 TEST_F(ProgramCommandTest, JsonReportOfAModeWithStreams) {
-    const ToolRun run = Program("640,480,24 --json");
+    const vidsyn_test::ToolOutput run = Program("640,480,24 --json");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto report = nlohmann::json::parse(run.out);
     EXPECT_EQ(report["result"], 0);
@@ -84,7 +66,7 @@ TEST_F(ProgramCommandTest, JsonReportOfAModeWithStreams) {
 }
 
 TEST_F(ProgramCommandTest, TextReportWithTheTraceOfItsDelays) {
-    const ToolRun run = Program("640,480,8 --trace");
+    const vidsyn_test::ToolOutput run = Program("640,480,8 --trace");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("screen on"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("virtual duration"), std::string::npos);
@@ -94,7 +76,7 @@ TEST_F(ProgramCommandTest, TextReportWithTheTraceOfItsDelays) {
 
 TEST_F(ProgramCommandTest, UnknownSynthesizerLeavesTheScreenDarkAndSaysWhy) {
     EditCardFile("pll=988", "pll=1");
-    const ToolRun run = Program("640,480,8 --json");
+    const vidsyn_test::ToolOutput run = Program("640,480,8 --json");
     EXPECT_EQ(run.status, 1);
     const auto report = nlohmann::json::parse(run.out);
     EXPECT_EQ(report["result"], 1);
@@ -104,7 +86,7 @@ TEST_F(ProgramCommandTest, UnknownSynthesizerLeavesTheScreenDarkAndSaysWhy) {
 }
 
 TEST_F(ProgramCommandTest, ModeOutsideTheTable) {
-    const ToolRun run = Program("641,480,8");
+    const vidsyn_test::ToolOutput run = Program("641,480,8");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("not in the"), std::string::npos) << run.out;
 }

@@ -12,31 +12,12 @@
 #include <vector>
 
 #include "tests/service/driver_machine.h"
+#include "tests/support/tool_output.h"
 
 namespace {
 
 using vidsyn_test::DriverMachine;
 using vidsyn_test::DriverMachineSpec;
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-ToolRun RunVidsyn(const std::string& arguments) {
-    const char* bin = std::getenv("VIDSYN_BIN");
-    const std::string command =
-        std::string(bin ? bin : VIDSYN_BINARY_DIR "/bin") + "/vidsyn " + arguments + " 2>&1";
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> chunk;
-    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
-        run.out.append(chunk.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 std::vector<nlohmann::json> JsonLines(const std::string& text) {
     std::vector<nlohmann::json> lines;
@@ -58,9 +39,10 @@ class ConsoleTest : public ::testing::Test {
 };
 
 TEST_F(ConsoleTest, AChainRunsInOneLifetimeAndPrintsEachRecord) {
-    const ToolRun run = RunVidsyn(Machine() +
-                                  "--json enable + set 1000x700x16 --virtual 1024 + zoom caps + "
-                                  "modename + call 5 0 800200021000000000000000 + regs");
+    const vidsyn_test::ToolOutput run =
+        vidsyn_test::RunToolMerged(Machine() +
+                                   "--json enable + set 1000x700x16 --virtual 1024 + zoom caps + "
+                                   "modename + call 5 0 800200021000000000000000 + regs");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto lines = JsonLines(run.out);
     ASSERT_EQ(lines.size(), 6u) << run.out;
@@ -97,8 +79,8 @@ TEST_F(ConsoleTest, ScriptsFromStandardInputWithComments) {
     machine.folder().Write("script.txt",
                            "# the driver's start\nenable   # DriverInfo\n\n"
                            "set 1024x768x24 --json\nzoom on --json\n");
-    const ToolRun run = RunVidsyn(Machine() + "run - < '" +
-                                  (machine.folder().path() / "script.txt").string() + "'");
+    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(
+        Machine() + "run - < '" + (machine.folder().path() / "script.txt").string() + "'");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("vidsyn> enable"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Enable -> 4096 (0x1000)"), std::string::npos) << run.out;
@@ -109,17 +91,18 @@ TEST_F(ConsoleTest, ScriptsFromStandardInputWithComments) {
 }
 
 TEST_F(ConsoleTest, ABadCommandStopsTheRunWithTheUsageCode) {
-    ToolRun run = RunVidsyn(Machine() + "enable + frobnicate + info");
+    vidsyn_test::ToolOutput run =
+        vidsyn_test::RunToolMerged(Machine() + "enable + frobnicate + info");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.out.find("unknown command \"frobnicate\""), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("GetInfo"), std::string::npos) << run.out;
-    run = RunVidsyn(Machine() + "set 1024x768");
+    run = vidsyn_test::RunToolMerged(Machine() + "set 1024x768");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.out.find("WIDTHxHEIGHTxBPP"), std::string::npos) << run.out;
 }
 
 TEST_F(ConsoleTest, TheSetReportTellsWhatTheModeSetDid) {
-    const ToolRun run = RunVidsyn(Machine() + "set 1024x768x24");
+    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(Machine() + "set 1024x768x24");
     ASSERT_EQ(run.status, 0) << run.out;
     for (const char* part :
          {"SetMode 1024x768x24 -> 0", "<- programmed", "horizontal: total", "pixel clock",

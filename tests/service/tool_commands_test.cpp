@@ -10,30 +10,11 @@
 #include <string>
 
 #include "tests/config/machine_folder.h"
+#include "tests/support/tool_output.h"
 
 namespace {
 
 using vidsyn_test::ProfileMachine;
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-ToolRun RunTool(const std::string& arguments) {
-    const char* bin = std::getenv("VIDSYN_BIN");
-    const std::string command =
-        std::string(bin ? bin : VIDSYN_BINARY_DIR "/bin") + "/vidsyn " + arguments + " 2>&1";
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> chunk;
-    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
-        run.out.append(chunk.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 class ToolTest : public ::testing::Test {
   protected:
@@ -58,7 +39,7 @@ class ToolTest : public ::testing::Test {
 };
 
 TEST_F(ToolTest, ModesShowsBothProfilesUnderTheRecordsNames) {
-    const ToolRun run = RunTool(Machine() + "modes --json");
+    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(Machine() + "modes --json");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["active_profile"], "monitor");
@@ -82,7 +63,7 @@ TEST_F(ToolTest, ModesShowsBothProfilesUnderTheRecordsNames) {
 }
 
 TEST_F(ToolTest, ModesTextNamesTheActiveProfileAndEachMode) {
-    const ToolRun run = RunTool(Machine() + "modes");
+    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(Machine() + "modes");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("Monitor profile (active)"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("card:    0x021A, card file card021A.ini, 4 MiB"), std::string::npos);
@@ -91,7 +72,7 @@ TEST_F(ToolTest, ModesTextNamesTheActiveProfileAndEachMode) {
 }
 
 TEST_F(ToolTest, TimingShowsBaseAndAdjustedRecordsAndTheLimitCheck) {
-    ToolRun run = RunTool(Machine() + "timing 640,480,8 --json");
+    vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(Machine() + "timing 640,480,8 --json");
     ASSERT_EQ(run.status, 0) << run.out;
     auto json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["base"]["h_total"], 800);
@@ -101,14 +82,14 @@ TEST_F(ToolTest, TimingShowsBaseAndAdjustedRecordsAndTheLimitCheck) {
     EXPECT_EQ(json["h_freq_hz"], 31626);
     EXPECT_EQ(json["limit_code"], 0);
 
-    run = RunTool(Machine() + "timing 800,600,16");
+    run = vidsyn_test::RunToolMerged(Machine() + "timing 800,600,16");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("frequency limits: 0, within the monitor's limits"), std::string::npos)
         << run.out;
 }
 
 TEST_F(ToolTest, TimingOfAModeOutsideTheTableIsNotFound) {
-    const ToolRun run = RunTool(Machine() + "timing 1024,768,8");
+    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(Machine() + "timing 1024,768,8");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("1024,768,8 is not in the monitor profile's mode table"),
               std::string::npos)
@@ -117,7 +98,7 @@ TEST_F(ToolTest, TimingOfAModeOutsideTheTableIsNotFound) {
 
 TEST(ToolMachine, WithoutAMachineRunsOnACopyOfTheExample) {
     const vidsyn_test::MachineFolder before(VIDSYN_SOURCE_DIR "/examples/machine");
-    const ToolRun run = RunTool("modes --json");
+    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged("modes --json");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["monitor_profile"]["monitor_name"], "Example 17 inch monitor");
@@ -128,7 +109,8 @@ TEST(ToolMachine, WithoutAMachineRunsOnACopyOfTheExample) {
 }
 
 TEST(ToolMachine, MissingMachineFolderIsReported) {
-    const ToolRun run = RunTool("--machine /nonexistent/vidsyn-machine modes");
+    const vidsyn_test::ToolOutput run =
+        vidsyn_test::RunToolMerged("--machine /nonexistent/vidsyn-machine modes");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("vidsyn-machine"), std::string::npos) << run.out;
 }

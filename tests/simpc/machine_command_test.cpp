@@ -9,34 +9,16 @@
 #include <string>
 
 #include "tests/support/machine_folder.h"
+#include "tests/support/tool_output.h"
 
 namespace {
 using vidsyn_test::MachineFolder;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-ToolRun RunTool(const std::string& arguments) {
-    const char* bin = std::getenv("VIDSYN_BIN");
-    const std::string command =
-        std::string(bin ? bin : VIDSYN_BINARY_DIR "/bin") + "/vidsyn " + arguments + " 2>&1";
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> chunk;
-    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
-        run.out.append(chunk.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 const std::string kExample = VIDSYN_SOURCE_DIR "/examples/machine";
 
 TEST(MachineCommandTest, ShowsTheMachineAsTheLibrarySeesIt) {
-    const ToolRun run = RunTool("--machine '" + kExample + "' machine");
+    const vidsyn_test::ToolOutput run =
+        vidsyn_test::RunToolMerged("--machine '" + kExample + "' machine");
     EXPECT_EQ(run.status, 0) << run.out;
     for (const char* line :
          {"GetVersion 0x07005F03, library version code 0x035F",
@@ -48,7 +30,8 @@ TEST(MachineCommandTest, ShowsTheMachineAsTheLibrarySeesIt) {
 }
 
 TEST(MachineCommandTest, JsonCarriesTheSameMachine) {
-    const ToolRun run = RunTool("--json --machine '" + kExample + "' machine");
+    const vidsyn_test::ToolOutput run =
+        vidsyn_test::RunToolMerged("--json --machine '" + kExample + "' machine");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto j = nlohmann::json::parse(run.out);
     EXPECT_EQ(j["installation"]["version_code"], 0x035F);
@@ -60,7 +43,8 @@ TEST(MachineCommandTest, JsonCarriesTheSameMachine) {
 TEST(MachineCommandTest, PointsOutDevnodesWithoutRegistryKeys) {
     MachineFolder folder;
     folder.Write("machine.ini", "[display]\nmonitor=5\n[devnodes]\n1=ROOT\\DISPLAY\\0000\n");
-    const ToolRun run = RunTool("--machine '" + folder.path().string() + "' machine");
+    const vidsyn_test::ToolOutput run =
+        vidsyn_test::RunToolMerged("--machine '" + folder.path().string() + "' machine");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("adapter devnode 1 = ROOT\\DISPLAY\\0000  (no ENUM\\ROOT\\DISPLAY\\0000 "
                            "key in the registry)"),
@@ -73,7 +57,8 @@ TEST(MachineCommandTest, AMalformedFolderIsReportedByFileAndLine) {
     MachineFolder folder;
     folder.Write("machine.ini", "[card]\nid=0x021A\ndetect=perhaps\n");
     folder.Write("registry.reg", "REGEDIT4\n[HKEY_USERS\\x]\n");
-    const ToolRun run = RunTool("--machine '" + folder.path().string() + "' machine");
+    const vidsyn_test::ToolOutput run =
+        vidsyn_test::RunToolMerged("--machine '" + folder.path().string() + "' machine");
     EXPECT_EQ(run.status, 1);
     const std::string base = folder.path().string();
     EXPECT_EQ(run.out, "vidsyn: " + base + "/machine.ini:3: detect=perhaps: expected yes or no\n" +
