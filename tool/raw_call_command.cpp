@@ -7,6 +7,7 @@
 
 #include "tool/console_output.h"
 #include "tool/driver_reports.h"
+#include "tool/record_bytes.h"
 
 namespace vidsyn_tool {
 
@@ -40,20 +41,6 @@ std::size_t RecordSize(std::uint16_t code) {
     }
 }
 
-// "0c00:0000" or "0c000000": pairs of hex digits, with ':' '.' '-' '_' between them allowed.
-bool ParseHexBytes(const std::string& text, std::vector<unsigned char>& bytes) {
-    std::string digits;
-    for (char c : text) {
-        if (c == ':' || c == '.' || c == '-' || c == '_') continue;
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-        digits += c;
-    }
-    if (digits.size() % 2 != 0) return false;
-    for (std::size_t i = 0; i < digits.size(); i += 2)
-        bytes.push_back(static_cast<unsigned char>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-    return true;
-}
-
 // The meaning a result of the code has.
 ResultKind KindOf(std::uint16_t code, std::uint16_t argument) {
     switch (code) {
@@ -72,16 +59,6 @@ ResultKind KindOf(std::uint16_t code, std::uint16_t argument) {
         default:
             return ResultKind::kPlain;
     }
-}
-
-std::string HexBytes(const unsigned char* bytes, std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", bytes[i]);
-        text += two;
-    }
-    return text;
 }
 
 CommandStatus CallCommand(Console& console, CommandWords& words) {
