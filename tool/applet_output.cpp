@@ -82,16 +82,7 @@ void PrintVscResult(Console& console, const std::string& name, std::uint16_t fun
         object["result"] = result;
         object["meaning"] = VscMeaning(function, result);
         if (!note.empty()) object[refused ? "why" : "note"] = note;
-        bool first = true;
-        for (const RecordPrint& record : records) {
-            if (first) {
-                for (auto it = record.fields.begin(); it != record.fields.end(); ++it)
-                    object[it.key()] = it.value();
-            } else {
-                object[record.title] = record.fields;
-            }
-            first = false;
-        }
+        AddRecordFields(object, records);
         console.EmitJson(object);
         return;
     }

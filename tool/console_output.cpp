@@ -61,6 +61,19 @@ std::string RecordLine(const RecordPrint& record) {
     return line;
 }
 
+void AddRecordFields(nlohmann::ordered_json& object, std::initializer_list<RecordPrint> records) {
+    bool first = true;
+    for (const RecordPrint& record : records) {
+        if (first) {
+            for (auto it = record.fields.begin(); it != record.fields.end(); ++it)
+                object[it.key()] = it.value();
+        } else {
+            object[record.title] = record.fields;
+        }
+        first = false;
+    }
+}
+
 void PrintServiceResult(Console& console, const std::string& service, ResultKind kind,
                         std::int32_t result, std::initializer_list<RecordPrint> records) {
     if (console.json()) {
@@ -68,16 +81,7 @@ void PrintServiceResult(Console& console, const std::string& service, ResultKind
         object["service"] = service;
         object["result"] = result;
         object["meaning"] = ResultMeaning(kind, result);
-        bool first = true;
-        for (const RecordPrint& record : records) {
-            if (first) {
-                for (auto it = record.fields.begin(); it != record.fields.end(); ++it)
-                    object[it.key()] = it.value();
-            } else {
-                object[record.title] = record.fields;
-            }
-            first = false;
-        }
+        AddRecordFields(object, records);
         console.EmitJson(object);
         return;
     }

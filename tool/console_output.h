@@ -33,6 +33,9 @@ struct RecordPrint {
 
 // The text line of a record: "  title: name value  name value ...".
 std::string RecordLine(const RecordPrint& record);
+// Puts the records into a command's JSON object: the first record's fields at the top level,
+// every further record as an object under its title.
+void AddRecordFields(nlohmann::ordered_json& object, std::initializer_list<RecordPrint> records);
 
 // Prints the outcome of one service call: in text "Service -> result meaning" and one line
 // per record; in JSON one object holding "service", "result", "meaning" and every record's
