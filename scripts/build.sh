@@ -4,7 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-normal}
 bash "$root/scripts/setup.sh"
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 case "$kind" in
   normal)   dir=build;          args=() ;;
   sanitize) dir=build-sanitize; args=(-DVIDSYN_SANITIZE=ON -DVIDSYN_BENCH=OFF) ;;

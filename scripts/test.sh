@@ -3,7 +3,7 @@
 # build, and the profile-engine fuzzer for about 30 seconds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 bash "$root/scripts/build.sh" normal
 ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
