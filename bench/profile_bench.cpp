@@ -10,9 +10,9 @@
 #include <string>
 
 #include "tests/support/memory_platform.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/profile_writer.h"
+#include "vidsyn/records/library_state.h"
 
 namespace {
 

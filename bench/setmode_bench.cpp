@@ -19,7 +19,7 @@
 
 #include "simpc/simulated_pc.h"
 #include "tests/support/fault_platform.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/library_init.h"
 #include "vidsyn/service/service_table.h"
 #include "vidsyn/vidsyn.h"

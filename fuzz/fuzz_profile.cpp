@@ -15,10 +15,10 @@
 
 #include "tests/support/fault_platform.h"
 #include "tests/support/memory_platform.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/profile_writer.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/library_state.h"
 
 namespace {
 

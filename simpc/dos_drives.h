@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "simpc/dos_path.h"
-#include "vidsyn/platform.h"
+#include "vidsyn/platform/platform.h"
 
 namespace simpc {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "simpc/load_error.h"
-#include "vidsyn/platform.h"
+#include "vidsyn/platform/platform.h"
 
 namespace simpc {
 

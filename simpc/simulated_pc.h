@@ -32,7 +32,7 @@
 #include "simpc/registry.h"
 #include "simpc/retrace_model.h"
 #include "simpc/trace.h"
-#include "vidsyn/platform.h"
+#include "vidsyn/platform/platform.h"
 
 namespace simpc {
 

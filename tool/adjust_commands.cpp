@@ -8,10 +8,10 @@
 #include "tool/applet_output.h"
 #include "vidsyn/adjust/geometry_adjustment.h"
 #include "vidsyn/adjust/vsc_entry.h"
-#include "vidsyn/hardware/timing_reader.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/vidsyn.h"
 
 namespace vidsyn_tool {
@@ -78,7 +78,7 @@ std::string SizeRefusal(Console& console, std::uint16_t sub_code, std::uint16_t 
         timing.h_total = static_cast<std::int16_t>(lib.adjustment.h_total_max - value - 1);
     else
         timing.v_total = static_cast<std::int16_t>(lib.adjustment.v_total_max - value - 1);
-    const std::uint32_t h_hz = vidsyn::hardware::HorizontalFrequency(lib, profile, timing);
+    const std::uint32_t h_hz = vidsyn::config::HorizontalFrequency(lib, profile, timing);
     const auto v_total = static_cast<std::uint16_t>(timing.v_total);
     const std::uint32_t v_mhz = v_total ? h_hz * 1000u / v_total : 0;
     const std::string totals = "a total of " +
@@ -86,20 +86,20 @@ std::string SizeRefusal(Console& console, std::uint16_t sub_code, std::uint16_t 
                                std::to_string(v_total) + " gives " + KilohertzText(h_hz) + " and " +
                                HertzText(v_mhz) + ": ";
     const std::string nominal = HertzText(timing.hz);
-    switch (vidsyn::hardware::CheckFrequencyLimits(lib, profile, timing)) {
-        case vidsyn::hardware::kNoMonitorLimits:
+    switch (vidsyn::config::CheckFrequencyLimits(lib, profile, timing)) {
+        case vidsyn::config::kNoMonitorLimits:
             return "MONITOR.INI gives no maxKHz or minKHz for \"" +
                    std::string(profile.monitor_name) + "\"";
-        case vidsyn::hardware::kAboveMaxKhz:
+        case vidsyn::config::kAboveMaxKhz:
             return totals + "outside the monitor's frequency limits (above its maxKHz + 1 %)";
-        case vidsyn::hardware::kBelowMinKhz:
+        case vidsyn::config::kBelowMinKhz:
             return totals + "outside the monitor's frequency limits (below its minKHz + 1 %)";
-        case vidsyn::hardware::kRefreshTooHigh:
+        case vidsyn::config::kRefreshTooHigh:
             return totals +
                    "outside the monitor's frequency limits (refresh above 110 % of the "
                    "mode's " +
                    nominal + ")";
-        case vidsyn::hardware::kRefreshTooLow:
+        case vidsyn::config::kRefreshTooLow:
             return totals +
                    "outside the monitor's frequency limits (refresh below 90 % of the "
                    "mode's " +

@@ -13,7 +13,7 @@
 #include "tool/record_bytes.h"
 #include "vidsyn/adjust/query_functions.h"
 #include "vidsyn/adjust/vsc_entry.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/vidsyn.h"
 
 namespace vidsyn_tool {

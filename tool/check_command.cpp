@@ -16,8 +16,8 @@
 #include "tool/check_summary.h"
 #include "tool/machine_session.h"
 #include "tool/tool_context.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/profile_locations.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn_tool {
 

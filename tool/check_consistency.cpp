@@ -12,13 +12,13 @@
 
 #include "simpc/clock_synth.h"
 #include "vidsyn/config/card_identification.h"
-#include "vidsyn/config/display_profile.h"
 #include "vidsyn/config/mode_table.h"
+#include "vidsyn/config/timing_reader.h"
 #include "vidsyn/hardware/clock_dac.h"
-#include "vidsyn/hardware/timing_reader.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn_tool {
 
@@ -326,7 +326,7 @@ class ConsistencyChecker {
         }
         TimingParams base;
         vidsyn::hardware::TimingScale scale;
-        vidsyn::hardware::ReadTimingParams(lib_, *probe_, base, scale);
+        vidsyn::config::ReadTimingParams(lib_, *probe_, base, scale);
         CheckTotal(name, absent, {"H_TOTAL", "H_DISP", "H_FP", "H_SYNC", "H_BP"},
                    {base.h_total, base.h_disp, base.h_fp, base.h_sync, base.h_bp});
         CheckTotal(name, absent, {"V_TOTAL", "V_DISP", "V_FP", "V_SYNC", "V_BP"},
@@ -375,7 +375,7 @@ class ConsistencyChecker {
     }
 
     void CheckNominalRefresh(const std::string& name, const TimingParams& base) {
-        const std::uint32_t h = vidsyn::hardware::HorizontalFrequency(lib_, *probe_, base);
+        const std::uint32_t h = vidsyn::config::HorizontalFrequency(lib_, *probe_, base);
         if (h == 0 || base.v_total <= 0) return;
         const std::uint32_t v = h * 1000u / static_cast<std::uint32_t>(base.v_total);
         const std::uint32_t hz = base.hz;
@@ -383,8 +383,8 @@ class ConsistencyChecker {
         const int line = t.text.EntryLine(name, "Hz");
         const std::string said = "Hz=" + Thousandths(hz) + ", but the timing gives " +
                                  Thousandths(v) + " Hz (MHz over H_TOTAL and V_TOTAL)";
-        const std::uint16_t code = vidsyn::hardware::CheckFrequencyLimits(lib_, *probe_, base);
-        if (code == vidsyn::hardware::kRefreshTooHigh || code == vidsyn::hardware::kRefreshTooLow)
+        const std::uint16_t code = vidsyn::config::CheckFrequencyLimits(lib_, *probe_, base);
+        if (code == vidsyn::config::kRefreshTooHigh || code == vidsyn::config::kRefreshTooLow)
             Add(Severity::kError, t, line,
                 said +
                     ": more than 10 % apart, so the library ignores every adjustment of this "
@@ -434,7 +434,7 @@ class ConsistencyChecker {
         if (off > -kClockTolerancePercent && off < kClockTolerancePercent) return;
         TimingParams base;
         vidsyn::hardware::TimingScale scale;
-        vidsyn::hardware::ReadTimingParams(lib_, *probe_, base, scale);
+        vidsyn::config::ReadTimingParams(lib_, *probe_, base, scale);
         std::string message = Printf(
             "the pll values SR13=0x%02X, SR12=0x%02X program %.3f MHz "
             "on the card's clock synthesizer, %+.2f %% from the %.3f "
@@ -512,18 +512,18 @@ class ConsistencyChecker {
         Probe(name, monitor);
         TimingParams adjusted, base;
         vidsyn::hardware::TimingScale scale;
-        vidsyn::hardware::ReadAdjustedTiming(lib_, *probe_, adjusted, base, scale);
-        const std::uint16_t base_code = vidsyn::hardware::CheckFrequencyLimits(lib_, *probe_, base);
+        vidsyn::config::ReadAdjustedTiming(lib_, *probe_, adjusted, base, scale);
+        const std::uint16_t base_code = vidsyn::config::CheckFrequencyLimits(lib_, *probe_, base);
         const std::uint16_t adjusted_code =
-            vidsyn::hardware::CheckFrequencyLimits(lib_, *probe_, adjusted);
+            vidsyn::config::CheckFrequencyLimits(lib_, *probe_, adjusted);
         const CheckedFile& mon = *files_.monitor;
         const int line = mon.text.EntryLine(monitor, name);
-        const std::uint32_t h_base = vidsyn::hardware::HorizontalFrequency(lib_, *probe_, base);
+        const std::uint32_t h_base = vidsyn::config::HorizontalFrequency(lib_, *probe_, base);
         const auto limit = [&](const char* key) {
             return static_cast<std::uint32_t>(Number(Read(mon, monitor, key).value_or("0"), 0));
         };
-        using vidsyn::hardware::kAboveMaxKhz;
-        using vidsyn::hardware::kBelowMinKhz;
+        using vidsyn::config::kAboveMaxKhz;
+        using vidsyn::config::kBelowMinKhz;
         if (base_code == kAboveMaxKhz || base_code == kBelowMinKhz) {
             const bool above = base_code == kAboveMaxKhz;
             const std::uint32_t khz = limit(above ? "maxKHz" : "minKHz");
@@ -535,11 +535,11 @@ class ConsistencyChecker {
                     " kHz): a mode set drives the monitor out of its range");
             return;
         }
-        if (base_code != vidsyn::hardware::kWithinLimits) return;  // Hz: reported per mode
+        if (base_code != vidsyn::config::kWithinLimits) return;  // Hz: reported per mode
         if (adjusted_code == kAboveMaxKhz || adjusted_code == kBelowMinKhz)
             Add(Severity::kWarning, mon, line,
                 "the adjustment of mode " + name + " takes it to " +
-                    Thousandths(vidsyn::hardware::HorizontalFrequency(lib_, *probe_, adjusted)) +
+                    Thousandths(vidsyn::config::HorizontalFrequency(lib_, *probe_, adjusted)) +
                     " kHz, outside this monitor's limits: the library ignores the adjustment "
                     "and programs the base timing");
     }

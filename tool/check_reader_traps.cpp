@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "vidsyn/config/card_identification.h"
-#include "vidsyn/config/display_profile.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/file_slots.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn_tool {
 

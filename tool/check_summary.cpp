@@ -12,14 +12,14 @@
 #include "simpc/clock_synth.h"
 #include "simpc/simulated_pc.h"
 #include "tool/check_consistency.h"
-#include "vidsyn/config/display_profile.h"
 #include "vidsyn/config/mode_table.h"
+#include "vidsyn/config/timing_reader.h"
 #include "vidsyn/hardware/clock_dac.h"
-#include "vidsyn/hardware/timing_reader.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/vidsyn.h"
 
 namespace vidsyn_tool {
@@ -122,9 +122,9 @@ class SummaryBuilder {
         if (HasSection(lib_, *probe, ProfileFile::kTimingFile, row.mode)) {
             vidsyn::hardware::TimingParams adjusted, base;
             vidsyn::hardware::TimingScale scale;
-            vidsyn::hardware::ReadAdjustedTiming(lib_, *probe, adjusted, base, scale);
-            vidsyn::hardware::ModeFrequencies(lib_, *probe, row.h_freq_hz, row.v_refresh_tenths);
-            row.limit_code = vidsyn::hardware::CheckFrequencyLimits(lib_, *probe, adjusted);
+            vidsyn::config::ReadAdjustedTiming(lib_, *probe, adjusted, base, scale);
+            vidsyn::config::ModeFrequencies(lib_, *probe, row.h_freq_hz, row.v_refresh_tenths);
+            row.limit_code = vidsyn::config::CheckFrequencyLimits(lib_, *probe, adjusted);
             row.timing =
                 Printf("%dx%d of %dx%d", base.h_disp, base.v_disp, base.h_total, base.v_total);
             const std::string mhz = Read(lib_, *probe, ProfileFile::kTimingFile, row.mode, "MHz");
@@ -234,17 +234,17 @@ std::string ClockText(const SummaryRow& row) {
 
 const char* LimitWords(std::uint16_t code) {
     switch (code) {
-        case vidsyn::hardware::kWithinLimits:
+        case vidsyn::config::kWithinLimits:
             return "within limits";
-        case vidsyn::hardware::kNoMonitorLimits:
+        case vidsyn::config::kNoMonitorLimits:
             return "no maxKHz/minKHz";
-        case vidsyn::hardware::kAboveMaxKhz:
+        case vidsyn::config::kAboveMaxKhz:
             return "above maxKHz";
-        case vidsyn::hardware::kBelowMinKhz:
+        case vidsyn::config::kBelowMinKhz:
             return "below minKHz";
-        case vidsyn::hardware::kRefreshTooHigh:
+        case vidsyn::config::kRefreshTooHigh:
             return "refresh over Hz +10 %";
-        case vidsyn::hardware::kRefreshTooLow:
+        case vidsyn::config::kRefreshTooLow:
             return "refresh under Hz -10 %";
         default:
             return "unknown";

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "vidsyn/hardware/timing_params.h"
+#include "vidsyn/records/timing_params.h"
 
 namespace vidsyn_tool {
 

@@ -15,8 +15,8 @@
 
 #include "simpc/simulated_pc.h"
 #include "tool/tool_context.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/profile_locations.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn_tool {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "simpc/simulated_pc.h"
 #include "tool/tool_context.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn_tool {
 

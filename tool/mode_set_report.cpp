@@ -12,9 +12,9 @@
 #include "tool/card_view.h"
 #include "tool/console_output.h"
 #include "tool/driver_reports.h"
-#include "vidsyn/config/display_profile.h"
-#include "vidsyn/hardware/timing_reader.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/config/timing_reader.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/mode_services.h"
 
 namespace vidsyn_tool {
@@ -166,11 +166,11 @@ TimingFacts ReadTimingFacts(LibraryState& lib, DisplayProfile& profile) {
     TimingFacts t;
     TimingParams adjusted, base;
     vidsyn::hardware::TimingScale scale;
-    vidsyn::hardware::ReadAdjustedTiming(lib, profile, adjusted, base, scale);
-    t.limit_code = vidsyn::hardware::CheckFrequencyLimits(lib, profile, adjusted);
+    vidsyn::config::ReadAdjustedTiming(lib, profile, adjusted, base, scale);
+    t.limit_code = vidsyn::config::CheckFrequencyLimits(lib, profile, adjusted);
     t.base_used = t.limit_code != 0;
     t.used = t.base_used ? base : adjusted;
-    t.h_hz = vidsyn::hardware::HorizontalFrequency(lib, profile, t.used);
+    t.h_hz = vidsyn::config::HorizontalFrequency(lib, profile, t.used);
     return t;
 }
 

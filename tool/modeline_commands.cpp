@@ -11,12 +11,12 @@
 #include <string>
 
 #include "tool/modeline.h"
-#include "vidsyn/config/display_profile.h"
-#include "vidsyn/hardware/timing_reader.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn_tool {
 
@@ -105,7 +105,7 @@ int PrintTimingExchange(LibraryState& lib, DisplayProfile& profile, ExchangeForm
                         bool json, std::ostream& out, std::ostream& errors) {
     vidsyn::hardware::TimingParams base;
     vidsyn::hardware::TimingScale scale;
-    vidsyn::hardware::ReadTimingParams(lib, profile, base, scale);
+    vidsyn::config::ReadTimingParams(lib, profile, base, scale);
     const std::string name = profile.modes[profile.cur_mode].name;
     const ExchangeTiming t = FromRecord(base, PixelClockKhz(lib, profile));
     std::string fault = ModelineFault(t);

@@ -8,11 +8,11 @@
 
 #include "tool/applet_output.h"
 #include "tool/geometry_picture.h"
-#include "vidsyn/hardware/timing_reader.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn_tool {
 
@@ -64,16 +64,16 @@ PictureInput ReadPicture(vidsyn::LibraryState& lib, int row, bool use_open_adjus
         base = lib.adjustment.base;
         input.shown_label = "open adjustment";
     } else {
-        vidsyn::hardware::ReadAdjustedTiming(lib, profile, shown, base, scale);
+        vidsyn::config::ReadAdjustedTiming(lib, profile, shown, base, scale);
         input.shown_label = "in force (stored and monitor adjustments)";
-        if (vidsyn::hardware::CheckFrequencyLimits(lib, profile, shown) != 0)
+        if (vidsyn::config::CheckFrequencyLimits(lib, profile, shown) != 0)
             input.note =
                 "the adjusted timing is outside the monitor's limits: a mode set programs the "
                 "base timing instead";
     }
     input.mode_name = profile.modes[row].name;
-    input.base = GeometryOf(base, vidsyn::hardware::HorizontalFrequency(lib, profile, base));
-    input.shown = GeometryOf(shown, vidsyn::hardware::HorizontalFrequency(lib, profile, shown));
+    input.base = GeometryOf(base, vidsyn::config::HorizontalFrequency(lib, profile, base));
+    input.shown = GeometryOf(shown, vidsyn::config::HorizontalFrequency(lib, profile, shown));
     input.pixel_clock_khz = PixelClockKhz(lib, profile, profile.modes[row].name);
 
     profile.cur_mode = saved_mode;

@@ -10,10 +10,10 @@
 
 #include "simpc/simulated_pc.h"
 #include "tool/tool_context.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/profile_reader.h"
-#include "vidsyn/profile/profile_state.h"
 #include "vidsyn/profile/profile_writer.h"
+#include "vidsyn/records/library_state.h"
+#include "vidsyn/records/profile_state.h"
 
 namespace vidsyn_tool {
 namespace {

@@ -11,7 +11,7 @@
 #include "tool/machine_session.h"
 #include "tool/modeline_commands.h"
 #include "tool/tool_context.h"
-#include "vidsyn/hardware/timing_reader.h"
+#include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/text_helpers.h"
 
 namespace vidsyn_tool {
@@ -49,17 +49,17 @@ const TimingField kTimingFields[] = {
 
 const char* LimitMeaning(std::uint16_t code) {
     switch (code) {
-        case vidsyn::hardware::kWithinLimits:
+        case vidsyn::config::kWithinLimits:
             return "within the monitor's limits";
-        case vidsyn::hardware::kNoMonitorLimits:
+        case vidsyn::config::kNoMonitorLimits:
             return "MONITOR.INI gives no maxKHz or no minKHz for the monitor";
-        case vidsyn::hardware::kAboveMaxKhz:
+        case vidsyn::config::kAboveMaxKhz:
             return "horizontal frequency above the monitor's maxKHz";
-        case vidsyn::hardware::kBelowMinKhz:
+        case vidsyn::config::kBelowMinKhz:
             return "horizontal frequency below the monitor's minKHz";
-        case vidsyn::hardware::kRefreshTooHigh:
+        case vidsyn::config::kRefreshTooHigh:
             return "vertical refresh above 110 % of the nominal refresh (Hz)";
-        case vidsyn::hardware::kRefreshTooLow:
+        case vidsyn::config::kRefreshTooLow:
             return "vertical refresh below 90 % of the nominal refresh (Hz)";
         default:
             return "unknown code";
@@ -105,10 +105,10 @@ struct TimingReport {
 
 TimingReport ReadReport(LibraryState& lib, DisplayProfile& profile) {
     TimingReport r;
-    vidsyn::hardware::ReadAdjustedTiming(lib, profile, r.adjusted, r.base, r.scale);
-    vidsyn::hardware::ModeFrequencies(lib, profile, r.h_freq_hz, r.v_refresh_tenths);
-    r.adjusted_code = vidsyn::hardware::CheckFrequencyLimits(lib, profile, r.adjusted);
-    r.base_code = vidsyn::hardware::CheckFrequencyLimits(lib, profile, r.base);
+    vidsyn::config::ReadAdjustedTiming(lib, profile, r.adjusted, r.base, r.scale);
+    vidsyn::config::ModeFrequencies(lib, profile, r.h_freq_hz, r.v_refresh_tenths);
+    r.adjusted_code = vidsyn::config::CheckFrequencyLimits(lib, profile, r.adjusted);
+    r.base_code = vidsyn::config::CheckFrequencyLimits(lib, profile, r.base);
     return r;
 }
 

@@ -9,7 +9,7 @@
 #include "tests/support/machine_folder.h"
 #include "vidsyn/adjust/geometry_adjustment.h"
 #include "vidsyn/adjust/vsc_entry.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/library.h"
 #include "vidsyn/vidsyn.h"
 

@@ -12,7 +12,7 @@
 
 #include "simpc/simulated_pc.h"
 #include "tests/support/machine_folder.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/library.h"
 #include "vidsyn/vidsyn.h"
 

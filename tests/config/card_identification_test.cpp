@@ -7,8 +7,8 @@
 #include <string>
 
 #include "tests/config/machine_folder.h"
-#include "vidsyn/config/display_profile.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/display_profile.h"
 
 namespace {
 

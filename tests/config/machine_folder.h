@@ -8,7 +8,7 @@
 
 #include "simpc/simulated_pc.h"
 #include "tests/support/machine_folder.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn_test {
 

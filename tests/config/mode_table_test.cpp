@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/config/machine_folder.h"
-#include "vidsyn/config/display_profile.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/display_profile.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "tests/config/machine_folder.h"
 #include "tests/config/registry_pc.h"
-#include "vidsyn/config/display_profile.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "vidsyn/config/card_identification.h"
-#include "vidsyn/config/display_profile.h"
 #include "vidsyn/config/monitor_detection.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 
 namespace {
 

@@ -5,14 +5,15 @@
 #include <string>
 
 #include "tests/config/machine_folder.h"
-#include "vidsyn/config/display_profile.h"
-#include "vidsyn/hardware/timing_reader.h"
+#include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/display_profile.h"
 
 namespace {
 
 using namespace vidsyn;
 using namespace vidsyn::hardware;
+using namespace vidsyn::config;
 using vidsyn_test::MachineLibrary;
 using vidsyn_test::ProfileMachine;
 

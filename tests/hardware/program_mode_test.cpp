@@ -14,7 +14,7 @@
 #include "tests/support/machine_folder.h"
 #include "vidsyn/hardware/aux_port.h"
 #include "vidsyn/hardware/mode_programming.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn_test {
 namespace {

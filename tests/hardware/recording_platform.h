@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/null_platform.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn_test {
 

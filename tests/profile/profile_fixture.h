@@ -6,7 +6,7 @@
 
 #include "tests/support/fault_platform.h"
 #include "tests/support/memory_platform.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn_test {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/profile/profile_fixture.h"
-#include "vidsyn/config/display_profile.h"
+#include "vidsyn/records/display_profile.h"
 
 namespace vidsyn::profile {
 namespace {

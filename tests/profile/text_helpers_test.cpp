@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn::profile {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "simpc/simulated_pc.h"
 #include "tests/config/machine_folder.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/vidsyn.h"
 
 namespace vidsyn_test {

@@ -11,9 +11,9 @@
 
 #include "simpc/simulated_pc.h"
 #include "tests/support/machine_folder.h"
-#include "vidsyn/adjust/notifications.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/library.h"
+#include "vidsyn/service/notifications.h"
 #include "vidsyn/vidsyn.h"
 
 namespace {
@@ -42,7 +42,7 @@ class DriverRoad : public ::testing::Test {
         DriverResources resources = {};
         resources.mmio_selector = pc->config().mmio_selector;
         ASSERT_EQ(VIDSYN(VIDSYN_SET_RESOURCES, 0, &resources), 0);
-        ASSERT_EQ(vidsyn::adjust::SetNotify(lib(), kWindow, 1u | kWordParam << 16, kMessage), 0);
+        ASSERT_EQ(vidsyn::service::SetNotify(lib(), kWindow, 1u | kWordParam << 16, kMessage), 0);
     }
     vidsyn::LibraryState& lib() { return vidsyn::service::GlobalLibrary(); }
     const simpc::CardRegisters& card() { return pc->card(); }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/support/machine_folder.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/library.h"
 #include "vidsyn/service/library_init.h"
 

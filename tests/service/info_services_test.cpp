@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/vidsyn.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "tests/config/machine_folder.h"
 #include "tests/config/registry_pc.h"
 #include "tests/support/null_platform.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/info_services.h"
 #include "vidsyn/service/library.h"
 #include "vidsyn/vidsyn.h"

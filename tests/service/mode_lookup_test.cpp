@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "tests/service/driver_machine.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/service/driver_machine.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 
 namespace {
 

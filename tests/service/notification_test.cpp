@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "tests/service/driver_machine.h"
-#include "vidsyn/adjust/notifications.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
+#include "vidsyn/service/notifications.h"
 
 namespace {
 
-using vidsyn::adjust::SetNotify;
+using vidsyn::service::SetNotify;
 using vidsyn_test::DriverMachine;
 using vidsyn_test::DriverMachineSpec;
 using vidsyn_test::Wish;
@@ -100,7 +100,7 @@ TEST(ChangeMessages, WithoutPostMessageNothingIsPostedAndTheLookupIsTriedAgain) 
     DriverMachine machine(spec);
     machine.StartEnabled();
     ASSERT_EQ(SetNotify(machine.lib(), 5, kRegister, 0x0400), 0);
-    EXPECT_EQ(vidsyn::adjust::NotifyWindows(machine.lib()), 0);
+    EXPECT_EQ(vidsyn::service::NotifyWindows(machine.lib()), 0);
     ModeRequest request = Wish(640, 480, 8);
     ASSERT_EQ(VIDSYN(VIDSYN_SET_MODE, 0, &request), 0);
     EXPECT_TRUE(machine.pc().posted_messages().empty());

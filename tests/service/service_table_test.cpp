@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "tests/support/null_platform.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
 #include "vidsyn/service/info_services.h"
 #include "vidsyn/service/library.h"

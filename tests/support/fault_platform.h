@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "vidsyn/platform.h"
+#include "vidsyn/platform/platform.h"
 
 namespace vidsyn_test {
 

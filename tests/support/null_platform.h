@@ -3,12 +3,12 @@
 // operations a test is about.
 #pragma once
 
-#include "vidsyn/platform.h"
+#include "vidsyn/platform/platform.h"
 
 namespace vidsyn_test {
 
 class NullPlatform : public vidsyn::Platform {
-public:
+  public:
     vidsyn::HFILE Lopen(const char*, std::uint16_t) override { return vidsyn::HFILE_ERROR; }
     vidsyn::HFILE Lcreat(const char*, std::uint16_t) override { return vidsyn::HFILE_ERROR; }
     std::uint16_t Lread(vidsyn::HFILE, void*, std::uint16_t) override {
@@ -23,8 +23,7 @@ public:
     std::int16_t RenameFile(const char*, const char*) override { return 2; }
 
     std::int16_t GetPrivateProfileString(const char*, const char*, const char* default_text,
-                                         char* buffer, std::int16_t size,
-                                         const char*) override {
+                                         char* buffer, std::int16_t size, const char*) override {
         std::int16_t n = 0;
         if (size <= 0) return 0;
         for (; default_text && default_text[n] && n < size - 1; ++n) buffer[n] = default_text[n];

@@ -12,15 +12,15 @@
 #include "vidsyn/adjust/caller_record.h"
 #include "vidsyn/adjust/porch_position.h"
 #include "vidsyn/adjust/vsc_entry.h"
+#include "vidsyn/config/timing_reader.h"
 #include "vidsyn/hardware/crtc_registers.h"
 #include "vidsyn/hardware/register_scripts.h"
-#include "vidsyn/hardware/timing_reader.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
-#include "vidsyn/profile/profile_state.h"
 #include "vidsyn/profile/profile_writer.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/library_state.h"
+#include "vidsyn/records/profile_state.h"
 
 namespace vidsyn::adjust {
 
@@ -85,7 +85,7 @@ std::int32_t SetSize(LibraryState& lib, const SizeField& field, std::uint16_t* v
     const std::int16_t old_total = timing.*field.total;
     const std::uint16_t position = PorchPercent(timing, field.vertical);
     timing.*field.total = static_cast<std::int16_t>(state.*field.max - *value - 1);
-    if (hardware::CheckFrequencyLimits(lib, ActiveProfile(lib), timing) != 0) {
+    if (config::CheckFrequencyLimits(lib, ActiveProfile(lib), timing) != 0) {
         timing.*field.total = old_total;
         *value = SizeValue(state, field, timing);
         return kVscNotAcceptable;
@@ -156,7 +156,7 @@ std::int32_t ReadValue(LibraryState& lib, std::uint16_t parameter, void* record)
 void ReportFrequencies(LibraryState& lib, void* record) {
     const TimingParams& timing = lib.adjustment.adjusted;
     const std::uint32_t h_freq_dhz =
-        hardware::HorizontalFrequency(lib, ActiveProfile(lib), timing) * 10u;
+        config::HorizontalFrequency(lib, ActiveProfile(lib), timing) * 10u;
     const auto v_total = static_cast<std::uint16_t>(timing.v_total);
     WriteRecordLong(record, 8, h_freq_dhz);
     WriteRecordLong(record, 12, v_total != 0 ? h_freq_dhz / v_total : 0);
@@ -241,12 +241,12 @@ std::int32_t BeginAdjust(LibraryState& lib, void* record) {
         profile::CopyText(RecordText(record, 10), profile.monitor_name, config::kMonitorNameSize);
     lib.adjust_active = 1;
     AdjustmentState& state = lib.adjustment;
-    hardware::ReadAdjustedTiming(lib, profile, state.adjusted, state.base, state.scale);
+    config::ReadAdjustedTiming(lib, profile, state.adjusted, state.base, state.scale);
     MatchBackPorchToFrontPorch(state);
     // Limits of an earlier adjustment must not survive a mode the limits cannot be found for.
     state.h_total_max = state.h_total_min = state.v_total_max = state.v_total_min = 0;
-    hardware::FindAdjustmentLimits(lib, profile, state.h_total_max, state.h_total_min,
-                                   state.v_total_max, state.v_total_min);
+    config::FindAdjustmentLimits(lib, profile, state.h_total_max, state.h_total_min,
+                                 state.v_total_max, state.v_total_min);
     return kVscDone;
 }
 
@@ -267,8 +267,8 @@ std::int32_t EndAdjust(LibraryState& lib, std::uint16_t parameter) {
     if (parameter & kEndAdjustClose) {
         lib.adjust_active = 0;
         AdjustmentState& state = lib.adjustment;
-        hardware::ReadAdjustedTiming(lib, ActiveProfile(lib), state.adjusted, state.base,
-                                     state.scale);
+        config::ReadAdjustedTiming(lib, ActiveProfile(lib), state.adjusted, state.base,
+                                   state.scale);
         ProgramAdjustedTiming(lib);
     }
     return kVscDone;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "vidsyn/hardware/timing_params.h"
+#include "vidsyn/records/timing_params.h"
 
 namespace vidsyn::adjust {
 

@@ -6,11 +6,11 @@
 #include "vidsyn/adjust/caller_record.h"
 #include "vidsyn/adjust/vsc_entry.h"
 #include "vidsyn/config/mode_table.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
-#include "vidsyn/profile/profile_state.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/library_state.h"
+#include "vidsyn/records/profile_state.h"
 
 namespace vidsyn::adjust {
 

@@ -6,9 +6,9 @@
 #include "vidsyn/adjust/vsc_entry.h"
 
 #include "vidsyn/adjust/geometry_adjustment.h"
-#include "vidsyn/adjust/notifications.h"
 #include "vidsyn/adjust/query_functions.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
+#include "vidsyn/service/notifications.h"
 
 namespace vidsyn::adjust {
 
@@ -50,7 +50,7 @@ constexpr VscFunction kSlots[kVscSlotCount] = {
     /* 8 */ nullptr,
     /* 9 */
     [](LibraryState& lib, W, W window, P parameter, void* data) {
-        return SetNotify(lib, window, parameter, DataNumber(data));
+        return service::SetNotify(lib, window, parameter, DataNumber(data));
     },
     /* 10 */ [](LibraryState&, W, W, P, void*) { return Function10(); },
     /* 11 */

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "vidsyn/config/display_profile.h"
 #include "vidsyn/config/monitor_detection.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn::config {
 

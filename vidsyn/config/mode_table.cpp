@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "vidsyn/config/display_profile.h"
-#include "vidsyn/hardware/timing_reader.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn::config {
 
@@ -71,7 +71,7 @@ void ComputeFrequencies(LibraryState& lib, DisplayProfile& profile) {
     for (std::uint16_t i = 0; i < profile.mode_count; ++i) {
         profile.cur_mode = static_cast<std::int16_t>(i);
         std::uint32_t hfreq_hz = 0, vrefresh_tenths = 0;
-        hardware::ModeFrequencies(lib, profile, hfreq_hz, vrefresh_tenths);
+        config::ModeFrequencies(lib, profile, hfreq_hz, vrefresh_tenths);
         profile.modes[i].h_freq = static_cast<std::uint16_t>(hfreq_hz / 100);
         profile.modes[i].v_freq = static_cast<std::uint16_t>(vrefresh_tenths);
     }

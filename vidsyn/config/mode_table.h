@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "vidsyn/forward_declarations.h"
+#include "vidsyn/records/forward_declarations.h"
 
 namespace vidsyn::config {
 

@@ -10,13 +10,13 @@
 #include <cstring>
 #include <iterator>
 
-#include "vidsyn/config/display_profile.h"
 #include "vidsyn/config/registry_text.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/text_helpers.h"
-#include "vidsyn/system_calls.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
+#include "vidsyn/records/system_calls.h"
 
 namespace vidsyn::config {
 

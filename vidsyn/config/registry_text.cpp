@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "vidsyn/system_calls.h"
+#include "vidsyn/records/system_calls.h"
 
 namespace vidsyn::config {
 

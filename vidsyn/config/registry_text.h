@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "vidsyn/forward_declarations.h"
-#include "vidsyn/platform.h"
+#include "vidsyn/platform/platform.h"
+#include "vidsyn/records/forward_declarations.h"
 
 namespace vidsyn::config {
 

@@ -3,7 +3,7 @@
 
 #include "vidsyn/hardware/ports.h"
 #include "vidsyn/hardware/register_access.h"
-#include "vidsyn/system_calls.h"
+#include "vidsyn/records/system_calls.h"
 
 namespace vidsyn::hardware {
 

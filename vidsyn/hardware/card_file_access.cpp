@@ -1,11 +1,11 @@
 // Card-file reads of the register programming.
 #include "vidsyn/hardware/card_file_access.h"
 
-#include "vidsyn/config/display_profile.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn::hardware {
 

@@ -1,12 +1,12 @@
 // Clock and DAC programming from the card file's values.
 #include "vidsyn/hardware/clock_dac.h"
 
-#include "vidsyn/config/display_profile.h"
 #include "vidsyn/hardware/card_file_access.h"
 #include "vidsyn/hardware/ports.h"
 #include "vidsyn/hardware/register_access.h"
 #include "vidsyn/profile/text_helpers.h"
-#include "vidsyn/system_calls.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/system_calls.h"
 
 namespace vidsyn::hardware {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "vidsyn/forward_declarations.h"
-#include "vidsyn/hardware/timing_params.h"
+#include "vidsyn/records/forward_declarations.h"
+#include "vidsyn/records/timing_params.h"
 
 namespace vidsyn::hardware {
 

@@ -1,9 +1,9 @@
 // Scan-line pitch programming.
 #include "vidsyn/hardware/line_pitch.h"
 
-#include "vidsyn/config/display_profile.h"
 #include "vidsyn/hardware/ports.h"
 #include "vidsyn/hardware/register_access.h"
+#include "vidsyn/records/display_profile.h"
 
 namespace vidsyn::hardware {
 

@@ -1,7 +1,7 @@
 // The mode programming sequence: the order of the steps and the points where it stops.
 #include "vidsyn/hardware/mode_programming.h"
 
-#include "vidsyn/config/display_profile.h"
+#include "vidsyn/config/timing_reader.h"
 #include "vidsyn/hardware/card_file_access.h"
 #include "vidsyn/hardware/clock_dac.h"
 #include "vidsyn/hardware/crtc_registers.h"
@@ -10,7 +10,7 @@
 #include "vidsyn/hardware/power_phase.h"
 #include "vidsyn/hardware/register_access.h"
 #include "vidsyn/hardware/register_scripts.h"
-#include "vidsyn/hardware/timing_reader.h"
+#include "vidsyn/records/display_profile.h"
 
 namespace vidsyn::hardware {
 
@@ -56,9 +56,10 @@ std::int16_t ApplyModeTiming(LibraryState& lib, config::DisplayProfile& profile)
     TimingParams adjusted;
     TimingParams base;
     TimingScale scale;
-    ReadAdjustedTiming(lib, profile, adjusted, base, scale);
+    config::ReadAdjustedTiming(lib, profile, adjusted, base, scale);
     // A timing outside the monitor's limits is not programmed; the base timing is.
-    if (CheckFrequencyLimits(lib, profile, adjusted) != kWithinLimits) adjusted = base;
+    if (config::CheckFrequencyLimits(lib, profile, adjusted) != config::kWithinLimits)
+        adjusted = base;
     SetSyncPolarity(lib, adjusted);
     CrtcRegisterSet registers;
     ComputeCrtcRegisters(adjusted, registers, scale);

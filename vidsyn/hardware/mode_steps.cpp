@@ -1,6 +1,5 @@
 // The steps of the mode sequence: sequencer, graphics and attribute controller resets, the
 // control register pulse, the TV clock and aux bus set-up, and the leave sequence.
-#include "vidsyn/config/display_profile.h"
 #include "vidsyn/hardware/aux_port.h"
 #include "vidsyn/hardware/card_file_access.h"
 #include "vidsyn/hardware/mode_programming.h"
@@ -8,7 +7,8 @@
 #include "vidsyn/hardware/power_phase.h"
 #include "vidsyn/hardware/register_access.h"
 #include "vidsyn/hardware/register_scripts.h"
-#include "vidsyn/system_calls.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/system_calls.h"
 
 namespace vidsyn::hardware {
 

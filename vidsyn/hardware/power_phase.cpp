@@ -1,11 +1,11 @@
 // Switching the streams registers and running the power-phase columns.
 #include "vidsyn/hardware/power_phase.h"
 
-#include "vidsyn/config/display_profile.h"
 #include "vidsyn/hardware/card_file_access.h"
 #include "vidsyn/hardware/ports.h"
 #include "vidsyn/hardware/register_access.h"
 #include "vidsyn/hardware/register_scripts.h"
+#include "vidsyn/records/display_profile.h"
 
 namespace vidsyn::hardware {
 

@@ -6,8 +6,8 @@
 #include "vidsyn/hardware/card_file_access.h"
 #include "vidsyn/hardware/ports.h"
 #include "vidsyn/hardware/register_access.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn::hardware {
 

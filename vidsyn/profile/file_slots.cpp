@@ -1,9 +1,9 @@
 // The two file slots: open, close, end test, seek, read and write on KERNEL file handles.
 #include "vidsyn/profile/file_slots.h"
 
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/text_helpers.h"
-#include "vidsyn/system_calls.h"
+#include "vidsyn/records/library_state.h"
+#include "vidsyn/records/system_calls.h"
 
 namespace vidsyn::profile {
 namespace {

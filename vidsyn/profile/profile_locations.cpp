@@ -2,10 +2,10 @@
 // "\TAVK" on Windows 95, SYSTEM.INI's "tavkpath" on Windows 3.x), a subdirectory and a name.
 #include "vidsyn/profile/profile_locations.h"
 
-#include "vidsyn/config/display_profile.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/text_helpers.h"
-#include "vidsyn/system_calls.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
+#include "vidsyn/records/system_calls.h"
 
 namespace vidsyn::profile {
 namespace {

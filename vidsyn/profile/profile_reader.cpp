@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/file_slots.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn::profile {
 namespace {

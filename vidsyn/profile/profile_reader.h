@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "vidsyn/forward_declarations.h"
+#include "vidsyn/records/forward_declarations.h"
 
 namespace vidsyn::profile {
 

@@ -2,11 +2,11 @@
 // through a temporary copy, or appends a new section at the end of the file.
 #include "vidsyn/profile/profile_writer.h"
 
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/file_slots.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/text_helpers.h"
-#include "vidsyn/system_calls.h"
+#include "vidsyn/records/library_state.h"
+#include "vidsyn/records/system_calls.h"
 
 namespace vidsyn::profile {
 namespace {

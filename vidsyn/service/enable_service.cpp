@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "vidsyn/config/card_identification.h"
-#include "vidsyn/config/display_profile.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/hardware/register_access.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
 
 namespace vidsyn::service {

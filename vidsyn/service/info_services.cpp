@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn::service {
 

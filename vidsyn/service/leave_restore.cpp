@@ -2,9 +2,9 @@
 // again afterwards (zoom included), and the current mode's name.
 #include <cstring>
 
-#include "vidsyn/config/display_profile.h"
 #include "vidsyn/hardware/mode_programming.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
 #include "vidsyn/service/info_services.h"
 #include "vidsyn/service/mode_services.h"

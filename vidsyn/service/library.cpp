@@ -2,7 +2,7 @@
 // to the service tables filled at start-up.
 #include "vidsyn/service/library.h"
 
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/library_init.h"
 #include "vidsyn/service/service_table.h"
 #include "vidsyn/vidsyn.h"

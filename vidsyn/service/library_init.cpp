@@ -7,9 +7,9 @@
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/config/monitor_detection.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
+#include "vidsyn/records/system_calls.h"
 #include "vidsyn/service/service_table.h"
-#include "vidsyn/system_calls.h"
 
 namespace vidsyn::service {
 

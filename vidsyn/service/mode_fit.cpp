@@ -1,7 +1,7 @@
 // The fitting rule: which row of the active profile's mode table a wished size and depth
 // get, given the video memory and the driver's reservation; and the selection of a row.
-#include "vidsyn/config/display_profile.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/mode_services.h"
 
 namespace vidsyn::service {

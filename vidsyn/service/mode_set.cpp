@@ -4,17 +4,17 @@
 // asked, works out whether zoom is possible and tells the registered windows.
 #include <cstring>
 
-#include "vidsyn/adjust/notifications.h"
 #include "vidsyn/config/card_identification.h"
-#include "vidsyn/config/display_profile.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/hardware/line_pitch.h"
 #include "vidsyn/hardware/mode_programming.h"
 #include "vidsyn/hardware/register_access.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
 #include "vidsyn/service/mode_services.h"
+#include "vidsyn/service/notifications.h"
 
 namespace vidsyn::service {
 
@@ -89,7 +89,7 @@ std::int16_t SetModeRequest(LibraryState& lib, ModeRequest& request) {
     lib.mode_flags = 0;
     if (ZoomPossible(lib)) lib.mode_flags |= kZoomPossible;
     lib.current_mode = request;
-    adjust::NotifyWindows(lib);
+    NotifyWindows(lib);
     return result;
 }
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "vidsyn/config/card_identification.h"
-#include "vidsyn/config/display_profile.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/config/monitor_detection.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
 #include "vidsyn/service/info_services.h"
 #include "vidsyn/service/mode_services.h"

@@ -2,7 +2,7 @@
 // scripts; a mode with a line wider than its picture gets its line pitch back afterwards.
 #include "vidsyn/hardware/line_pitch.h"
 #include "vidsyn/hardware/power_phase.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
 #include "vidsyn/service/info_services.h"
 

@@ -1,7 +1,7 @@
 // Dispatch by service code, and the installation of the services at start-up.
 #include "vidsyn/service/service_table.h"
 
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
 #include "vidsyn/service/info_services.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "vidsyn/hardware/register_access.h"
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
 #include "vidsyn/service/info_services.h"
 #include "vidsyn/service/mode_services.h"

@@ -1,10 +1,10 @@
 // The library-state record is plain data: these checks keep it so, since the exported entries
 // rely on a global instance that is ready before any code runs.
-#include "vidsyn/library_state.h"
+#include "vidsyn/records/library_state.h"
 
 #include <type_traits>
 
-#include "vidsyn/system_calls.h"
+#include "vidsyn/records/system_calls.h"
 
 namespace vidsyn {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "vidsyn/library_state.h"
-#include "vidsyn/platform.h"
+#include "vidsyn/platform/platform.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn::sys {
 
@@ -40,9 +40,9 @@ inline std::int16_t RenameFile(LibraryState& lib, const char* from, const char* 
 }
 
 // --- Windows environment.
-inline std::int16_t GetPrivateProfileString(LibraryState& lib, const char* section,
-                                            const char* key, const char* default_text,
-                                            char* buffer, std::int16_t size, const char* file) {
+inline std::int16_t GetPrivateProfileString(LibraryState& lib, const char* section, const char* key,
+                                            const char* default_text, char* buffer,
+                                            std::int16_t size, const char* file) {
     if (lib.platform)
         return lib.platform->GetPrivateProfileString(section, key, default_text, buffer, size,
                                                      file);
@@ -77,8 +77,7 @@ inline HMODULE GetModuleHandle(LibraryState& lib, const char* name) {
 inline std::uint16_t CallHwDetect(LibraryState& lib, FarProc proc, std::uint16_t function,
                                   std::uint16_t w1, std::uint16_t w2, std::uint16_t w3,
                                   void* buffer) {
-    return lib.platform ? lib.platform->CallHwDetect(proc, function, w1, w2, w3, buffer)
-                        : 0xFFFF;
+    return lib.platform ? lib.platform->CallHwDetect(proc, function, w1, w2, w3, buffer) : 0xFFFF;
 }
 inline std::int16_t CallPostMessage(LibraryState& lib, FarProc proc, std::uint16_t window,
                                     std::uint16_t message, std::uint16_t word_param,
@@ -93,14 +92,12 @@ inline std::int32_t RegOpenKey(LibraryState& lib, HKEY root, const char* subkey,
     return lib.platform ? lib.platform->RegOpenKey(root, subkey, result) : ERROR_BADKEY;
 }
 inline std::int32_t RegQueryValueEx(LibraryState& lib, HKEY key, const char* name,
-                                    std::uint32_t* type, std::uint8_t* data,
-                                    std::uint32_t* size) {
+                                    std::uint32_t* type, std::uint8_t* data, std::uint32_t* size) {
     return lib.platform ? lib.platform->RegQueryValueEx(key, name, nullptr, type, data, size)
                         : ERROR_BADKEY;
 }
-inline std::int32_t RegSetValueEx(LibraryState& lib, HKEY key, const char* name,
-                                  std::uint32_t type, const std::uint8_t* data,
-                                  std::uint32_t size) {
+inline std::int32_t RegSetValueEx(LibraryState& lib, HKEY key, const char* name, std::uint32_t type,
+                                  const std::uint8_t* data, std::uint32_t size) {
     return lib.platform ? lib.platform->RegSetValueEx(key, name, 0, type, data, size)
                         : ERROR_BADKEY;
 }
@@ -119,12 +116,11 @@ inline void CallVxd(LibraryState& lib, std::uint32_t entry, VxdRegisters& regist
     if (lib.platform) lib.platform->CallVxd(entry, registers);
 }
 inline std::uint16_t CallConfigManager(LibraryState& lib, std::uint32_t entry,
-                                       std::uint16_t function, std::uint32_t devnode,
-                                       void* buffer, std::uint32_t length,
-                                       std::uint32_t flags) {
-    return lib.platform ? lib.platform->CallConfigManager(entry, function, devnode, buffer,
-                                                          length, flags)
-                        : 0xFFFF;
+                                       std::uint16_t function, std::uint32_t devnode, void* buffer,
+                                       std::uint32_t length, std::uint32_t flags) {
+    return lib.platform
+               ? lib.platform->CallConfigManager(entry, function, devnode, buffer, length, flags)
+               : 0xFFFF;
 }
 
 // --- BIOS.

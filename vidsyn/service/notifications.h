@@ -8,7 +8,7 @@ namespace vidsyn {
 struct LibraryState;
 }
 
-namespace vidsyn::adjust {
+namespace vidsyn::service {
 
 // Result of SetNotify when the request cannot be carried out: window 0, a full table, or no
 // entry to remove.
@@ -31,4 +31,4 @@ std::int32_t SetNotify(LibraryState& lib, std::uint16_t window, std::uint32_t pa
 // -> the number of entries, or 0 when the posting function is not available.
 std::uint16_t NotifyWindows(LibraryState& lib);
 
-}  // namespace vidsyn::adjust
+}  // namespace vidsyn::service

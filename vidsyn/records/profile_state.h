@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "vidsyn/platform.h"
+#include "vidsyn/platform/platform.h"
 
 namespace vidsyn::profile {
 

@@ -1,11 +1,11 @@
 // The notification table: at most ten (window, message, word parameter) entries in
 // registration order, and the posting that follows every successful mode set.
-#include "vidsyn/adjust/notifications.h"
+#include "vidsyn/service/notifications.h"
 
-#include "vidsyn/library_state.h"
-#include "vidsyn/system_calls.h"
+#include "vidsyn/records/library_state.h"
+#include "vidsyn/records/system_calls.h"
 
-namespace vidsyn::adjust {
+namespace vidsyn::service {
 
 namespace {
 
@@ -67,4 +67,4 @@ std::uint16_t NotifyWindows(LibraryState& lib) {
     return lib.notify_count;
 }
 
-}  // namespace vidsyn::adjust
+}  // namespace vidsyn::service

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "vidsyn/config/display_profile.h"
-#include "vidsyn/hardware/timing_params.h"
-#include "vidsyn/platform.h"
-#include "vidsyn/profile/profile_state.h"
+#include "vidsyn/platform/platform.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/profile_state.h"
+#include "vidsyn/records/timing_params.h"
 #include "vidsyn/vidsyn.h"
 
 namespace vidsyn {

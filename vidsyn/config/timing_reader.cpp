@@ -2,15 +2,18 @@
 // TIMING.INI, its scale factors and sync delay from the card file; on top of it go the
 // user's stored adjustment (ADJUST.INI) and the monitor's own (MONITOR.INI). Every value is
 // read afresh, so an adjustment written to ADJUST.INI is in force at the next read.
-#include "vidsyn/hardware/timing_reader.h"
+#include "vidsyn/config/timing_reader.h"
 
-#include "vidsyn/config/display_profile.h"
-#include "vidsyn/library_state.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 
-namespace vidsyn::hardware {
+namespace vidsyn::config {
+
+using hardware::TimingParams;
+using hardware::TimingScale;
 
 namespace {
 
@@ -253,4 +256,4 @@ std::int16_t FindAdjustmentLimits(LibraryState& lib, DisplayProfile& profile,
     return 1;
 }
 
-}  // namespace vidsyn::hardware
+}  // namespace vidsyn::config
