@@ -1,6 +1,6 @@
 // The timing exchange: modelines and fb.modes entries from the example machine's TIMING.INI,
 // "timing import" of modelines and detailed timings, and the round trip through both.
-#include "tool/modeline.h"
+#include "tool/exchange/modeline.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "tests/installer/installer_fixture.h"
 #include "tests/installer/program_helpers.h"
-#include "tool/restart_commands.h"
+#include "tool/machine/restart_commands.h"
 #include "tool/tool_context.h"
 
 namespace installer_test {

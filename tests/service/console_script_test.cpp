@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "tool/console.h"
+#include "tool/console/console.h"
 
 namespace {
 

@@ -1,0 +1,354 @@
+// Reader traps, each found where the file's text and the library's reading of it part ways.
+#include "tool/check/check_reader_traps.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "vidsyn/config/card_identification.h"
+#include "vidsyn/profile/file_slots.h"
+#include "vidsyn/profile/profile_reader.h"
+#include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
+
+namespace vidsyn_tool {
+
+namespace {
+
+using vidsyn::LibraryState;
+namespace profile = vidsyn::profile;
+
+constexpr std::uint16_t kValueBuffer = profile::kSectionBufferSize;
+constexpr std::uint16_t kLoadSize = profile::kSectionBufferSize - 1;  // as the reader loads
+constexpr std::uint16_t kNameValueSize = 128;  // monitor aliases, RESOLUTIONS, MCFG, streams
+constexpr std::uint16_t kMonitorIdSize = 5;
+constexpr std::uint16_t kAdjustmentSize = 40;
+constexpr int kSeenSectionBytes =
+    profile::kSectionBufferSize - 3;  // the 7165 bytes the reader sees
+
+// A section as the library's LoadSection delivers it, with the file offsets of its text.
+struct LoadedSection {
+    bool found = false;
+    std::size_t header = 0;      // offset of the header's "["
+    std::size_t text_start = 0;  // offset of the first byte of the text
+    std::size_t end = 0;         // offset where the library's text ends
+    std::vector<char> buffer = std::vector<char>(profile::kSectionBufferSize, '\0');
+
+    // The text after the rest of the header line, where the reader looks keys up.
+    const char* body() const { return profile::NextLine(buffer.data()); }
+    std::size_t OffsetOf(const char* p) const {
+        return text_start + static_cast<std::size_t>(p - buffer.data());
+    }
+};
+
+LoadedSection LoadWithLibrary(LibraryState& lib, const ProfileText& text, const std::string& name) {
+    LoadedSection s;
+    const std::int16_t slot =
+        profile::FileOpen(lib, text.dos_path().c_str(), profile::FileMode::kRead);
+    if (slot < 0) return s;
+    std::int32_t header = 0, end = 0;
+    profile::LoadSection(lib, slot, name.c_str(), s.buffer.data(), kLoadSize, &header, &end);
+    profile::FileClose(lib, slot);
+    for (const ProfileText::Header& h : text.headers()) {
+        if (h.bracket != static_cast<std::size_t>(header) || !SameName(h.name, name)) continue;
+        s.found = true;
+        s.header = h.bracket;
+        s.text_start = h.text_start;
+        s.end = end > 0 ? static_cast<std::size_t>(end) : text.bytes().size();
+    }
+    return s;
+}
+
+// The value the library's GetEntryValue finds for key in a text (empty when it finds none).
+std::string LibraryValue(const char* key, const char* text) {
+    std::vector<char> value(kValueBuffer, '\0');
+    if (profile::GetEntryValue(key, text, value.data(), kValueBuffer) == 0) return "";
+    return value.data();
+}
+
+// The value that one written line would give the library, read on its own.
+std::string LineValue(const std::string& key, const std::string& line) {
+    std::string text = line;
+    text.append(2, '\0');
+    return LibraryValue(key.c_str(), text.c_str());
+}
+
+// The line of the entry the library's FindEntry lands on for key, or 0.
+int FoundLine(const ProfileText& text, const LoadedSection& s, const std::string& key) {
+    char pattern[profile::kNameSize];
+    profile::BuildKeyPattern(pattern, key.c_str());
+    const char* at = profile::FindEntry(pattern, s.body());
+    return at ? text.LineOf(s.OffsetOf(at)) : 0;
+}
+
+std::string Trimmed(const std::string& key) {
+    std::size_t end = key.size();
+    while (end > 0 && (key[end - 1] == ' ' || key[end - 1] == '\t')) --end;
+    return key.substr(0, end);
+}
+
+bool HasQuote(const std::string& text) {
+    return text.find_first_of("\"'") != std::string::npos;
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// "1 entry is" or "3 entries are".
+std::string EntriesAre(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " entry below it is" : " entries below it are");
+}
+
+// A list of keys for a message: the first three, and how many more.
+std::string KeyList(const std::vector<ProfileText::Entry>& entries) {
+    std::string list;
+    for (std::size_t i = 0; i < entries.size() && i < 3; ++i)
+        list += (i ? ", " : "") + Trimmed(entries[i].key);
+    if (entries.size() > 3) list += ", ...";
+    return list;
+}
+
+class TrapChecker {
+  public:
+    TrapChecker(LibraryState& lib, const CheckedFile& file, Findings& findings)
+        : lib_(lib), file_(file), text_(file.text), findings_(findings) {}
+
+    void Run() {
+        for (std::size_t i = 0; i < text_.headers().size(); ++i) {
+            const ProfileText::Header& h = text_.headers()[i];
+            const LoadedSection s = LoadWithLibrary(lib_, text_, h.name);
+            if (!s.found) continue;
+            if (s.header != h.bracket) {
+                ReportShadowedSection(i, s);
+                continue;
+            }
+            int partial_line = 0;
+            if (s.end < text_.WrittenEnd(i)) partial_line = ReportEarlyEnd(i, s);
+            for (const ProfileText::Entry& e : text_.Entries(h.text_start, s.end))
+                if (e.line != partial_line) CheckEntry(h.name, s, e);
+        }
+    }
+
+  private:
+    void Add(Severity severity, int line, std::string message) {
+        findings_.Add(severity, text_.name(), line, std::move(message));
+    }
+    void Explain(const std::string& section, const std::string& key) {
+        findings_.Explain(text_.name(), section, Trimmed(key));
+    }
+
+    // A later section of the same name: the reader finds the first and never this one.
+    void ReportShadowedSection(std::size_t index, const LoadedSection& first) {
+        const ProfileText::Header& h = text_.headers()[index];
+        const auto entries = text_.Entries(h.text_start, text_.WrittenEnd(index));
+        std::string difference;
+        for (const ProfileText::Entry& e : entries) {
+            Explain(h.name, e.key);
+            const std::string here = LineValue(e.key, text_.LineText(e.line));
+            const std::string there = LibraryValue(e.key.c_str(), first.body());
+            if (difference.empty() && here != there)
+                difference = " (" + Trimmed(e.key) + " is " + Quoted(here) + " here, " +
+                             (there.empty() ? "not given" : Quoted(there)) + " there)";
+        }
+        const int first_line = text_.LineOf(first.header);
+        const std::string start = "section [" + h.name + "] is given again here; the library " +
+                                  "reads only the first one, at line " + std::to_string(first_line);
+        if (difference.empty())
+            Add(Severity::kWarning, h.line,
+                start + ", so nothing written here takes effect (its entries match that one's)");
+        else
+            Add(Severity::kError, h.line,
+                start + ", so the " + EntriesAre(entries.size()) + " never read" + difference);
+    }
+
+    // The library's text ends before the section's written end: at a "[" inside a line, or
+    // where the reader's buffer is full. Returns the line it ends in.
+    int ReportEarlyEnd(std::size_t index, const LoadedSection& s) {
+        const ProfileText::Header& h = text_.headers()[index];
+        const int line = text_.LineOf(s.end);
+        const std::size_t line_start = text_.lines()[line - 1].start;
+        std::vector<ProfileText::Entry> lost;
+        std::string cut_value;
+        for (const ProfileText::Entry& e : text_.Entries(line_start, text_.WrittenEnd(index))) {
+            Explain(h.name, e.key);
+            if (e.line != line) {
+                lost.push_back(e);
+            } else if (e.value_start <= s.end) {
+                cut_value = "the value of " + Trimmed(e.key) + " reads as " +
+                            Quoted(LibraryValue(e.key.c_str(), s.body())) + ", and ";
+            }
+        }
+        const std::string never_read =
+            lost.empty() ? ""
+                         : "the " + EntriesAre(lost.size()) + " never read (" + KeyList(lost) + ")";
+        if (text_.bytes()[s.end] != '[') {
+            Add(Severity::kError, line,
+                "section [" + h.name + "] is longer than the " + std::to_string(kSeenSectionBytes) +
+                    " bytes the library reads of a section: its text stops in this line; " +
+                    cut_value + (never_read.empty() ? "nothing after it is read" : never_read));
+            return line;
+        }
+        const std::string start =
+            "the \"[\" in this line ends section [" + h.name + "] for the library: ";
+        if (cut_value.empty() && lost.empty())
+            Add(Severity::kNote, line,
+                start + "nothing is lost now, but an entry added below it would never be read");
+        else
+            Add(Severity::kError, line,
+                start + cut_value +
+                    (never_read.empty() ? "the rest of the line is not read" : never_read));
+        return line;
+    }
+
+    void CheckEntry(const std::string& section, const LoadedSection& s,
+                    const ProfileText::Entry& e) {
+        const std::string key = Trimmed(e.key);
+        if (!ReadByName(file_.role, section, key)) return;
+        const int found = FoundLine(text_, s, key);
+        if (found == e.line) {
+            CheckValue(section, s, e);
+            return;
+        }
+        if (key != e.key) {
+            Explain(section, key);
+            Add(Severity::kError, e.line,
+                "a blank stands between the key " + key +
+                    " and its \"=\": the library does not "
+                    "find the key" +
+                    ModeLineConsequence(key) + "; write " + key + "=" +
+                    e.value.substr(std::min(e.value.size(), e.value.find_first_not_of(" \t"))));
+            return;
+        }
+        if (HasQuote(key)) {
+            Explain(section, key);
+            Add(Severity::kError, e.line,
+                "the key " + key +
+                    " holds a quote character: the library leaves quotes out of "
+                    "the name it looks for, but not out of the file, so it never finds this key");
+            return;
+        }
+        if (found > 0 && found < e.line) {
+            ReportRepeatedKey(section, s, e, found);
+            return;
+        }
+        Explain(section, key);
+        Add(Severity::kError, e.line,
+            "the library does not find the key " + key +
+                (key.size() > 126 ? " (it compares at most 126 bytes of a key)" : ""));
+    }
+
+    static std::string ModeLineConsequence(const std::string& key) {
+        if (key.empty() || !std::isdigit(static_cast<unsigned char>(key[0]))) return "";
+        return ", and the mode's name becomes \"" + key + " \" with the blank";
+    }
+
+    void ReportRepeatedKey(const std::string& section, const LoadedSection& s,
+                           const ProfileText::Entry& e, int first_line) {
+        const std::string key = Trimmed(e.key);
+        const std::string here = LineValue(e.key, text_.LineText(e.line));
+        const std::string first = LibraryValue(key.c_str(), s.body());
+        if (here == first) {
+            Add(Severity::kNote, e.line,
+                key + " is given again here with the same value as at line " +
+                    std::to_string(first_line) + "; the library reads only the first");
+            return;
+        }
+        Explain(section, key);
+        Add(Severity::kError, e.line,
+            key + " is given again here as " + Quoted(here) +
+                ", but the library reads only the "
+                "first one, at line " +
+                std::to_string(first_line) + ": " + Quoted(first));
+    }
+
+    void CheckValue(const std::string& section, const LoadedSection& s,
+                    const ProfileText::Entry& e) {
+        const std::string key = Trimmed(e.key);
+        const std::string read = LibraryValue(key.c_str(), s.body());
+        if (HasQuote(e.value)) ReportQuotes(section, e, read);
+        const std::uint16_t size = ValueBufferSize(file_.role, section, key);
+        if (size >= kValueBuffer || read.size() < size) return;
+        // Confirm with the reader itself, with a default that no file holds.
+        std::vector<char> buffer(size, '\0');
+        const char sentinel[] = "\x01";
+        profile::ProfileGetString(lib_, section.c_str(), key.c_str(), sentinel, buffer.data(), size,
+                                  text_.dos_path().c_str());
+        if (std::string(buffer.data()) != sentinel) return;
+        Explain(section, key);
+        Add(Severity::kError, e.line,
+            "the value of " + key + " is " + std::to_string(read.size()) +
+                " characters long, but the library reads it into " + std::to_string(size) +
+                " bytes (" + std::to_string(size - 1) +
+                " characters): it takes the key's default instead");
+    }
+
+    void ReportQuotes(const std::string& section, const ProfileText::Entry& e,
+                      const std::string& read) {
+        std::string value = e.value;
+        const std::size_t first = value.find_first_not_of(" \t");
+        const std::size_t last = value.find_last_not_of(" \t");
+        if (first != std::string::npos) value = value.substr(first, last - first + 1);
+        const bool enclosing = value.size() >= 2 && (value[0] == '"' || value[0] == '\'') &&
+                               value.back() == value[0] &&
+                               !HasQuote(value.substr(1, value.size() - 2));
+        const std::string key = Trimmed(e.key);
+        if (enclosing) {
+            Add(Severity::kNote, e.line,
+                "the library leaves the quotes around the value of " + key + " out and reads " +
+                    Quoted(read) + "; quotes protect nothing in these files");
+            return;
+        }
+        Explain(section, key);
+        Add(Severity::kWarning, e.line,
+            "the library leaves every quote character out of a value: " + key + " reads as " +
+                Quoted(read));
+    }
+
+    LibraryState& lib_;
+    const CheckedFile& file_;
+    const ProfileText& text_;
+    Findings& findings_;
+};
+
+}  // namespace
+
+bool ReadByName(FileRole role, const std::string& section, const std::string& key) {
+    if (role != FileRole::kCardFile) return true;
+    for (const char* named : {"VERSION", "CARD", "RESOLUTIONS", "MCFG"})
+        if (SameName(section, named)) return true;
+    // Register lines of the script sections are read as a listing, by their numbers.
+    return key.empty() || !std::isdigit(static_cast<unsigned char>(key[0]));
+}
+
+std::uint16_t ValueBufferSize(FileRole role, const std::string& section, const std::string& key) {
+    if (SameName(section, "VERSION") && SameName(key, "ver")) return vidsyn::config::kCardValueSize;
+    switch (role) {
+        case FileRole::kCardFile:
+            if (SameName(section, "CARD")) return vidsyn::config::kCardValueSize;
+            if (SameName(section, "RESOLUTIONS") || SameName(key, "streams") ||
+                (SameName(section, "MCFG") && SameName(key, "default")))
+                return kNameValueSize;
+            return kValueBuffer;
+        case FileRole::kMonitorFile:
+            if (SameName(section, "MONITOR")) return kNameValueSize;
+            if (SameName(key, "monitor_id")) return kMonitorIdSize;
+            return kValueBuffer;
+        case FileRole::kAdjustFile:
+            return kAdjustmentSize;
+        case FileRole::kInstallFile:
+            if (SameName(key, "card_file")) return vidsyn::config::kCardValueSize;
+            if (SameName(key, "monitor")) return vidsyn::config::kMonitorNameSize;
+            return kValueBuffer;
+        case FileRole::kTimingFile:
+            return kValueBuffer;
+    }
+    return kValueBuffer;
+}
+
+void CheckReaderTraps(LibraryState& lib, const CheckedFile& file, Findings& findings) {
+    TrapChecker(lib, file, findings).Run();
+}
+
+}  // namespace vidsyn_tool

@@ -1,0 +1,280 @@
+// "adjust begin|get|set|reset|end": the control applet's live picture adjustment through VSC
+// functions 19 to 21. Reading a value shows it with its range, the base timing's value and
+// the frequencies of the adjusted timing; a refused step says why.
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "tool/console/applet/applet_output.h"
+#include "vidsyn/adjust/geometry_adjustment.h"
+#include "vidsyn/adjust/vsc_entry.h"
+#include "vidsyn/config/timing_reader.h"
+#include "vidsyn/profile/profile_locations.h"
+#include "vidsyn/profile/profile_reader.h"
+#include "vidsyn/records/library_state.h"
+#include "vidsyn/vidsyn.h"
+
+namespace vidsyn_tool {
+
+namespace {
+
+using namespace vidsyn::adjust;
+
+struct ValueName {
+    const char* name;
+    std::uint16_t sub_code;
+    const char* meaning;
+};
+
+constexpr ValueName kValues[] = {
+    {"hsize", kAdjustHorizontalSize, "horizontal size (larger: shorter line, wider picture)"},
+    {"vsize", kAdjustVerticalSize, "vertical size (larger: fewer lines, taller picture)"},
+    {"hpos", kAdjustHorizontalPosition, "horizontal position, % of the free blanking"},
+    {"vpos", kAdjustVerticalPosition, "vertical position, % of the free blanking"},
+};
+
+const ValueName* FindValue(const std::string& name) {
+    for (const ValueName& value : kValues)
+        if (name == value.name) return &value;
+    return nullptr;
+}
+
+bool IsSize(std::uint16_t sub_code) {
+    return sub_code == kAdjustHorizontalSize || sub_code == kAdjustVerticalSize;
+}
+
+nlohmann::ordered_json ValueFields(const AdjustValue& record, bool with_frequencies) {
+    nlohmann::ordered_json fields;
+    fields["value"] = record.value;
+    fields["range"] = record.range;
+    fields["base_value"] = record.base_value;
+    if (with_frequencies) {
+        fields["h_freq"] = record.h_freq;
+        fields["v_freq"] = record.v_freq;
+    }
+    return fields;
+}
+
+// "31.468 kHz horizontal, 59.94 Hz vertical" from the record's tenths of a hertz.
+std::string FrequencyText(const AdjustValue& record) {
+    return KilohertzText(record.h_freq / 10) + " horizontal, " + HertzText(record.v_freq * 100u) +
+           " vertical";
+}
+
+// Why the library refused a wrong-state request.
+std::string WrongStateReason(Console& console, bool beginning) {
+    if (vidsyn::ActiveProfile(console.library()).card_id == -1) return "no identified card";
+    return beginning ? "an adjustment is open already (adjust end --close ends it)"
+                     : "no adjustment is open (adjust begin opens one)";
+}
+
+// Why the monitor's limits refuse a size: the check the library made, made again on the total
+// the step asked for.
+std::string SizeRefusal(Console& console, std::uint16_t sub_code, std::uint16_t value) {
+    vidsyn::LibraryState& lib = console.library();
+    vidsyn::config::DisplayProfile& profile = vidsyn::ActiveProfile(lib);
+    vidsyn::hardware::TimingParams timing = lib.adjustment.adjusted;
+    if (sub_code == kAdjustHorizontalSize)
+        timing.h_total = static_cast<std::int16_t>(lib.adjustment.h_total_max - value - 1);
+    else
+        timing.v_total = static_cast<std::int16_t>(lib.adjustment.v_total_max - value - 1);
+    const std::uint32_t h_hz = vidsyn::config::HorizontalFrequency(lib, profile, timing);
+    const auto v_total = static_cast<std::uint16_t>(timing.v_total);
+    const std::uint32_t v_mhz = v_total ? h_hz * 1000u / v_total : 0;
+    const std::string totals = "a total of " +
+                               std::to_string(static_cast<std::uint16_t>(timing.h_total)) + " x " +
+                               std::to_string(v_total) + " gives " + KilohertzText(h_hz) + " and " +
+                               HertzText(v_mhz) + ": ";
+    const std::string nominal = HertzText(timing.hz);
+    switch (vidsyn::config::CheckFrequencyLimits(lib, profile, timing)) {
+        case vidsyn::config::kNoMonitorLimits:
+            return "MONITOR.INI gives no maxKHz or minKHz for \"" +
+                   std::string(profile.monitor_name) + "\"";
+        case vidsyn::config::kAboveMaxKhz:
+            return totals + "outside the monitor's frequency limits (above its maxKHz + 1 %)";
+        case vidsyn::config::kBelowMinKhz:
+            return totals + "outside the monitor's frequency limits (below its minKHz + 1 %)";
+        case vidsyn::config::kRefreshTooHigh:
+            return totals +
+                   "outside the monitor's frequency limits (refresh above 110 % of the "
+                   "mode's " +
+                   nominal + ")";
+        case vidsyn::config::kRefreshTooLow:
+            return totals +
+                   "outside the monitor's frequency limits (refresh below 90 % of the "
+                   "mode's " +
+                   nominal + ")";
+        default:
+            return "value out of range";
+    }
+}
+
+std::string SetRefusal(Console& console, std::int32_t result, std::uint16_t sub_code,
+                       std::uint16_t value) {
+    if (result == kVscNoCardOrState) return WrongStateReason(console, false);
+    if (result == kVscNotProvided) return "the TV output offers no size adjustment";
+    if (result != kVscNotAcceptable) return "";
+    if (!IsSize(sub_code)) return "value out of range: a position is 0 to 100 %";
+    return SizeRefusal(console, sub_code, value);
+}
+
+// Reads one value with the frequencies of the adjusted timing; prints it.
+void ReportValue(Console& console, const ValueName& value, const std::string& title,
+                 std::int32_t* result_out = nullptr) {
+    AdjustValue record = {};
+    record.count = 8;
+    const std::int32_t result =
+        VSC(0, kVscAdjust, value.sub_code | kAdjustReportFrequencies, &record);
+    if (result_out) *result_out = result;
+    std::string reason;
+    if (result == 0)
+        reason = std::string(value.meaning) + ": " + std::to_string(record.value) + " of 0.." +
+                 std::to_string(record.range) + ", base " + std::to_string(record.base_value) +
+                 "; " + FrequencyText(record);
+    else if (result == kVscNoCardOrState)
+        reason = WrongStateReason(console, false);
+    else if (result == kVscNotProvided)
+        reason = "the TV output offers no size adjustment";
+    PrintVscResult(console, title, kVscAdjust, result, {{value.name, ValueFields(record, true)}},
+                   reason);
+}
+
+CommandStatus Begin(Console& console, CommandWords& words) {
+    AdjustBegin record = {};
+    record.count = 28;
+    if (words.size() > 1 ||
+        (words.size() == 1 && !ParseModeTriple(words[0], record.width, record.height, record.bpp)))
+        return UsageError(console, "usage: adjust begin [WxHxB]");
+    const std::int32_t result = VSC(0, kVscBeginAdjust, 0, &record);
+    std::string reason;
+    const ModeRequest& mode = console.library().current_mode;
+    if (result == kVscNoCardOrState) reason = WrongStateReason(console, true);
+    if (result == kVscNotAcceptable)
+        reason = "the current mode is " + std::to_string(mode.width) + "x" +
+                 std::to_string(mode.height) + "x" + std::to_string(mode.bpp);
+    nlohmann::ordered_json fields;
+    fields["monitor_name"] = std::string(record.monitor_name, strnlen(record.monitor_name, 40));
+    PrintVscResult(console, "BeginAdjust", kVscBeginAdjust, result, {{"begin", fields}}, reason);
+    if (result == 0 && !console.json())
+        for (const ValueName& value : kValues)
+            ReportValue(console, value, "  Adjust get " + std::string(value.name));
+    return CommandStatus::kDone;
+}
+
+CommandStatus Get(Console& console, CommandWords& words) {
+    const ValueName* value = words.size() == 1 ? FindValue(words[0]) : nullptr;
+    if (!value) return UsageError(console, "usage: adjust get hsize|vsize|hpos|vpos");
+    ReportValue(console, *value, "Adjust get " + words[0]);
+    return CommandStatus::kDone;
+}
+
+// Sets a value (sub-code 0: the reset) and shows the outcome.
+CommandStatus SetValue(Console& console, std::uint16_t sub_code, std::uint16_t value, bool preview,
+                       const std::string& title) {
+    std::uint16_t parameter = kAdjustSet | kAdjustReportFrequencies | sub_code;
+    if (preview) parameter |= kAdjustPreviewOnly;
+    AdjustValue record = {};
+    record.count = 8;
+    record.value = value;
+    const std::int32_t result = VSC(0, kVscAdjust, parameter, &record);
+    std::string reason = SetRefusal(console, result, sub_code, value);
+    if (result == 0)
+        reason = FrequencyText(record) +
+                 (preview ? "; not programmed (--preview): the next step without it programs "
+                            "every change"
+                          : "; programmed");
+    nlohmann::ordered_json fields;
+    fields["parameter"] = parameter;
+    fields["value"] = record.value;  // a refused size writes the current value back
+    if (result == 0) {
+        fields["h_freq"] = record.h_freq;
+        fields["v_freq"] = record.v_freq;
+    }
+    PrintVscResult(console, title, kVscAdjust, result, {{"set", fields, {"parameter"}}}, reason);
+    return CommandStatus::kDone;
+}
+
+CommandStatus Set(Console& console, CommandWords& words) {
+    const bool preview = TakeFlag(words, "--preview");
+    std::uint32_t value = 0;
+    const ValueName* name = words.size() == 2 ? FindValue(words[0]) : nullptr;
+    if (!name || !ParseUnsigned(words[1], value) || value > 0xFFFF)
+        return UsageError(console, "usage: adjust set hsize|vsize|hpos|vpos VALUE [--preview]");
+    SetValue(console, name->sub_code, static_cast<std::uint16_t>(value), preview,
+             "Adjust set " + words[0] + " " + words[1]);
+    if (!console.json()) ReportValue(console, *name, "  Adjust get " + words[0]);
+    return CommandStatus::kDone;
+}
+
+CommandStatus Reset(Console& console, CommandWords& words) {
+    const bool preview = TakeFlag(words, "--preview");
+    if (!words.empty()) return UsageError(console, "usage: adjust reset [--preview]");
+    return SetValue(console, kAdjustReset, 0, preview, "Adjust reset");
+}
+
+// The current mode's line in ADJUST.INI, as the library's reader finds it.
+std::string StoredLine(Console& console) {
+    vidsyn::LibraryState& lib = console.library();
+    vidsyn::config::DisplayProfile& profile = vidsyn::ActiveProfile(lib);
+    const std::string section = "card1 & " + std::string(profile.monitor_name);
+    const int row = profile.cur_mode;
+    const std::string key =
+        row >= 0 && row <= vidsyn::config::kMaxModes ? profile.modes[row].name : "";
+    const std::string path = vidsyn::profile::ProfileFilePath(
+        lib, profile, vidsyn::profile::ProfileFile::kAdjustFile, nullptr);
+    char value[64] = {};
+    vidsyn::profile::ProfileGetString(lib, section.c_str(), key.c_str(), "", value, sizeof value,
+                                      path.c_str());
+    if (!value[0]) return "";
+    return "[" + section + "] " + key + "=" + value;
+}
+
+CommandStatus End(Console& console, CommandWords& words) {
+    const bool store = TakeFlag(words, "--store");
+    const bool close = TakeFlag(words, "--close");
+    if (!words.empty()) return UsageError(console, "usage: adjust end [--store] [--close]");
+    const std::uint16_t parameter = (store ? kEndAdjustStore : 0) | (close ? kEndAdjustClose : 0);
+    const std::int32_t result = VSC(0, kVscEndAdjust, parameter, nullptr);
+    std::string reason;
+    nlohmann::ordered_json fields;
+    fields["parameter"] = parameter;
+    if (result == kVscNoCardOrState) reason = WrongStateReason(console, false);
+    if (result == 0 && store) {
+        const std::string line = StoredLine(console);
+        fields["stored"] = line;
+        reason = line.empty() ? "ADJUST.INI could not be written: the line is not there"
+                              : "ADJUST.INI now holds " + line;
+    }
+    if (result == 0 && close)
+        reason += std::string(reason.empty() ? "" : "; ") +
+                  "closed: the stored adjustment is programmed again";
+    PrintVscResult(console, "EndAdjust", kVscEndAdjust, result, {{"end", fields, {"parameter"}}},
+                   reason);
+    return CommandStatus::kDone;
+}
+
+CommandStatus AdjustCommand(Console& console, CommandWords& words) {
+    if (words.empty())
+        return UsageError(console, "usage: adjust begin|get|set|reset|end ... (vidsyn --help)");
+    const std::string verb = words[0];
+    words.erase(words.begin());
+    if (verb == "begin") return Begin(console, words);
+    if (verb == "get") return Get(console, words);
+    if (verb == "set") return Set(console, words);
+    if (verb == "reset") return Reset(console, words);
+    if (verb == "end") return End(console, words);
+    return UsageError(console, "unknown adjust step \"" + verb + "\"");
+}
+
+}  // namespace
+
+void RegisterAdjustCommands(CommandTable& table) {
+    table.Add({"adjust",
+               "adjust begin [WxHxB] | get hsize|vsize|hpos|vpos | set hsize|vsize|hpos|vpos "
+               "VALUE [--preview] | reset [--preview] | end [--store] [--close]",
+               "BeginAdjust, Adjust, EndAdjust (VSC 19-21): resize and move the picture live, "
+               "store it in ADJUST.INI",
+               AdjustCommand});
+}
+
+}  // namespace vidsyn_tool

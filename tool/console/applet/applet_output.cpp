@@ -1,0 +1,126 @@
+// Printing of VSC results for the control applet's console commands.
+#include "tool/console/applet/applet_output.h"
+
+#include <cstdio>
+#include <ostream>
+
+#include "vidsyn/adjust/vsc_entry.h"
+
+namespace vidsyn_tool {
+
+namespace {
+
+using namespace vidsyn::adjust;
+
+bool ReturnsCount(std::uint16_t function) {
+    return function == kVscGetStatusText || function == kVscListResolutions ||
+           function == kVscListDepths || function == kVscFunction12;
+}
+
+}  // namespace
+
+std::string VscFunctionName(std::uint16_t function) {
+    switch (function) {
+        case kVscQueryFunction:
+            return "QueryFunction";
+        case kVscGetLibraryVersion:
+            return "GetLibraryVersion";
+        case kVscGetStatusText:
+            return "GetStatusText";
+        case kVscGetCardInfo:
+            return "GetCardInfo";
+        case kVscGetModeInfo:
+            return "GetModeInfo";
+        case kVscSetNotify:
+            return "SetNotify";
+        case kVscListResolutions:
+            return "ListResolutions";
+        case kVscListDepths:
+            return "ListDepths";
+        case kVscGetModeRates:
+            return "GetModeRates";
+        case kVscBeginAdjust:
+            return "BeginAdjust";
+        case kVscAdjust:
+            return "Adjust";
+        case kVscEndAdjust:
+            return "EndAdjust";
+        case kVscGetMonitorInfo:
+            return "GetMonitorInfo";
+        default:
+            return "function " + std::to_string(function);
+    }
+}
+
+std::string VscMeaning(std::uint16_t function, std::int32_t result) {
+    switch (result) {
+        case kVscNoFunction:
+            return "no such function";
+        case kVscNoCardOrState:
+            if (function >= kVscBeginAdjust && function <= kVscEndAdjust)
+                return "refused: no identified card, or the adjustment is in the wrong state";
+            return "refused: no identified card";
+        case kVscNotAcceptable:
+            return "refused: an argument or record is not acceptable";
+        case kVscNotProvided:
+            return "not provided here";
+        default:
+            break;
+    }
+    if (result < 0) return "unexpected result";
+    if (ReturnsCount(function)) return result == 0 ? "a count: none" : "a count";
+    return result == 0 ? "done" : "unexpected result";
+}
+
+void PrintVscResult(Console& console, const std::string& name, std::uint16_t function,
+                    std::int32_t result, std::initializer_list<RecordPrint> records,
+                    const std::string& note) {
+    const bool refused = result < 0;
+    if (console.json()) {
+        nlohmann::ordered_json object;
+        object["function"] = name;
+        object["result"] = result;
+        object["meaning"] = VscMeaning(function, result);
+        if (!note.empty()) object[refused ? "why" : "note"] = note;
+        AddRecordFields(object, records);
+        console.EmitJson(object);
+        return;
+    }
+    std::ostream& out = console.out();
+    out << name << " -> " << result << " " << VscMeaning(function, result) << "\n";
+    if (!note.empty()) out << (refused ? "  why: " : "  ") << note << "\n";
+    for (const RecordPrint& record : records)
+        if (!record.title.empty()) out << RecordLine(record) << "\n";
+}
+
+bool ParseModeTriple(const std::string& text, std::uint16_t& width, std::uint16_t& height,
+                     std::uint16_t& bpp) {
+    unsigned w = 0, h = 0, b = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%ux%ux%u%c", &w, &h, &b, &tail) != 3) return false;
+    if (w > 0xFFFF || h > 0xFFFF || b > 0xFFFF) return false;
+    width = static_cast<std::uint16_t>(w);
+    height = static_cast<std::uint16_t>(h);
+    bpp = static_cast<std::uint16_t>(b);
+    return true;
+}
+
+std::string KilohertzText(std::uint32_t hz) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%03u kHz", hz / 1000, hz % 1000);
+    return text;
+}
+
+std::string DecihertzText(std::uint32_t decihertz) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%u Hz", decihertz / 10, decihertz % 10);
+    return text;
+}
+
+std::string HertzText(std::uint32_t millihertz) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%02u Hz", millihertz / 1000, millihertz % 1000 / 10);
+    return text;
+}
+
+}  // namespace vidsyn_tool

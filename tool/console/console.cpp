@@ -1,0 +1,183 @@
+// The console's run loop: command lookup, per-command --json, chains and scripts, and the
+// `run` command.
+#include "tool/console/console.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "tool/tool_context.h"
+
+namespace vidsyn_tool {
+
+namespace {
+
+constexpr int kMaxScriptDepth = 8;
+
+std::string JoinWords(const CommandWords& words) {
+    std::string text;
+    for (const auto& word : words) {
+        if (!text.empty()) text += ' ';
+        text += word;
+    }
+    return text;
+}
+
+CommandStatus RunScriptCommand(Console& console, CommandWords& words) {
+    if (words.size() != 1)
+        return UsageError(console, "expected one FILE (or - for standard input)");
+    if (console.script_depth >= kMaxScriptDepth)
+        return UsageError(console, "scripts nested more than 8 deep");
+    std::vector<CommandWords> commands;
+    if (words[0] == "-") {
+        commands = ParseScript(std::cin);
+    } else {
+        std::ifstream file(words[0]);
+        if (!file) {
+            std::cerr << "vidsyn: run: cannot read " << words[0] << "\n";
+            return CommandStatus::kFailed;
+        }
+        commands = ParseScript(file);
+    }
+    ++console.script_depth;
+    int exit_code = console.RunAll(commands);
+    --console.script_depth;
+    if (exit_code == kExitUsage) return CommandStatus::kBadUsage;
+    return exit_code == kExitOk ? CommandStatus::kDone : CommandStatus::kFailed;
+}
+
+}  // namespace
+
+void CommandTable::Add(ConsoleCommand command) {
+    for (auto& existing : commands_) {
+        if (existing.name == command.name) {
+            existing = std::move(command);
+            return;
+        }
+    }
+    commands_.push_back(std::move(command));
+}
+
+const ConsoleCommand* CommandTable::Find(const std::string& name) const {
+    for (const auto& command : commands_)
+        if (command.name == name) return &command;
+    return nullptr;
+}
+
+void RegisterConsoleBuiltins(CommandTable& table) {
+    table.Add({"run", "run FILE",
+               "run the commands of a script (one a line, # comments; - reads "
+               "standard input) in this lifetime",
+               RunScriptCommand});
+}
+
+Console::Console(simpc::SimulatedPc& pc, vidsyn::LibraryState& library, std::ostream& out,
+                 bool json)
+    : pc_(pc), library_(library), out_(out), json_(json) {}
+
+void Console::EmitJson(const nlohmann::ordered_json& object) {
+    nlohmann::ordered_json line;
+    line["command"] = current_;
+    for (auto it = object.begin(); it != object.end(); ++it) line[it.key()] = it.value();
+    out_ << line.dump() << "\n";
+}
+
+CommandStatus Console::Run(const CommandWords& command) {
+    if (command.empty()) return CommandStatus::kDone;
+    CommandWords words(command.begin() + 1, command.end());
+    command_json_ = TakeFlag(words, "--json");
+    current_ = JoinWords(command);
+    const ConsoleCommand* entry = ConsoleCommandTable().Find(command[0]);
+    if (entry == nullptr) {
+        std::cerr << "vidsyn: unknown command \"" << command[0]
+                  << "\" (vidsyn --help lists them)\n";
+        return CommandStatus::kBadUsage;
+    }
+    if (!json()) out_ << "vidsyn> " << current_ << "\n";
+    CommandStatus status = entry->run(*this, words);
+    command_json_ = false;
+    return status;
+}
+
+int Console::RunAll(const std::vector<CommandWords>& commands) {
+    int exit_code = kExitOk;
+    for (const auto& command : commands) {
+        CommandStatus status = Run(command);
+        if (status == CommandStatus::kBadUsage) return kExitUsage;
+        if (status == CommandStatus::kFailed) exit_code = kExitNotFound;
+    }
+    return exit_code;
+}
+
+std::vector<CommandWords> SplitChain(const std::vector<std::string>& words) {
+    std::vector<CommandWords> commands(1);
+    for (const auto& word : words) {
+        if (word == "+") {
+            commands.emplace_back();
+        } else {
+            commands.back().push_back(word);
+        }
+    }
+    std::erase_if(commands, [](const CommandWords& c) { return c.empty(); });
+    return commands;
+}
+
+std::vector<CommandWords> ParseScript(std::istream& in) {
+    std::vector<CommandWords> commands;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        CommandWords command;
+        for (std::string word; words >> word;) command.push_back(word);
+        if (!command.empty()) commands.push_back(std::move(command));
+    }
+    return commands;
+}
+
+bool ParseUnsigned(const std::string& text, std::uint32_t& value) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+    try {
+        std::size_t used = 0;
+        unsigned long long number = std::stoull(text, &used, 0);
+        if (used != text.size() || number > 0xFFFFFFFFull) return false;
+        value = static_cast<std::uint32_t>(number);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TakeFlag(CommandWords& words, const std::string& name) {
+    bool found = false;
+    std::erase_if(words, [&](const std::string& word) {
+        if (word != name) return false;
+        found = true;
+        return true;
+    });
+    return found;
+}
+
+bool TakeNumberOption(Console& console, CommandWords& words, const std::string& name,
+                      std::uint32_t& value, bool* found) {
+    if (found) *found = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] != name) continue;
+        if (i + 1 >= words.size() || !ParseUnsigned(words[i + 1], value)) {
+            UsageError(console, name + " needs a number");
+            return false;
+        }
+        words.erase(words.begin() + static_cast<std::ptrdiff_t>(i),
+                    words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        if (found) *found = true;
+        return true;
+    }
+    return true;
+}
+
+CommandStatus UsageError(Console& console, const std::string& message) {
+    std::cerr << "vidsyn: " << console.current_command() << ": " << message << "\n";
+    return CommandStatus::kBadUsage;
+}
+
+}  // namespace vidsyn_tool

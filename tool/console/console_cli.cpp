@@ -1,0 +1,55 @@
+// The console on the tool's command line: every console command is a subcommand of the tool
+// whose words (up to the end, "+" words included) go to the console; and the lifetime the
+// console runs in.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "simpc/simulated_pc.h"
+#include "tool/console/console.h"
+#include "tool/machine/machine_session.h"
+#include "tool/tool_context.h"
+#include "vidsyn/vidsyn.h"
+
+namespace vidsyn_tool {
+
+namespace {
+
+std::string HelpFooter() {
+    return "Console commands run in one library lifetime: start-up on the machine, the "
+           "driver's resources handed over, then the commands in order. Join several with a "
+           "\"+\" word (vidsyn set 1024x768x16 + zoom on + regs), or put them in a script, one "
+           "a line with # comments, and run it with: vidsyn run FILE (- for standard input). "
+           "--json before the command prints one JSON object per command; after a command's "
+           "name, for that command only.";
+}
+
+}  // namespace
+
+int RunConsoleLifetime(const ToolOptions& options, const std::vector<CommandWords>& commands) {
+    auto session = MachineSession::Open(options, std::cerr);
+    if (!session) return kExitNotFound;
+    // The display driver hands its resources over before its first mode set; the selector
+    // of the memory-mapped window is the one the simulated card answers to.
+    DriverResources resources = {};
+    resources.mmio_selector = session->pc().config().mmio_selector;
+    VIDSYN(VIDSYN_SET_RESOURCES, 0, &resources);
+    Console console(session->pc(), session->lib(), std::cout, options.json);
+    return console.RunAll(commands);
+}
+
+void RegisterConsoleCommands(CLI::App& app, ToolOptions& options, int* exit_code) {
+    app.footer(HelpFooter());
+    for (const ConsoleCommand& command : ConsoleCommandTable().commands()) {
+        auto* sub = app.add_subcommand(command.name, command.summary + "  [" + command.usage + "]");
+        sub->prefix_command();
+        sub->group("Console commands");
+        std::string name = command.name;
+        sub->callback([sub, name, &options, exit_code] {
+            std::vector<std::string> words{name};
+            for (const auto& word : sub->remaining()) words.push_back(word);
+            *exit_code = RunConsoleLifetime(options, SplitChain(words));
+        });
+    }
+}
+
+}  // namespace vidsyn_tool

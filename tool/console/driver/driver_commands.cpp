@@ -1,0 +1,256 @@
+// The display driver's commands of the console: each calls one service through the exported
+// VIDSYN entry, as a display driver does, and prints the result code with its meaning and
+// the record as the library completed it.
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <sstream>
+
+#include "tool/console/console.h"
+#include "tool/console/console_output.h"
+#include "tool/console/driver/driver_reports.h"
+#include "vidsyn/vidsyn.h"
+
+namespace vidsyn_tool {
+
+namespace {
+
+// Parses "1024x768x16".
+bool ParseModeText(const std::string& text, ModeRequest& mode) {
+    unsigned width = 0, height = 0, bpp = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%ux%ux%u%c", &width, &height, &bpp, &tail) != 3) return false;
+    if (width > 0xFFFF || height > 0xFFFF || bpp > 0xFFFF) return false;
+    mode = ModeRequest{};
+    mode.width = static_cast<std::uint16_t>(width);
+    mode.height = static_cast<std::uint16_t>(height);
+    mode.bpp = static_cast<std::uint16_t>(bpp);
+    return true;
+}
+
+// WxHxB [--virtual N] -> a request.
+bool ParseModeWords(Console& console, CommandWords& words, ModeRequest& mode) {
+    std::uint32_t virtual_width = 0;
+    if (!TakeNumberOption(console, words, "--virtual", virtual_width, nullptr)) return false;
+    if (words.size() != 1 || !ParseModeText(words[0], mode)) {
+        UsageError(console, "expected a mode as WIDTHxHEIGHTxBPP, for example 1024x768x16");
+        return false;
+    }
+    if (virtual_width > 0xFFFF) {
+        UsageError(console, "--virtual takes at most 65535 pixels");
+        return false;
+    }
+    mode.virtual_width = static_cast<std::uint16_t>(virtual_width);
+    return true;
+}
+
+CommandStatus EnableCommand(Console& console, CommandWords& words) {
+    std::uint32_t level = 0;
+    std::uint32_t count = 13;
+    if (!TakeNumberOption(console, words, "--count", count, nullptr))
+        return CommandStatus::kBadUsage;
+    if (words.size() > 1 || (words.size() == 1 && !ParseUnsigned(words[0], level)) ||
+        level > 0xFFFF || count > 0xFFFF)
+        return UsageError(console, "usage: enable [LEVEL] [--count WORDS]");
+    DriverInfo info = {};
+    info.count = static_cast<std::uint16_t>(count);
+    std::int16_t result = VIDSYN(VIDSYN_ENABLE, static_cast<std::uint16_t>(level), &info);
+    nlohmann::ordered_json fields;
+    fields["count"] = info.count;
+    if (info.count >= 5) {
+        fields["identified"] = info.identified;
+        fields["card_memory"] = info.card_memory;
+        fields["depth_mask"] = info.depth_mask;
+        fields["one"] = info.one;
+    }
+    if (info.count >= 13) {
+        fields["card_id"] = info.card_id;
+        fields["zero"] = info.zero;
+        fields["chip_id"] = info.chip_id;
+        fields["pll"] = info.pll;
+        fields["dac_type"] = info.dac_type;
+    }
+    PrintServiceResult(console, "Enable", ResultKind::kLevel, result,
+                       {{"driver info", fields, {"depth_mask", "card_id", "chip_id"}}});
+    return CommandStatus::kDone;
+}
+
+CommandStatus InfoCommand(Console& console, CommandWords& words) {
+    if (!words.empty()) return UsageError(console, "info takes no arguments");
+    LibraryInfo info = {};
+    std::int16_t result = VIDSYN(VIDSYN_GET_INFO, 0, &info);
+    char signature[5] = {};
+    std::memcpy(signature, &info.signature_low, 4);
+    nlohmann::ordered_json fields;
+    fields["signature"] = signature;
+    fields["signature_low"] = info.signature_low;
+    fields["signature_high"] = info.signature_high;
+    fields["interface_version"] = info.interface_version;
+    fields["level"] = info.level;
+    fields["first_extended"] = info.first_extended;
+    fields["last_extended"] = info.last_extended;
+    PrintServiceResult(console, "GetInfo", ResultKind::kPlain, result,
+                       {{"library info",
+                         fields,
+                         {"signature_low", "signature_high", "interface_version", "level",
+                          "first_extended", "last_extended"}}});
+    return CommandStatus::kDone;
+}
+
+CommandStatus ReserveCommand(Console& console, CommandWords& words) {
+    std::uint32_t lines = 0, bytes = 0;
+    if (words.size() != 2 || !ParseUnsigned(words[0], lines) || !ParseUnsigned(words[1], bytes) ||
+        lines > 0xFFFF)
+        return UsageError(console, "usage: reserve LINES BYTES");
+    MemoryReservation reservation = {0, static_cast<std::uint16_t>(lines), bytes};
+    std::int16_t result = VIDSYN(VIDSYN_RESERVE_MEMORY, 0, &reservation);
+    nlohmann::ordered_json fields;
+    fields["extra_lines"] = reservation.extra_lines;
+    fields["reserved_bytes"] = reservation.reserved_bytes;
+    PrintServiceResult(console, "ReserveMemory", ResultKind::kPlain, result,
+                       {{"reservation", fields}});
+    return CommandStatus::kDone;
+}
+
+CommandStatus FindCommand(Console& console, CommandWords& words) {
+    ModeRequest mode;
+    if (!ParseModeWords(console, words, mode)) return CommandStatus::kBadUsage;
+    std::int16_t result = VIDSYN(VIDSYN_FIND_MODE, 0, &mode);
+    PrintServiceResult(console, "FindMode", ResultKind::kMode, result,
+                       {{"mode", ModeFields(&mode)}});
+    return CommandStatus::kDone;
+}
+
+CommandStatus SetCommand(Console& console, CommandWords& words) {
+    ModeRequest mode;
+    if (!ParseModeWords(console, words, mode)) return CommandStatus::kBadUsage;
+    ReportModeSet(console, mode);
+    return CommandStatus::kDone;
+}
+
+CommandStatus ZoomCommand(Console& console, CommandWords& words) {
+    bool report = TakeFlag(words, "--report");
+    std::uint16_t flags = 0;
+    if (words.size() != 1) return UsageError(console, "usage: zoom on|off|query|caps [--report]");
+    if (words[0] == "on")
+        flags = 0x0001;
+    else if (words[0] == "off")
+        flags = 0x0000;
+    else if (words[0] == "query")
+        flags = 0x0100;
+    else if (words[0] == "caps")
+        flags = 0x4000;
+    else
+        return UsageError(console, "usage: zoom on|off|query|caps [--report]");
+    if (report) flags |= 0x8000;
+    ModeRequest mode = {};
+    ZoomRequest request = {&mode, 0, 0};
+    std::int16_t result = VIDSYN(VIDSYN_ZOOM, flags, &request);
+    nlohmann::ordered_json fields = ModeFields(&mode);
+    fields["state"] = request.state;
+    fields["magnification"] = request.magnification;
+    bool query = (flags & 0x4100) != 0;
+    PrintServiceResult(console, "Zoom " + Hex(flags, 4),
+                       query ? ResultKind::kQuery : ResultKind::kPlain, result, {{"zoom", fields}});
+    return CommandStatus::kDone;
+}
+
+CommandStatus OutputCommand(Console& console, CommandWords& words) {
+    bool report = TakeFlag(words, "--report");
+    std::uint16_t flags = 0;
+    if (words.size() != 1) return UsageError(console, "usage: output tv|monitor|query [--report]");
+    if (words[0] == "tv")
+        flags = 0x0001;
+    else if (words[0] == "monitor")
+        flags = 0x0000;
+    else if (words[0] == "query")
+        flags = 0x0100;
+    else
+        return UsageError(console, "usage: output tv|monitor|query [--report]");
+    if (report) flags |= 0x8000;
+    ModeRequest mode = {};
+    std::int16_t result = VIDSYN(VIDSYN_SELECT_OUTPUT, flags, &mode);
+    PrintServiceResult(console, "SelectOutput " + Hex(flags, 4),
+                       flags & 0x0100 ? ResultKind::kQuery : ResultKind::kPlain, result,
+                       {{"mode", ModeFields(&mode)}});
+    return CommandStatus::kDone;
+}
+
+CommandStatus LeaveCommand(Console& console, CommandWords& words) {
+    if (!words.empty()) return UsageError(console, "leave takes no arguments");
+    std::int16_t result = VIDSYN(VIDSYN_LEAVE_MODE, 0, nullptr);
+    PrintServiceResult(console, "LeaveMode", ResultKind::kPlain, result, {});
+    return CommandStatus::kDone;
+}
+
+CommandStatus RestoreCommand(Console& console, CommandWords& words) {
+    if (!words.empty()) return UsageError(console, "restore takes no arguments");
+    ModeRequest mode = {};
+    std::int16_t result = VIDSYN(VIDSYN_RESTORE_MODE, 0, &mode);
+    PrintServiceResult(console, "RestoreMode", ResultKind::kMode, result,
+                       {{"mode", ModeFields(&mode)}});
+    return CommandStatus::kDone;
+}
+
+CommandStatus PowerCommand(Console& console, CommandWords& words) {
+    std::uint32_t state = 0;
+    if (words.size() != 1 || !ParseUnsigned(words[0], state) || state > 0xFFFF)
+        return UsageError(console, "usage: power 0|1|2|3|0x8000");
+    std::int16_t result =
+        VIDSYN(VIDSYN_SET_POWER_STATE, static_cast<std::uint16_t>(state), nullptr);
+    PrintServiceResult(console, "SetPowerState " + Hex(state, 4), ResultKind::kPlain, result, {});
+    return CommandStatus::kDone;
+}
+
+CommandStatus ModeNameCommand(Console& console, CommandWords& words) {
+    if (!words.empty()) return UsageError(console, "modename takes no arguments");
+    unsigned char buffer[40] = {};
+    std::int16_t result = VIDSYN(VIDSYN_GET_MODE_NAME, 0, buffer);
+    nlohmann::ordered_json fields;
+    fields["name"] = std::string(reinterpret_cast<const char*>(buffer),
+                                 strnlen(reinterpret_cast<const char*>(buffer), sizeof buffer));
+    std::string bytes;
+    for (unsigned char b : buffer) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        bytes += two;
+    }
+    fields["bytes"] = bytes;
+    PrintServiceResult(console, "GetModeName", ResultKind::kPlain, result, {{"name", fields}});
+    return CommandStatus::kDone;
+}
+
+}  // namespace
+
+void RegisterDriverCommands(CommandTable& table) {
+    table.Add({"enable", "enable [LEVEL] [--count WORDS]",
+               "Enable (code 1): start the driver's conversation and fill DriverInfo",
+               EnableCommand});
+    table.Add(
+        {"info", "info", "GetInfo (code 4): the library's signature and interface", InfoCommand});
+    table.Add({"reserve", "reserve LINES BYTES",
+               "ReserveMemory (code 3): extra lines per mode and bytes kept from the picture",
+               ReserveCommand});
+    table.Add({"find", "find WxHxB [--virtual N]",
+               "FindMode (code 5): the mode a wish gets, without programming it", FindCommand});
+    table.Add({"set", "set WxHxB [--virtual N]",
+               "SetMode (code 6): choose and program a mode, with a report of what it did",
+               SetCommand});
+    table.Add({"zoom", "zoom on|off|query|caps [--report]",
+               "Zoom (code 0x1000): magnify by 2, or ask; --report changes nothing", ZoomCommand});
+    table.Add(
+        {"output", "output tv|monitor|query [--report]",
+         "SelectOutput (code 0x1001): switch between monitor and TV; --report changes nothing",
+         OutputCommand});
+    table.Add({"leave", "leave", "LeaveMode (code 7): take the card out of its accelerated mode",
+               LeaveCommand});
+    table.Add({"restore", "restore", "RestoreMode (code 8): set the last mode again, zoom included",
+               RestoreCommand});
+    table.Add({"power", "power 0|1|2|3|0x8000",
+               "SetPowerState (code 11): move the card to a power state", PowerCommand});
+    table.Add({"modename", "modename", "GetModeName (code 0x1002): the current mode's name",
+               ModeNameCommand});
+    RegisterRawCallCommand(table);
+}
+
+}  // namespace vidsyn_tool

@@ -1,0 +1,69 @@
+// Opening and closing a library session on a simulated PC.
+#include "tool/machine/machine_session.h"
+
+#include <ostream>
+#include <random>
+#include <system_error>
+
+#include "vidsyn/service/library.h"
+
+namespace vidsyn_tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh copy of the bundled example machine in the temporary directory.
+fs::path CopyExampleMachine(std::ostream& errors) {
+    std::random_device random;
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path folder =
+            fs::temp_directory_path(ec) / ("vidsyn-example-" + std::to_string(random()));
+        if (!fs::create_directory(folder, ec)) continue;
+        fs::copy(VIDSYN_EXAMPLE_MACHINE, folder, fs::copy_options::recursive, ec);
+        if (!ec) return folder;
+        errors << "vidsyn: cannot copy the example machine: " << ec.message() << "\n";
+        fs::remove_all(folder, ec);
+        return {};
+    }
+    errors << "vidsyn: cannot make a temporary folder for the example machine\n";
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<MachineSession> MachineSession::Open(const ToolOptions& options,
+                                                     std::ostream& errors) {
+    std::unique_ptr<MachineSession> session(new MachineSession);
+    if (options.machine_dir.empty()) {
+        session->folder_ = CopyExampleMachine(errors);
+        if (session->folder_.empty()) return nullptr;
+        session->temporary_ = true;
+    } else {
+        session->folder_ = options.machine_dir;
+    }
+    simpc::LoadErrors load_errors;
+    session->pc_ = simpc::SimulatedPc::Load(session->folder_, load_errors);
+    if (!session->pc_) {
+        for (const auto& error : load_errors) errors << error.Text() << "\n";
+        return nullptr;
+    }
+    vidsyn::service::LoadGlobalLibrary(session->pc_.get());
+    return session;
+}
+
+MachineSession::~MachineSession() {
+    if (pc_ && vidsyn::service::GlobalLibrary().platform == pc_.get())
+        vidsyn::service::GlobalLibrary().platform = nullptr;
+    if (temporary_) {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+}
+
+vidsyn::LibraryState& MachineSession::lib() {
+    return vidsyn::service::GlobalLibrary();
+}
+
+}  // namespace vidsyn_tool
