@@ -1,18 +1,16 @@
-// Reading machine.ini: inih splits the lines, a table of keys checks and stores each value.
+// The keys of machine.ini: a table that checks and stores each value.
 #include "simpc/machine_config.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <set>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "simpc/dos_path.h"
-#include "simpc/ini_text.h"
 
 namespace simpc {
 namespace {
@@ -65,17 +63,7 @@ bool IsAbsoluteDosFolder(std::string_view value) {
     return ParseDosPath(value, DosPath{}).has_value();
 }
 
-struct Parser {
-    MachineConfig config;
-    LoadErrors* errors;
-    std::string label;
-    int line = 0;  // the line that inih is working on
-    std::set<std::string> seen;
-
-    void Error(const std::string& message) { errors->push_back({label, line, message}); }
-};
-
-using KeySetter = std::function<bool(Parser&, std::string_view)>;
+using KeySetter = std::function<bool(MachineConfig&, std::string_view)>;
 
 // What each key accepts, for the error message, and how it is stored.
 struct KeyRule {
@@ -87,17 +75,17 @@ struct KeyRule {
 
 template <typename Field>
 KeySetter Number(Field MachineConfig::*field, std::uint32_t max) {
-    return [field, max](Parser& p, std::string_view v) {
+    return [field, max](MachineConfig& c, std::string_view v) {
         auto n = ParseUnsigned(v, max);
-        if (n) p.config.*field = static_cast<Field>(*n);
+        if (n) c.*field = static_cast<Field>(*n);
         return n.has_value();
     };
 }
 
 KeySetter YesNo(bool MachineConfig::*field) {
-    return [field](Parser& p, std::string_view v) {
+    return [field](MachineConfig& c, std::string_view v) {
         auto b = ParseYesNo(v);
-        if (b) p.config.*field = *b;
+        if (b) c.*field = *b;
         return b.has_value();
     };
 }
@@ -105,33 +93,33 @@ KeySetter YesNo(bool MachineConfig::*field) {
 const std::vector<KeyRule>& Rules() {
     static const std::vector<KeyRule> rules = {
         {"windows", "version", "a version such as 3.95 or 3.10",
-         [](Parser& p, std::string_view v) { return ParseVersion(v, p.config); }},
+         [](MachineConfig& c, std::string_view v) { return ParseVersion(v, c); }},
         {"windows", "directory", "an absolute DOS path such as C:\\WINDOWS",
-         [](Parser& p, std::string_view v) {
+         [](MachineConfig& c, std::string_view v) {
              if (!IsAbsoluteDosFolder(v)) return false;
-             p.config.windows_directory = v;
+             c.windows_directory = v;
              return true;
          }},
         {"card", "detect", "yes or no", YesNo(&MachineConfig::card_detect)},
         {"card", "id", "a number from 0 to 0xFFFF", Number(&MachineConfig::card_id, 0xFFFF)},
         {"card", "text", "a text of at most 81 characters",
-         [](Parser& p, std::string_view v) {
+         [](MachineConfig& c, std::string_view v) {
              if (v.size() > kMaxCardText) return false;
-             p.config.card_text = v;
+             c.card_text = v;
              return true;
          }},
         {"card", "memory", "a size in MiB from 1 to 64",
-         [](Parser& p, std::string_view v) {
+         [](MachineConfig& c, std::string_view v) {
              auto n = ParseUnsigned(v, 64);
              if (!n || *n == 0) return false;
-             p.config.card_memory_mib = *n;
+             c.card_memory_mib = *n;
              return true;
          }},
         {"card", "selector", "a selector from 1 to 0xFFFF",
-         [](Parser& p, std::string_view v) {
+         [](MachineConfig& c, std::string_view v) {
              auto n = ParseUnsigned(v, 0xFFFF);
              if (!n || *n == 0) return false;
-             p.config.mmio_selector = static_cast<std::uint16_t>(*n);
+             c.mmio_selector = static_cast<std::uint16_t>(*n);
              return true;
          }},
         {"card", "retrace", "yes or no", YesNo(&MachineConfig::card_retrace)},
@@ -148,49 +136,14 @@ const std::vector<KeyRule>& Rules() {
     return rules;
 }
 
-void StoreDevnode(Parser& p, std::string_view name, std::string_view value) {
+// Stores a [devnodes] line; returns what is wrong with it, or an empty text.
+std::string StoreDevnode(MachineConfig& config, std::string_view name, std::string_view value) {
     auto devnode = ParseUnsigned(name, 0xFFFFFFFFu);
-    if (!devnode) {
-        p.Error("devnode '" + std::string(name) + "' is not a number");
-    } else if (value.empty() || value.size() > 193) {
-        p.Error("device identifier of devnode " + std::string(name) +
-                " must be 1 to 193 characters");
-    } else {
-        p.config.devnodes[*devnode] = value;
-    }
-}
-
-bool IsKnownSection(const std::string& lower_name) {
-    for (const char* known : {"windows", "card", "bios", "display", "devnodes", "user"})
-        if (lower_name == known) return true;
-    return false;
-}
-
-void Handle(Parser& p, const IniEntry& entry) {
-    p.line = entry.line;
-    const char* section_text = entry.section;
-    const char* name_text = entry.name;
-    const char* value_text = entry.value;
-    const std::string section = Lower(section_text);
-    const std::string name = Lower(name_text);
-    if (!p.seen.insert(section + "\n" + name).second) {
-        p.Error("key '" + std::string(name_text) + "' appears twice in [" + section_text + "]");
-        return;
-    }
-    if (section == "devnodes") {
-        StoreDevnode(p, name_text, value_text);
-        return;
-    }
-    for (const KeyRule& rule : Rules()) {
-        if (section != rule.section || name != rule.key) continue;
-        if (!rule.set(p, value_text))
-            p.Error(std::string(rule.key) + "=" + value_text + ": expected " + rule.expected);
-        return;
-    }
-    if (section.empty())
-        p.Error("key '" + std::string(name_text) + "' comes before any [section]");
-    else if (IsKnownSection(section))  // an unknown section is reported at its header
-        p.Error("unknown key '" + std::string(name_text) + "' in [" + section_text + "]");
+    if (!devnode) return "devnode '" + std::string(name) + "' is not a number";
+    if (value.empty() || value.size() > 193)
+        return "device identifier of devnode " + std::string(name) + " must be 1 to 193 characters";
+    config.devnodes[*devnode] = value;
+    return {};
 }
 
 }  // namespace
@@ -201,40 +154,29 @@ std::uint32_t MachineConfig::VersionCode() const {
     return (dos << 16) | (static_cast<std::uint32_t>(windows_minor) << 8) | windows_major;
 }
 
-MachineConfig ParseMachineConfig(const std::string& text, const std::string& file_label,
-                                 LoadErrors& errors) {
-    Parser parser{MachineConfig{}, &errors, file_label, 0, {}};
-    const std::size_t before = errors.size();
-    ParseIniText(
-        text, [&](const IniEntry& entry) { Handle(parser, entry); },
-        [&](int line, const std::string& message) {
-            errors.push_back({file_label, line, message});
-        },
-        [&](const std::string& name, int line) {
-            if (!IsKnownSection(Lower(name)))
-                errors.push_back({file_label, line, "unknown section [" + name + "]"});
-        });
-    std::stable_sort(errors.begin() + static_cast<long>(before), errors.end(),
-                     [](const LoadError& a, const LoadError& b) { return a.line < b.line; });
-    return parser.config;
+bool IsMachineSection(std::string_view name) {
+    const std::string lower = Lower(name);
+    for (const char* known : {"windows", "card", "bios", "display", "devnodes", "user"})
+        if (lower == known) return true;
+    return false;
 }
 
-bool ReadWholeFile(const std::filesystem::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    text = content.str();
-    return !in.bad();
-}
-
-MachineConfig LoadMachineConfig(const std::filesystem::path& file, LoadErrors& errors) {
-    std::string text;
-    if (!ReadWholeFile(file, text)) {
-        errors.push_back({file.string(), 0, "cannot be read (a machine folder needs one)"});
-        return MachineConfig{};
+std::string SetMachineKey(MachineConfig& config, std::string_view section_text,
+                          std::string_view name_text, std::string_view value_text) {
+    const std::string section = Lower(section_text);
+    const std::string name = Lower(name_text);
+    if (section == "devnodes") return StoreDevnode(config, name_text, value_text);
+    for (const KeyRule& rule : Rules()) {
+        if (section != rule.section || name != rule.key) continue;
+        if (rule.set(config, value_text)) return {};
+        return std::string(rule.key) + "=" + std::string(value_text) + ": expected " +
+               rule.expected;
     }
-    return ParseMachineConfig(text, file.string(), errors);
+    if (section.empty()) return "key '" + std::string(name_text) + "' comes before any [section]";
+    if (IsMachineSection(section))  // an unknown section is reported at its header
+        return "unknown key '" + std::string(name_text) + "' in [" + std::string(section_text) +
+               "]";
+    return {};
 }
 
 }  // namespace simpc

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "simpc/load_error.h"
 
@@ -43,6 +44,14 @@ struct MachineConfig {
 };
 
 constexpr std::size_t kMaxCardText = 81;  // hw_detect function 7 fills 82 bytes with its NUL
+
+// Stores one key of a section (names compared without regard to case; [devnodes] takes any
+// devnode number). Returns what is wrong with the line, or an empty text when it was stored
+// or belongs to an unknown section (reported at its header).
+std::string SetMachineKey(MachineConfig& config, std::string_view section, std::string_view key,
+                          std::string_view value);
+// Whether machine.ini has a section of this name.
+bool IsMachineSection(std::string_view name);
 
 // Parses machine.ini text; errors name file_label and the line.
 MachineConfig ParseMachineConfig(const std::string& text, const std::string& file_label,

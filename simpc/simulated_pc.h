@@ -6,12 +6,8 @@
 // operation to its part, advances virtual time by a fixed cost per port and memory-mapped
 // access (virtual_time.h), and keeps the records that tests and the tool read back.
 //
-// The video BIOS (interrupt 10h): function 00h (AH = 0, mode in AL) and function 4F02h (mode
-// in BX) set a mode: the call is recorded and the card's registers go back to the plain text
-// mode state (the BIOS's own mode tables are not modelled, so every mode leaves the registers
-// of mode 03h); 4F02h answers AX = 004Fh. Function 4F80h answers the vendor signature in AX
-// and DX when the machine has [bios] signature=yes. Any other call leaves the registers
-// unchanged.
+// The hardware (card, timer, BIOS, virtual devices) is SimulatedHardware; this class owns one
+// and forwards those operations to it.
 #pragma once
 
 #include <cstdint>
@@ -21,27 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "simpc/aux_port.h"
-#include "simpc/card_registers.h"
-#include "simpc/clock_synth.h"
-#include "simpc/crtc_timing.h"
 #include "simpc/dos_drives.h"
 #include "simpc/load_error.h"
 #include "simpc/machine_config.h"
-#include "simpc/pit_timer.h"
 #include "simpc/registry.h"
-#include "simpc/retrace_model.h"
-#include "simpc/trace.h"
+#include "simpc/simulated_hardware.h"
 #include "vidsyn/platform/platform.h"
 
 namespace simpc {
-
-// One interrupt 10h call: the registers as given and as the BIOS left them.
-struct BiosCall {
-    vidsyn::BiosRegisters in;
-    vidsyn::BiosRegisters out;
-    std::uint64_t time_ns = 0;
-};
 
 // A message the library posted through USER's "PostMessage".
 struct PostedMessage {
@@ -98,52 +81,65 @@ class SimulatedPc : public vidsyn::Platform {
                                std::uint32_t size) override;
     std::int32_t RegCloseKey(vidsyn::HKEY key) override;
 
-    std::uint32_t GetVxdEntryPoint(std::uint16_t device_id) override;
-    std::uint16_t GetCurrentVmId() override;
-    void CallVxd(std::uint32_t entry, vidsyn::VxdRegisters& registers) override;
+    // The hardware answers these.
+    std::uint32_t GetVxdEntryPoint(std::uint16_t device_id) override {
+        return hardware_.GetVxdEntryPoint(device_id);
+    }
+    std::uint16_t GetCurrentVmId() override { return hardware_.GetCurrentVmId(); }
+    void CallVxd(std::uint32_t entry, vidsyn::VxdRegisters& registers) override {
+        hardware_.CallVxd(entry, registers);
+    }
     std::uint16_t CallConfigManager(std::uint32_t entry, std::uint16_t function,
                                     std::uint32_t devnode, void* buffer, std::uint32_t length,
-                                    std::uint32_t flags) override;
-
-    void Int10(vidsyn::BiosRegisters& registers) override;
-
-    std::uint8_t InByte(std::uint16_t port) override;
-    void OutByte(std::uint16_t port, std::uint8_t value) override;
-    std::uint16_t InWord(std::uint16_t port) override;
-    void OutWord(std::uint16_t port, std::uint16_t value) override;
-    std::uint32_t ReadMmio32(std::uint16_t selector, std::uint16_t offset) override;
-    void WriteMmio32(std::uint16_t selector, std::uint16_t offset, std::uint32_t value) override;
+                                    std::uint32_t flags) override {
+        return hardware_.CallConfigManager(entry, function, devnode, buffer, length, flags);
+    }
+    void Int10(vidsyn::BiosRegisters& registers) override { hardware_.Int10(registers); }
+    std::uint8_t InByte(std::uint16_t port) override { return hardware_.InByte(port); }
+    void OutByte(std::uint16_t port, std::uint8_t value) override {
+        hardware_.OutByte(port, value);
+    }
+    std::uint16_t InWord(std::uint16_t port) override { return hardware_.InWord(port); }
+    void OutWord(std::uint16_t port, std::uint16_t value) override {
+        hardware_.OutWord(port, value);
+    }
+    std::uint32_t ReadMmio32(std::uint16_t selector, std::uint16_t offset) override {
+        return hardware_.ReadMmio32(selector, offset);
+    }
+    void WriteMmio32(std::uint16_t selector, std::uint16_t offset, std::uint32_t value) override {
+        hardware_.WriteMmio32(selector, offset, value);
+    }
 
     // --- What tests and the tool read back.
-    const MachineConfig& config() const { return config_; }
+    const MachineConfig& config() const { return hardware_.config(); }
     // The machine folder; empty for ForHostFiles.
     const std::filesystem::path& folder() const { return folder_; }
     DosDrives& drives() { return drives_; }
     const DosDrives& drives() const { return drives_; }
 
     // The card: registers (sr, cr, gr, ar, misc, dac_mask), lock and selector counters.
-    CardRegisters& card() { return card_; }
-    const CardRegisters& card() const { return card_; }
-    const CardCounters& counters() const { return card_.counters; }
+    CardRegisters& card() { return hardware_.card(); }
+    const CardRegisters& card() const { return hardware_.card(); }
+    const CardCounters& counters() const { return hardware_.card().counters; }
     // Memory-mapped registers written so far, by offset.
-    const std::map<std::uint16_t, std::uint32_t>& mmio() const { return mmio_; }
+    const std::map<std::uint16_t, std::uint32_t>& mmio() const { return hardware_.mmio(); }
     // The selector through which the memory-mapped window answers ([card] selector).
-    std::uint16_t mmio_selector() const { return config_.mmio_selector; }
-    ProgrammedClocks clocks() const { return ReadProgrammedClocks(card_); }
-    CrtcTiming crtc_timing() const { return DecodeCrtcTiming(card_); }
-    FrameTiming frame_timing() const { return ComputeFrameTiming(card_); }
-    const PitTimer& timer() const { return timer_; }
+    std::uint16_t mmio_selector() const { return config().mmio_selector; }
+    ProgrammedClocks clocks() const { return ReadProgrammedClocks(card()); }
+    CrtcTiming crtc_timing() const { return DecodeCrtcTiming(card()); }
+    FrameTiming frame_timing() const { return ComputeFrameTiming(card()); }
+    const PitTimer& timer() const { return hardware_.timer(); }
 
     // Virtual time since power-on.
-    std::uint64_t time_ns() const { return now_ns_; }
-    double time_us() const { return static_cast<double>(now_ns_) / 1000.0; }
-    void AdvanceTime(std::uint64_t ns) { now_ns_ += ns; }
+    std::uint64_t time_ns() const { return hardware_.time_ns(); }
+    double time_us() const { return static_cast<double>(time_ns()) / 1000.0; }
+    void AdvanceTime(std::uint64_t ns) { hardware_.AdvanceTime(ns); }
 
     // What the aux port's devices received, in order.
-    const std::vector<BusMessage>& bus_messages() const { return aux_.messages(); }
-    const std::vector<ClockWord>& clock_words() const { return aux_.clock_words(); }
+    const std::vector<BusMessage>& bus_messages() const { return hardware_.aux().messages(); }
+    const std::vector<ClockWord>& clock_words() const { return hardware_.aux().clock_words(); }
 
-    const std::vector<BiosCall>& bios_calls() const { return bios_calls_; }
+    const std::vector<BiosCall>& bios_calls() const { return hardware_.bios_calls(); }
     const std::vector<PostedMessage>& posted_messages() const { return posted_; }
     int loaded_module_count() const { return hw_detect_loads_; }
 
@@ -154,38 +150,20 @@ class SimulatedPc : public vidsyn::Platform {
     bool SaveRegistry() const;
 
     // The trace since the last Take: raw entries, and the folded text.
-    const Trace& trace() const { return trace_; }
-    std::string TraceText() const;
+    const Trace& trace() const { return hardware_.trace(); }
+    std::string TraceText() const { return hardware_.TraceText(); }
     // The folded text of the trace since the last call, which then starts afresh.
-    std::string TakeTraceText();
+    std::string TakeTraceText() { return hardware_.TakeTraceText(); }
     // Turns recording off (or on again), for long runs that need no trace.
-    void set_trace_enabled(bool on) { trace_.enabled = on; }
+    void set_trace_enabled(bool on) { hardware_.set_trace_enabled(on); }
 
   private:
-    std::uint64_t Tick();  // the time of an access, advancing the clock past it
-    // A poll that repeats the previous one skips ahead to when its answer can change.
-    void SkipRepeatedPoll(std::uint16_t port, bool is_read, std::uint8_t value);
-    std::uint8_t ReadPort(std::uint16_t port, std::uint64_t now);
-    bool WritePort(std::uint16_t port, std::uint8_t value, std::uint64_t now);
-    void RecordPort(TraceKind kind, std::uint16_t port, std::uint32_t value, std::uint64_t now,
-                    std::uint8_t index, bool index_write, bool ignored);
-    void Note(std::string text);
-    bool MmioReachable(std::uint16_t selector, std::uint16_t offset);
+    void Note(std::string text) { hardware_.Note(std::move(text)); }
 
     std::filesystem::path folder_;
     DosDrives drives_;
-    MachineConfig config_;
     Registry registry_;
-    CardRegisters card_;
-    PitTimer timer_;
-    AuxPort aux_;
-    Trace trace_;
-    std::uint64_t now_ns_ = 0;
-    // The previous port access, for recognising a polling loop.
-    std::uint16_t last_port_ = 0;
-    bool last_was_read_ = false;
-    std::map<std::uint16_t, std::uint32_t> mmio_;
-    std::vector<BiosCall> bios_calls_;
+    SimulatedHardware hardware_;
     int hw_detect_loads_ = 0;  // LoadLibrary("tavkhw.dll") not yet freed
     std::vector<PostedMessage> posted_;
 };

@@ -1,5 +1,5 @@
-// The simulated Windows of the PC: files, SYSTEM.INI, modules, the registry functions and
-// the Windows 95 virtual devices, each traced as an event.
+// The simulated Windows of the PC: files, SYSTEM.INI, modules and the registry functions,
+// each traced as an event.
 #include <cctype>
 #include <cstring>
 
@@ -19,19 +19,6 @@ constexpr HMODULE kFileNotFound = 2;
 constexpr FarProc kPostMessageProc = 0x04000001;
 constexpr FarProc kHwDetectProc = 0x10000001;
 
-// Protected-mode entry points of the virtual devices.
-constexpr std::uint32_t kDisplayEntry = 0x00280100;
-constexpr std::uint32_t kConfigManagerEntry = 0x00280200;
-constexpr std::uint16_t kSystemVm = 1;
-
-// Configuration Manager results.
-constexpr std::uint16_t CR_SUCCESS = 0x00;
-constexpr std::uint16_t CR_NO_SUCH_DEVNODE = 0x0D;
-constexpr std::uint16_t CR_FAILURE = 0x13;
-constexpr std::uint16_t CR_BUFFER_SMALL = 0x1A;
-
-constexpr std::size_t kDisplayInfoSize = 50;
-
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -47,15 +34,6 @@ std::string_view ModuleFileName(std::string_view name) {
     return cut == std::string_view::npos ? name : name.substr(cut + 1);
 }
 
-void Put16(std::uint8_t* record, std::size_t offset, std::uint16_t value) {
-    record[offset] = static_cast<std::uint8_t>(value);
-    record[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void Put32(std::uint8_t* record, std::size_t offset, std::uint32_t value) {
-    Put16(record, offset, static_cast<std::uint16_t>(value));
-    Put16(record, offset + 2, static_cast<std::uint16_t>(value >> 16));
-}
 }  // namespace
 
 // ----- Files ---------------------------------------------------------------------------------
@@ -90,19 +68,19 @@ std::int16_t SimulatedPc::RenameFile(const char* from, const char* to) {
 std::int16_t SimulatedPc::GetPrivateProfileString(const char* section, const char* key,
                                                   const char* default_text, char* buffer,
                                                   std::int16_t size, const char* file) {
-    return GetSystemProfileString(drives_, config_.windows_directory, section, key, default_text,
-                                  buffer, size, file);
+    return GetSystemProfileString(drives_, hardware_.config().windows_directory, section, key,
+                                  default_text, buffer, size, file);
 }
 
 std::uint16_t SimulatedPc::GetWindowsDirectory(char* buffer, std::uint16_t size) {
-    const std::string& dir = config_.windows_directory;
+    const std::string& dir = hardware_.config().windows_directory;
     if (!buffer || size < dir.size() + 1) return static_cast<std::uint16_t>(dir.size() + 1);
     std::memcpy(buffer, dir.c_str(), dir.size() + 1);
     return static_cast<std::uint16_t>(dir.size());
 }
 
 std::uint32_t SimulatedPc::GetVersion() {
-    return config_.VersionCode();
+    return hardware_.config().VersionCode();
 }
 
 void SimulatedPc::UnlockData() {}
@@ -110,7 +88,7 @@ void SimulatedPc::UnlockData() {}
 // ----- Modules -------------------------------------------------------------------------------
 
 HMODULE SimulatedPc::LoadLibrary(const char* name) {
-    if (!name || !SameName(ModuleFileName(name), "tavkhw.dll") || !config_.card_detect) {
+    if (!name || !SameName(ModuleFileName(name), "tavkhw.dll") || !hardware_.config().card_detect) {
         Note("LoadLibrary " + Quoted(name) + " -> 2 (file not found)");
         return kFileNotFound;
     }
@@ -123,7 +101,8 @@ FarProc SimulatedPc::GetProcAddress(HMODULE module, const char* name) {
     FarProc proc = 0;
     if (name && module == kHwDetectModule && hw_detect_loads_ > 0 && SameName(name, "hw_detect"))
         proc = kHwDetectProc;
-    if (name && module == kUserModule && config_.user_postmessage && SameName(name, "PostMessage"))
+    if (name && module == kUserModule && hardware_.config().user_postmessage &&
+        SameName(name, "PostMessage"))
         proc = kPostMessageProc;
     Note(Format("GetProcAddress 0x%04X %s -> %s", module, Quoted(name).c_str(),
                 proc ? "found" : "not found"));
@@ -153,9 +132,9 @@ std::uint16_t SimulatedPc::CallHwDetect(FarProc proc, std::uint16_t function, st
     std::uint16_t result = 0xFFFF;
     if (proc == kHwDetectProc && hw_detect_loads_ > 0) {
         if (function == 4) {
-            result = config_.card_id;
+            result = hardware_.config().card_id;
         } else if (function == 7 && buffer) {
-            const std::string& text = config_.card_text;
+            const std::string& text = hardware_.config().card_text;
             std::memcpy(buffer, text.c_str(), std::min(text.size(), kMaxCardText) + 1);
             result = 0;
         }
@@ -235,52 +214,6 @@ std::int32_t SimulatedPc::RegCloseKey(HKEY key) {
     const std::int32_t status = registry_.Close(key);
     Note(Format("RegCloseKey 0x%04X (%s) -> %s", key, name.c_str(), RegResult(status)));
     return status;
-}
-
-// ----- Virtual devices -----------------------------------------------------------------------
-
-std::uint32_t SimulatedPc::GetVxdEntryPoint(std::uint16_t device_id) {
-    std::uint32_t entry = 0;
-    if (device_id == kVxdDisplay && config_.display_device) entry = kDisplayEntry;
-    if (device_id == kVxdConfigManager) entry = kConfigManagerEntry;
-    Note(Format("INT 2Fh AX=1684h BX=%04Xh: entry point %04X:%04X", device_id, entry >> 16,
-                entry & 0xFFFF));
-    return entry;
-}
-
-std::uint16_t SimulatedPc::GetCurrentVmId() {
-    return kSystemVm;
-}
-
-// The display device fills as much of DISPLAYINFO as ECX says the record holds (at most its
-// 50 bytes) and answers EAX = 0; any other call leaves the registers alone.
-void SimulatedPc::CallVxd(std::uint32_t entry, VxdRegisters& registers) {
-    if (entry != kDisplayEntry || !config_.display_device ||
-        registers.eax != VDD_GET_DISPLAY_CONFIG || !registers.es_di)
-        return;
-    std::uint8_t record[kDisplayInfoSize] = {};
-    const std::size_t filled = std::min<std::size_t>(registers.ecx, kDisplayInfoSize);
-    Put16(record, 0, static_cast<std::uint16_t>(filled));
-    Put16(record, 2, config_.display_flags);
-    Put32(record, 4, config_.adapter_devnode);
-    Put32(record, 44, config_.monitor_devnode);
-    std::memcpy(registers.es_di, record, filled);
-    registers.eax = 0;
-    Note(
-        Format("VDD_GET_DISPLAY_CONFIG: %zu bytes, flags 0x%04X, adapter devnode %u, monitor "
-               "devnode %u",
-               filled, config_.display_flags, config_.adapter_devnode, config_.monitor_devnode));
-}
-
-std::uint16_t SimulatedPc::CallConfigManager(std::uint32_t entry, std::uint16_t function,
-                                             std::uint32_t devnode, void* buffer,
-                                             std::uint32_t length, std::uint32_t) {
-    if (entry != kConfigManagerEntry || function != CM_GET_DEVICE_ID || !buffer) return CR_FAILURE;
-    auto it = config_.devnodes.find(devnode);
-    if (it == config_.devnodes.end()) return CR_NO_SUCH_DEVNODE;
-    if (it->second.size() + 1 > length) return CR_BUFFER_SMALL;
-    std::memcpy(buffer, it->second.c_str(), it->second.size() + 1);
-    return CR_SUCCESS;
 }
 
 }  // namespace simpc
