@@ -78,25 +78,25 @@ typedef struct MemoryReservation {
 
 /* LibraryInfo: 12 bytes, filled by GetInfo (code 4). */
 typedef struct LibraryInfo {
-    uint16_t signature_low;   /* first two characters of the vendor signature */
-    uint16_t signature_high;  /* last two characters */
+    uint16_t signature_low;     /* first two characters of the vendor signature */
+    uint16_t signature_high;    /* last two characters */
     uint16_t interface_version; /* 0x0100 */
-    uint16_t level;           /* 0x1000 + negotiated level */
-    uint16_t first_extended;  /* 0x1000 */
-    uint16_t last_extended;   /* 0x1002 */
+    uint16_t level;             /* 0x1000 + negotiated level */
+    uint16_t first_extended;    /* 0x1000 */
+    uint16_t last_extended;     /* 0x1002 */
 } LibraryInfo;
 
 /* DriverInfo: 28 bytes, filled by Enable (code 1). count: in, the 16-bit words the caller has
  * room for after the count; out, 1, 5 or 13. */
 typedef struct DriverInfo {
     uint16_t count;
-    uint16_t identified;   /* 1 when a card was identified */
-    uint32_t card_memory;  /* video memory in bytes */
-    uint16_t depth_mask;   /* 0x04 4 bpp, 0x08 8, 0x10 16, 0x20 32, 0x0100 15, 0x0200 24 */
-    uint16_t one;          /* 1 */
+    uint16_t identified;  /* 1 when a card was identified */
+    uint32_t card_memory; /* video memory in bytes */
+    uint16_t depth_mask;  /* 0x04 4 bpp, 0x08 8, 0x10 16, 0x20 32, 0x0100 15, 0x0200 24 */
+    uint16_t one;         /* 1 */
     uint16_t card_id;
-    uint16_t zero;         /* 0 */
-    uint32_t chip_id;      /* CR2D | CR2E << 8 | CR2F << 16 | CR30 << 24 */
+    uint16_t zero;    /* 0 */
+    uint32_t chip_id; /* CR2D | CR2E << 8 | CR2F << 16 | CR30 << 24 */
     uint32_t pll;
     uint32_t dac_type;
 } DriverInfo;
@@ -184,18 +184,26 @@ typedef struct AdjustValue {
     uint16_t value;
     uint16_t range;
     uint16_t base_value;
-    uint32_t h_freq;  /* units of 0.1 Hz */
-    uint32_t v_freq;  /* units of 0.1 Hz */
+    uint32_t h_freq; /* units of 0.1 Hz */
+    uint32_t v_freq; /* units of 0.1 Hz */
 } AdjustValue;
 
 #pragma pack(pop)
 
+/* The calling convention of the exported entries: a Windows caller declares them with the
+ * system's own convention for library exports (as WINAPI does); elsewhere it is empty. */
+#if defined(_WIN32)
+#define VIDSYN_WINAPI __stdcall
+#else
+#define VIDSYN_WINAPI
+#endif
+
 /* The exported entries. */
-int16_t VIDSYN(uint16_t code, uint16_t argument, void* data);
-int32_t VSC(uint16_t window, uint16_t function, uint32_t parameter, void* data);
+int16_t VIDSYN_WINAPI VIDSYN(uint16_t code, uint16_t argument, void* data);
+int32_t VIDSYN_WINAPI VSC(uint16_t window, uint16_t function, uint32_t parameter, void* data);
 
 #ifdef __cplusplus
-}  /* extern "C" */
+} /* extern "C" */
 
 static_assert(sizeof(ModeRequest) == 12, "ModeRequest is 12 bytes");
 static_assert(sizeof(DriverResources) == 16, "DriverResources is 16 bytes");

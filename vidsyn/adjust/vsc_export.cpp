@@ -4,7 +4,8 @@
 #include "vidsyn/service/library.h"
 #include "vidsyn/vidsyn.h"
 
-extern "C" int32_t VSC(uint16_t window, uint16_t function, uint32_t parameter, void* data) {
+extern "C" int32_t VIDSYN_WINAPI VSC(uint16_t window, uint16_t function, uint32_t parameter,
+                                     void* data) {
     return vidsyn::adjust::CallVsc(vidsyn::service::GlobalLibrary(), window, function, parameter,
                                    data);
 }

@@ -25,6 +25,6 @@ std::int16_t LoadGlobalLibrary(Platform* platform) {
 
 }  // namespace vidsyn::service
 
-extern "C" int16_t VIDSYN(uint16_t code, uint16_t argument, void* data) {
+extern "C" int16_t VIDSYN_WINAPI VIDSYN(uint16_t code, uint16_t argument, void* data) {
     return vidsyn::service::Dispatch(vidsyn::service::GlobalLibrary(), code, argument, data);
 }
