@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (when run as root), or prints the command that
 # would. Sourced by the other scripts; safe to run again.
+# Usage: scripts/setup.sh [windows]: with "windows", the cross compiler and Wine with its
+# X server and window tools for the Windows build and its test.
 set -euo pipefail
 
 VIDSYN_PACKAGES=(cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config
                  googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
                  nlohmann-json3-dev libinih-dev libsimpleini-dev tmux)
+if [[ ${1:-} == windows ]]; then
+  VIDSYN_PACKAGES=(cmake ninja-build python3 g++-mingw-w64-x86-64 wine64 wine fonts-wine xvfb
+                   xdotool)
+fi
 
 missing=()
 for package in "${VIDSYN_PACKAGES[@]}"; do

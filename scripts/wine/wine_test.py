@@ -1,0 +1,505 @@
+#!/usr/bin/env python3
+"""The Windows products under Wine, checked against the simulated PC of the same machine folder.
+
+On a fresh Wine prefix (a temporary folder, its own wineserver and Xvfb on a free display):
+  1. INSTALL.EXE through its real dialog: the default button pressed, WININIT.INI checked, a
+     second instance refused, a cancelled run changing nothing, then `wineboot -r` putting the
+     new VSYNCTL.DLL in place;
+  2. and 3. one script of driver and applet calls through the installed DLL (the driver
+     harness, without user32, and the applet harness, with real windows and a message loop)
+     and through `vidsyn run` on the Linux simulated PC: results, record bytes, posted
+     messages and ADJUST.INI bytes must be identical;
+  4. Windows 3.1 (Wine's version win31, the installation named by SYSTEM.INI and INSTALL.INI):
+     the mode table the DLL reports is the one `vidsyn modes` shows for the same folder.
+Usage: wine_test.py --root SOURCE --tool build/bin/vidsyn --bin build-windows/bin [--keep]
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+CALLS_SCRIPT = "tests/wine/driver_applet_calls.txt"
+DIALOG_TITLE = "tavkOPAL Z7/Z9 Update V1.00"
+SUCCESS_CAPTION = "Installation successfully executed"
+OLD_LIBRARY = b"the VSYNCTL.DLL in use before the update\r\n"
+WIN31_INSTALL_DIR = "VIDSYN"  # C:\VIDSYN, named by SYSTEM.INI's tavkpath
+
+
+class Failure(Exception):
+    pass
+
+
+def log(text):
+    print(f"wine: {text}", flush=True)
+
+
+# ----- Files, without regard to case as Windows names them -----------------------------------
+
+def find_name(folder, name):
+    """The entry of folder whose name equals name without regard to case, or None."""
+    if not folder.is_dir():
+        return None
+    for entry in sorted(folder.iterdir()):
+        if entry.name.lower() == name.lower():
+            return entry
+    return None
+
+
+def windows_path(root, *names):
+    """root/names..., each name matched to an existing entry without regard to case."""
+    path = root
+    for name in names:
+        found = find_name(path, name)
+        path = found if found else path / name
+    return path
+
+
+def merge_tree(source, target):
+    """Copies source into target, replacing files whose names differ only in case."""
+    target.mkdir(parents=True, exist_ok=True)
+    for entry in sorted(source.iterdir()):
+        existing = find_name(target, entry.name)
+        if entry.is_dir():
+            merge_tree(entry, existing if existing and existing.is_dir() else target / entry.name)
+        else:
+            if existing:
+                existing.unlink()
+            shutil.copyfile(entry, target / entry.name)
+
+
+# ----- Wine --------------------------------------------------------------------------------------
+
+class Wine:
+    def __init__(self, work):
+        self.work = work
+        self.prefix = work / "prefix"
+        self.xvfb = None
+        self.env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
+                        WINEARCH="win64", WINEDLLOVERRIDES="mscoree,mshtml=")
+
+    def start(self):
+        display = next(n for n in range(90, 400) if not Path(f"/tmp/.X11-unix/X{n}").exists()
+                       and not Path(f"/tmp/.X{n}-lock").exists())
+        self.xvfb = subprocess.Popen(["Xvfb", f":{display}", "-nolisten", "tcp", "-screen", "0",
+                                      "1024x768x24"], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self.env["DISPLAY"] = f":{display}"
+        deadline = time.time() + 20
+        while not Path(f"/tmp/.X11-unix/X{display}").exists():
+            if time.time() > deadline or self.xvfb.poll() is not None:
+                raise Failure("Xvfb did not start")
+            time.sleep(0.1)
+        # One server for the whole test, started before anything else: the keys Wine keeps
+        # volatile live as long as it does.
+        self.prefix.mkdir()
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+        self.run(["wineboot", "-i"], timeout=180)
+        self.windows = self.prefix / "drive_c" / "windows"
+
+    def stop(self):
+        if self.prefix.exists():
+            subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        if self.xvfb:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+
+    def run(self, command, timeout=60, check=True):
+        """Runs a command to its end. Its output goes through files, not pipes: the processes
+        Wine starts in the background inherit them and would keep a pipe open."""
+        with tempfile.TemporaryFile(dir=self.work) as out, \
+                tempfile.TemporaryFile(dir=self.work) as err:
+            process = subprocess.run(command, env=self.env, stdout=out, stderr=err,
+                                     timeout=timeout, cwd=self.work)
+            out.seek(0)
+            err.seek(0)
+            result = subprocess.CompletedProcess(command, process.returncode,
+                                                 out.read().decode(errors="replace"),
+                                                 err.read().decode(errors="replace"))
+        if check and result.returncode != 0:
+            raise Failure(f"{' '.join(command)} exited with {result.returncode}: {result.stderr}")
+        return result
+
+    def program(self, exe, *args, timeout=60, check=True):
+        return self.run(["wine", str(exe), *args], timeout=timeout, check=check)
+
+    def set_version(self, version):
+        """The Windows version Wine reports to every program from now on (winecfg's
+        setting)."""
+        self.program("reg", "add", "HKCU\\Software\\Wine", "/v", "Version", "/d", version, "/f")
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+
+    def wait_for_window(self, title, timeout=30):
+        """The id of a mapped window of that title, retrying until it is there."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = self.xdotool("search", "--onlyvisible", "--name", f"^{re.escape(title)}$")
+            ids = found.stdout.split()
+            if ids:
+                return ids[0]
+            time.sleep(0.2)
+        raise Failure(f"no window '{title}' appeared")
+
+    def press(self, window, key):
+        self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("key", "--clearmodifiers", key)
+
+
+# ----- Setting up the machine on Wine -------------------------------------------------------
+
+def registry_values(reg_text, under):
+    """(key, name, value) of every text value of a REGEDIT4 file below HKLM\\<under>."""
+    values, key = [], None
+    prefix = "hkey_local_machine\\" + under.lower()
+    for line in reg_text.splitlines():
+        line = line.strip()
+        if line.startswith("[") and line.endswith("]"):
+            name = line[1:-1]
+            key = name.split("\\", 1)[1] if name.lower().startswith(prefix) else None
+        elif key and line.startswith('"') and '"="' in line:
+            name, value = line[1:-1].split('"="', 1)
+            unescape = lambda text: text.replace('\\"', '"').replace("\\\\", "\\")
+            values.append((key, unescape(name), unescape(value)))
+    return values
+
+
+def install_machine(wine, machine, bin_dir):
+    """The machine folder's C: drive, card configuration and registry on the prefix."""
+    merge_tree(machine / "C", wine.prefix / "drive_c")
+    shutil.copyfile(machine / "machine.ini", wine.windows / "MACHINE.INI")
+    shutil.copyfile(bin_dir / "tavkhw.dll", wine.windows / "system32" / "tavkhw.dll")
+    registry = machine / "registry.reg"
+    if registry.exists():
+        copy = wine.work / "registry.reg"
+        shutil.copyfile(registry, copy)
+        wine.program("regedit", "/S", copy.name)
+
+
+def set_volatile_keys(wine, machine, bin_dir):
+    """What regedit refuses: HKLM\\hardware, which Wine keeps in memory (and anew each boot)."""
+    registry = machine / "registry.reg"
+    if not registry.exists():
+        return
+    for key, name, value in registry_values(registry.read_text(), "hardware"):
+        wine.program(bin_dir / "volatile_key.exe", key, name, value)
+
+
+# ----- Step 1: the installer ---------------------------------------------------------------
+
+INSTALLER = "C:\\UPD\\INSTALL.EXE"  # started by its DOS name: its folder holds the update
+
+
+def start_installer(wine):
+    return subprocess.Popen(["wine", INSTALLER], env=wine.env, cwd=wine.work,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def run_installer(wine, key):
+    """Starts INSTALL.EXE, answers its dialog with key and, after Enter, its message box."""
+    process = start_installer(wine)
+    try:
+        dialog = wine.wait_for_window(DIALOG_TITLE)
+        wine.press(dialog, key)
+        if key == "Return":
+            wine.press(wine.wait_for_window(SUCCESS_CAPTION), "Return")
+        return process.wait(30)
+    finally:
+        if process.poll() is None:
+            process.kill()
+
+
+def check_installer(wine, bin_dir):
+    system = wine.windows / "system"
+    system.mkdir(exist_ok=True)
+    (system / "VSYNCTL.DLL").write_bytes(OLD_LIBRARY)
+    update = wine.prefix / "drive_c" / "UPD"
+    update.mkdir()
+    for name in ("INSTALL.EXE", "VSYNCTL.DLL"):
+        shutil.copyfile(bin_dir / name, update / name)
+    new_library = (bin_dir / "VSYNCTL.DLL").read_bytes()
+
+    run_installer(wine, "Return")
+    wininit = windows_path(wine.windows, "WININIT.INI")
+    text = wininit.read_bytes() if wininit.exists() else b""
+    entry = b"[rename]\r\nC:\\windows\\SYSTEM\\VSYNCTL.DLL=C:\\windows\\SYSTEM\\VSYNCTL.001\r\n"
+    if text != entry:
+        raise Failure(f"WININIT.INI holds {text!r}, expected {entry!r}")
+    if windows_path(system, "VSYNCTL.001").read_bytes() != new_library:
+        raise Failure("VSYNCTL.001 is not the new library")
+    if (system / "VSYNCTL.DLL").read_bytes() != OLD_LIBRARY:
+        raise Failure("the library in use was touched before the restart")
+    log("installed through the dialog: WININIT.INI holds the [rename] entry")
+
+    # A second instance while the first shows its dialog does nothing and ends at once.
+    first = start_installer(wine)
+    try:
+        dialog = wine.wait_for_window(DIALOG_TITLE)
+        second = wine.program(INSTALLER, check=False, timeout=30)
+        if second.returncode != 0:
+            raise Failure(f"a second INSTALL.EXE returned {second.returncode}, expected 0")
+        wine.press(dialog, "Escape")
+        first.wait(30)
+    finally:
+        if first.poll() is None:
+            first.kill()
+    # That first run was cancelled with Escape: nothing changed.
+    if wininit.read_bytes() != entry or \
+            windows_path(system, "VSYNCTL.001").read_bytes() != new_library:
+        raise Failure("a cancelled installer changed WININIT.INI or VSYNCTL.001")
+    log("a second instance ended at once; Escape cancelled without a change")
+
+    wine.run(["wineboot", "-r"], timeout=120)
+    if windows_path(system, "VSYNCTL.DLL").read_bytes() != new_library:
+        raise Failure("after wineboot -r VSYNCTL.DLL is not the new library byte for byte")
+    if not find_name(wine.windows, "WININIT.BAK"):
+        raise Failure("after wineboot -r there is no WININIT.BAK")
+    if find_name(system, "VSYNCTL.001"):
+        raise Failure("after wineboot -r VSYNCTL.001 is still there")
+    log("wineboot -r put the new VSYNCTL.DLL in place and kept WININIT.BAK")
+
+
+# ----- Steps 2 and 3: the same calls on both sides -------------------------------------------
+
+def record_bytes_of_mode(fields):
+    """The 12 bytes of a ModeRequest the tool shows as fields."""
+    names = ("width", "height", "bpp", "virtual_width", "lines", "line_bytes")
+    return b"".join(int(fields[name]).to_bytes(2, "little") for name in names).hex()
+
+
+POSTED = re.compile(r"PostMessage window 0x([0-9A-F]{4}) message 0x([0-9A-F]{4}) "
+                    r"wParam 0x([0-9A-F]{4}) lParam 0x([0-9A-F]{8})")
+
+
+def linux_outcomes(lines):
+    """What each command of a `vidsyn --json run` gave, in the harness's terms."""
+    outcomes = []
+    for line in lines:
+        o = json.loads(line)
+        command = o["command"].split()[0]
+        if command == "trace":
+            posted = [[int(g, 16) for g in POSTED.search(t).groups()]
+                      for t in o.get("trace", []) if POSTED.search(t)]
+            outcomes.append({"command": "trace", "posted": posted})
+            continue
+        outcome = {"command": command, "result": o["result"]}
+        if "data" in o:
+            outcome["data"] = o["data"]
+        else:
+            outcome["record"] = o.get("record", "")
+        if "zoom_mode" in o:
+            outcome["zoom_mode"] = record_bytes_of_mode(o["zoom_mode"])
+        outcomes.append(outcome)
+    return outcomes
+
+
+def wine_outcomes(lines, linux, messages):
+    """The harness's lines cut to what the tool shows: a record to the tool's length, the
+    pointer at the start of a ZoomRequest left out on both sides; posted messages only from
+    a harness that has windows."""
+    outcomes = []
+    for line, theirs in zip(lines, linux + [None] * len(lines)):
+        o = json.loads(line)
+        if o["command"] == "trace":
+            outcomes.append({"command": "trace", "posted": o["posted"] if messages else
+                             (theirs or {}).get("posted")})
+            continue
+        outcome = {"command": o["command"], "result": o["result"]}
+        if "data" in o:
+            outcome["data"] = o["data"]
+        else:
+            length = len((theirs or {}).get("record", o["record"]))
+            outcome["record"] = o["record"][:length]
+        if "zoom_mode" in o:
+            outcome["zoom_mode"] = o["zoom_mode"]
+        outcomes.append(outcome)
+    return outcomes
+
+
+def mask_zoom_pointers(script_lines, outcomes):
+    for words, outcome in zip(script_lines, outcomes):
+        if words[:2] in (["call", "0x1000"], ["call", "4096"]) and outcome.get("record"):
+            outcome["record"] = "p" * 16 + outcome["record"][16:]
+
+
+def script_commands(script):
+    lines = []
+    for line in script.read_text().splitlines():
+        words = line.split()
+        if words and not words[0].startswith("#"):
+            lines.append(words)
+    return lines
+
+
+def compare(name, script, linux, wine_side):
+    commands = script_commands(script)
+    mask_zoom_pointers(commands, linux)
+    mask_zoom_pointers(commands, wine_side)
+    differences = []
+    if len(linux) != len(wine_side):
+        differences.append(f"{len(linux)} outcomes on Linux, {len(wine_side)} under Wine")
+    for words, ours, theirs in zip(commands, linux, wine_side):
+        if ours != theirs:
+            differences.append(f"{' '.join(words)}\n    simulated PC: {ours}\n    Wine:         {theirs}")
+    if differences:
+        raise Failure(f"{name}: the simulated PC and Wine differ:\n  " + "\n  ".join(differences))
+
+
+def adjust_file(drive_c, install_dir):
+    return windows_path(drive_c, *install_dir, "TIMING", "ADJUST.INI")
+
+
+def reset_installation(machine, drive_c, install_dir):
+    """The installation directory as the machine folder holds it, nothing stored since."""
+    target = windows_path(drive_c, *install_dir)
+    if target.exists():
+        shutil.rmtree(target)
+    merge_tree(windows_path(machine / "C", *install_dir), target)
+
+
+def run_linux(tool, machine, script):
+    result = subprocess.run([str(tool), "--machine", str(machine), "--json", "run", str(script)],
+                            capture_output=True, text=True, timeout=120)
+    if result.returncode not in (0, 1):
+        raise Failure(f"vidsyn run exited with {result.returncode}: {result.stderr}")
+    return result.stdout.splitlines()
+
+
+def same_calls(wine, tool, machine, script, bin_dir, install_dir, label):
+    """Runs the script on both sides and compares; returns the applet's outcomes."""
+    linux_machine = wine.work / f"linux-{label}"
+    shutil.copytree(machine, linux_machine)
+    linux = linux_outcomes(run_linux(tool, linux_machine, script))
+    linux_adjust = adjust_file(linux_machine / "C", install_dir)
+    drive_c = wine.prefix / "drive_c"
+    windows_script = wine.work / "calls.txt"
+    shutil.copyfile(script, windows_script)
+    applet = None
+    for harness, messages in (("driver_harness.exe", False), ("applet_harness.exe", True)):
+        reset_installation(machine, drive_c, install_dir)
+        run = wine.program(bin_dir / harness, str(windows_script), timeout=120)
+        outcomes = wine_outcomes(run.stdout.splitlines(), linux, messages)
+        compare(f"{label}, {harness}", script, [dict(o) for o in linux], outcomes)
+        ours = linux_adjust.read_bytes() if linux_adjust.exists() else None
+        wine_adjust = adjust_file(drive_c, install_dir)
+        theirs = wine_adjust.read_bytes() if wine_adjust.exists() else None
+        if ours != theirs:
+            raise Failure(f"{label}, {harness}: ADJUST.INI differs:\n  simulated PC: {ours!r}\n"
+                          f"  Wine:         {theirs!r}")
+        applet = outcomes
+    log(f"{label}: {len(linux)} outcomes and ADJUST.INI identical on the simulated PC and Wine")
+    return applet
+
+
+def check_messages_arrived(outcomes):
+    received = [p for o in outcomes if o["command"] == "trace" for p in o["posted"]]
+    if not received:
+        raise Failure("the applet's windows received no change message")
+    log(f"the applet's real windows received {len(received)} change messages")
+
+
+# ----- Step 4: Windows 3.1 -------------------------------------------------------------------
+
+WIN31_SYSTEM_INI = ("[boot]\r\nshell=progman.exe\r\n\r\n[XBOOT.DESCRIPTION]\r\n"
+                    f"tavkpath=C:\\{WIN31_INSTALL_DIR}\r\n")
+WIN31_INSTALL_INI = "[card1]\r\ncard_file=card021A.ini\r\nmonitor=Example 17 inch monitor\r\n"
+
+
+def win31_machine(machine, work):
+    """The machine as a Windows 3.1 installation under C:\\VIDSYN, named by SYSTEM.INI."""
+    folder = work / "win31-machine"
+    shutil.copytree(machine, folder)
+    config = folder / "machine.ini"
+    config.write_text(re.sub(r"(?im)^version=.*$", "version=3.10", config.read_text()))
+    windows = windows_path(folder / "C", "WINDOWS")
+    shutil.move(str(windows_path(windows, "TAVK")), str(folder / "C" / WIN31_INSTALL_DIR))
+    windows_path(windows, "SYSTEM.INI").write_text(WIN31_SYSTEM_INI, newline="")
+    timing = windows_path(folder / "C", WIN31_INSTALL_DIR, "TIMING")
+    (timing / "INSTALL.INI").write_text(WIN31_INSTALL_INI, newline="")
+    return folder
+
+
+def win31_script(tool, machine, work):
+    """Enable, the resolutions, and the rates of every mode of `vidsyn modes`'s active table."""
+    modes = json.loads(subprocess.run([str(tool), "--machine", str(machine), "modes", "--json"],
+                                      capture_output=True, text=True, check=True).stdout)
+    active = modes[modes["active_profile"] + "_profile"]
+    if not active["modes"]:
+        raise Failure("the Windows 3.1 machine has an empty mode table on Linux")
+    lines = ["call 1 0 0d00", "vsc 11 600 0000", "vsc 13 32 0000", "vsc 25 0 3800"]
+    for mode in active["modes"]:
+        request = b"".join(int(mode[k]).to_bytes(2, "little") for k in ("width", "height", "bpp"))
+        lines.append("vsc 14 0 0600" + request.hex() + "00000000")
+    script = work / "win31-calls.txt"
+    script.write_text("\n".join(lines) + "\n")
+    return script, active["modes"]
+
+
+def check_win31(wine, tool, machine, bin_dir):
+    folder = win31_machine(machine, wine.work)
+    wine.set_version("win31")
+    windows_tavk = find_name(wine.windows, "TAVK")
+    if windows_tavk:
+        shutil.rmtree(windows_tavk)  # the Windows 95 place must not answer
+    merge_tree(folder / "C", wine.prefix / "drive_c")
+    script, modes = win31_script(tool, folder, wine.work)
+    outcomes = same_calls(wine, tool, folder, script, bin_dir, [WIN31_INSTALL_DIR], "Windows 3.1")
+    rates = [o for o in outcomes if o["command"] == "vsc"][3:]
+    for mode, rate in zip(modes, rates):
+        record = bytes.fromhex(rate["record"])
+        h_freq, v_freq = (int.from_bytes(record[i:i + 2], "little") for i in (8, 10))
+        if rate["result"] != 0 or (h_freq, v_freq) != (mode["h_freq"], mode["v_freq"]):
+            raise Failure(f"Windows 3.1: {mode['name']} has {h_freq}, {v_freq} under Wine, "
+                          f"{mode['h_freq']}, {mode['v_freq']} in vidsyn modes")
+    log(f"Windows 3.1: the {len(modes)} modes of the table agree with vidsyn modes")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", type=Path, required=True)
+    parser.add_argument("--tool", type=Path, required=True)
+    parser.add_argument("--bin", type=Path, required=True)
+    parser.add_argument("--machine", type=Path)
+    parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    args = parser.parse_args()
+    machine = (args.machine or args.root / "examples" / "machine").resolve()
+    bin_dir, tool = args.bin.resolve(), args.tool.resolve()
+    started = time.time()
+    work = Path(tempfile.mkdtemp(prefix="vidsyn-wine-"))
+    wine = Wine(work)
+    failed = False
+    try:
+        wine.start()
+        wine.set_version("win95")
+        log(f"prefix ready in {time.time() - started:.1f} s")
+        install_machine(wine, machine, bin_dir)
+        check_installer(wine, bin_dir)
+        set_volatile_keys(wine, machine, bin_dir)
+        applet = same_calls(wine, tool, machine, args.root / CALLS_SCRIPT, bin_dir,
+                            ["WINDOWS", "TAVK"], "driver and applet calls")
+        check_messages_arrived(applet)
+        check_win31(wine, tool, machine, bin_dir)
+    except (Failure, subprocess.SubprocessError, OSError) as error:
+        failed = True
+        print(f"wine: FAILED: {error}", file=sys.stderr)
+    finally:
+        wine.stop()
+        if args.keep or failed:
+            print(f"wine: the prefix and outputs are kept in {work}", file=sys.stderr)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    print(f"wine: {'failed' if failed else 'passed'} in {time.time() - started:.1f} s")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

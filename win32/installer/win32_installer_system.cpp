@@ -1,0 +1,91 @@
+// Each operation of the installer's system layer to its Win32 call.
+#include "win32/installer/win32_installer_system.h"
+
+#include "win32/installer/user_api.h"
+#include "win32/platform/system_api.h"
+
+namespace win32 {
+using namespace installer;
+
+Win32InstallerSystem::Win32InstallerSystem()
+    : previous_(!win32api::TakeSingleInstanceMutex(kInstallerMutexName)) {}
+
+int Win32InstallerSystem::GetModuleFileName(HINSTANCE, char* buffer, int size) {
+    return win32api::ProgramFileName(buffer, size);
+}
+
+UINT Win32InstallerSystem::GetWindowsDirectory(char* buffer, UINT size) {
+    return static_cast<UINT>(win32api::WindowsDirectory(buffer, size));
+}
+
+HFILE Win32InstallerSystem::Lopen(const char* path, int mode) {
+    return win32api::FileOpen(path, static_cast<std::uint16_t>(mode));
+}
+
+HFILE Win32InstallerSystem::Lcreat(const char* path, int attributes) {
+    return win32api::FileCreate(path, static_cast<std::uint16_t>(attributes));
+}
+
+UINT Win32InstallerSystem::Lread(HFILE file, void* buffer, UINT count) {
+    return win32api::FileRead(file, buffer, count);
+}
+
+UINT Win32InstallerSystem::Lwrite(HFILE file, const void* buffer, UINT count) {
+    return win32api::FileWrite(file, buffer, count);
+}
+
+HFILE Win32InstallerSystem::Lclose(HFILE file) {
+    return win32api::FileClose(file);
+}
+
+int Win32InstallerSystem::RemoveFile(const char* path) {
+    return win32api::DeletePath(path) ? 0 : 1;
+}
+
+BOOL Win32InstallerSystem::WritePrivateProfileString(const char* section, const char* key,
+                                                     const char* value, const char* file) {
+    return win32api::WriteIniString(section, key, value, file) ? 1 : 0;
+}
+
+void* Win32InstallerSystem::LocalAlloc(UINT flags, UINT bytes) {
+    return win32api::AllocateLocal(flags, bytes);
+}
+
+void Win32InstallerSystem::LocalFree(void* memory) {
+    win32api::FreeLocal(memory);
+}
+
+int Win32InstallerSystem::DialogBox(HINSTANCE, const char* template_name, HWND parent,
+                                    DLGPROC procedure) {
+    return win32api::RunDialog(template_name, parent, procedure);
+}
+
+BOOL Win32InstallerSystem::EndDialog(HWND dialog, int result) {
+    return win32api::CloseDialog(dialog, result) ? 1 : 0;
+}
+
+void Win32InstallerSystem::SetWindowText(HWND window, const char* text) {
+    win32api::SetTitle(window, text);
+}
+
+BOOL Win32InstallerSystem::GetWindowRect(HWND window, RECT* rect) {
+    std::int16_t box[4];
+    if (!rect || !win32api::WindowBox(window, box)) return 0;
+    *rect = RECT{box[0], box[1], box[2], box[3]};
+    return 1;
+}
+
+HWND Win32InstallerSystem::GetDesktopWindow() {
+    return win32api::DesktopWindow();
+}
+
+BOOL Win32InstallerSystem::MoveWindow(HWND window, int x, int y, int width, int height,
+                                      BOOL repaint) {
+    return win32api::PlaceWindow(window, x, y, width, height, repaint != 0) ? 1 : 0;
+}
+
+int Win32InstallerSystem::MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+    return win32api::ShowMessage(owner, text, caption, type);
+}
+
+}  // namespace win32
