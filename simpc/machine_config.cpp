@@ -161,6 +161,10 @@ bool IsMachineSection(std::string_view name) {
     return false;
 }
 
+std::string MachineKeyIdentity(std::string_view section, std::string_view key) {
+    return Lower(section) + "\n" + Lower(key);
+}
+
 std::string SetMachineKey(MachineConfig& config, std::string_view section_text,
                           std::string_view name_text, std::string_view value_text) {
     const std::string section = Lower(section_text);

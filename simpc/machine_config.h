@@ -52,6 +52,8 @@ std::string SetMachineKey(MachineConfig& config, std::string_view section, std::
                           std::string_view value);
 // Whether machine.ini has a section of this name.
 bool IsMachineSection(std::string_view name);
+// What two lines of the same key have in common, whatever the case they are written in.
+std::string MachineKeyIdentity(std::string_view section, std::string_view key);
 
 // Parses machine.ini text; errors name file_label and the line.
 MachineConfig ParseMachineConfig(const std::string& text, const std::string& file_label,

@@ -1,6 +1,5 @@
 // Reading machine.ini: inih splits the lines, SetMachineKey checks and stores each value.
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -9,15 +8,6 @@
 #include "simpc/machine_config.h"
 
 namespace simpc {
-namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-}  // namespace
 
 MachineConfig ParseMachineConfig(const std::string& text, const std::string& file_label,
                                  LoadErrors& errors) {
@@ -30,7 +20,7 @@ MachineConfig ParseMachineConfig(const std::string& text, const std::string& fil
             auto error = [&](const std::string& message) {
                 errors.push_back({file_label, entry.line, message});
             };
-            if (!seen.insert(Lower(entry.section) + "\n" + Lower(entry.name)).second) {
+            if (!seen.insert(MachineKeyIdentity(entry.section, entry.name)).second) {
                 error("key '" + std::string(entry.name) + "' appears twice in [" + entry.section +
                       "]");
                 return;

@@ -58,15 +58,6 @@ class AppletWindows : public harness::ScriptWindows {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: applet_harness SCRIPT\n");
-        return 2;
-    }
-    std::FILE* script = std::fopen(argv[1], "r");
-    if (!script) {
-        std::fprintf(stderr, "applet_harness: cannot read %s\n", argv[1]);
-        return 2;
-    }
     WNDCLASSA window_class = {};
     window_class.lpfnWndProc = WindowProcedure;
     window_class.hInstance = GetModuleHandleA(nullptr);
@@ -75,15 +66,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "applet_harness: cannot register the window class\n");
         return 1;
     }
-    harness::VidsynEntry vidsyn = nullptr;
-    harness::VscEntry vsc = nullptr;
-    std::string error;
-    if (!harness::LoadEntries(vidsyn, vsc, error)) {
-        std::fprintf(stderr, "applet_harness: %s\n", error.c_str());
-        return 1;
-    }
     AppletWindows windows;
-    const int status = harness::RunScript(script, vidsyn, vsc, windows, stdout);
-    std::fclose(script);
-    return status;
+    return harness::HarnessMain("applet_harness", argc, argv, windows);
 }

@@ -2,7 +2,6 @@
 // installed VSYNCTL.DLL by name and runs a raw-call script through its entries by ordinal.
 //   driver_harness SCRIPT
 // Window numbers go to the library as they stand; this program has no windows.
-#include <cstdio>
 #include <string>
 
 #include "win32/harness/script_runner.h"
@@ -20,24 +19,6 @@ class NoWindows : public harness::ScriptWindows {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: driver_harness SCRIPT\n");
-        return 2;
-    }
-    std::FILE* script = std::fopen(argv[1], "r");
-    if (!script) {
-        std::fprintf(stderr, "driver_harness: cannot read %s\n", argv[1]);
-        return 2;
-    }
-    harness::VidsynEntry vidsyn = nullptr;
-    harness::VscEntry vsc = nullptr;
-    std::string error;
-    if (!harness::LoadEntries(vidsyn, vsc, error)) {
-        std::fprintf(stderr, "driver_harness: %s\n", error.c_str());
-        return 1;
-    }
     NoWindows windows;
-    const int status = harness::RunScript(script, vidsyn, vsc, windows, stdout);
-    std::fclose(script);
-    return status;
+    return harness::HarnessMain("driver_harness", argc, argv, windows);
 }

@@ -151,4 +151,26 @@ int RunScript(std::FILE* script, VidsynEntry vidsyn, VscEntry vsc, ScriptWindows
     return 0;
 }
 
+int HarnessMain(const char* name, int argc, char** argv, ScriptWindows& windows) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s SCRIPT\n", name);
+        return 2;
+    }
+    std::FILE* script = std::fopen(argv[1], "r");
+    if (!script) {
+        std::fprintf(stderr, "%s: cannot read %s\n", name, argv[1]);
+        return 2;
+    }
+    VidsynEntry vidsyn = nullptr;
+    VscEntry vsc = nullptr;
+    std::string error;
+    int status = 1;
+    if (LoadEntries(vidsyn, vsc, error))
+        status = RunScript(script, vidsyn, vsc, windows, stdout);
+    else
+        std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    std::fclose(script);
+    return status;
+}
+
 }  // namespace harness

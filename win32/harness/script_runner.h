@@ -38,4 +38,8 @@ class ScriptWindows {
 int RunScript(std::FILE* script, VidsynEntry vidsyn, VscEntry vsc, ScriptWindows& windows,
               std::FILE* out);
 
+// A harness program's main: "NAME SCRIPT" loads the DLL and runs the script to standard
+// output. Returns 0, 1 when the DLL is not usable, 2 for a bad command line or script.
+int HarnessMain(const char* name, int argc, char** argv, ScriptWindows& windows);
+
 }  // namespace harness

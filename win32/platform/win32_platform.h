@@ -6,7 +6,7 @@
 
 #include "simpc/machine_config.h"
 #include "simpc/simulated_hardware.h"
-#include "vidsyn/platform.h"
+#include "vidsyn/platform/platform.h"
 
 namespace win32 {
 
