@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tool/record_bytes.h"
+#include "tool/console/record_bytes.h"
 #include "vidsyn/vidsyn.h"
 
 namespace harness {
