@@ -11,6 +11,8 @@ On a fresh Wine prefix (a temporary folder, its own wineserver and Xvfb on a fre
      messages and ADJUST.INI bytes must be identical;
   4. Windows 3.1 (Wine's version win31, the installation named by SYSTEM.INI and INSTALL.INI):
      the mode table the DLL reports is the one `vidsyn modes` shows for the same folder.
+Before these, the Win32 platform is held to the promises of the platform interface
+(platform_contract.exe).
 Usage: wine_test.py --root SOURCE --tool build/bin/vidsyn --bin build-windows/bin [--keep]
 """
 import argparse
@@ -463,6 +465,14 @@ def check_win31(wine, tool, machine, bin_dir):
     log(f"Windows 3.1: the {len(modes)} modes of the table agree with vidsyn modes")
 
 
+def check_platform_contract(wine, bin_dir):
+    (wine.prefix / "drive_c" / "CONTRACT").mkdir()
+    run = wine.program(bin_dir / "platform_contract.exe", "C:\\CONTRACT", check=False)
+    if run.returncode != 0:
+        raise Failure(f"the Win32 platform breaks the interface's promises:\n{run.stdout}")
+    log("the Win32 platform keeps the interface's promises (files, modules, registry, version)")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", type=Path, required=True)
@@ -481,6 +491,7 @@ def main():
         wine.start()
         wine.set_version("win95")
         log(f"prefix ready in {time.time() - started:.1f} s")
+        check_platform_contract(wine, bin_dir)
         install_machine(wine, machine, bin_dir)
         check_installer(wine, bin_dir)
         set_volatile_keys(wine, machine, bin_dir)
