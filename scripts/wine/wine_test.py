@@ -465,6 +465,32 @@ def check_win31(wine, tool, machine, bin_dir):
     log(f"Windows 3.1: the {len(modes)} modes of the table agree with vidsyn modes")
 
 
+def check_dll_identity(bin_dir):
+    """VSYNCTL.DLL: module VIDSYN, VSC as ordinal 1 and VIDSYN as ordinal 3 by name, and the
+    version resource in U.S. English, code page 1252."""
+    library = bin_dir / "VSYNCTL.DLL"
+    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", str(library)], capture_output=True,
+                          text=True, check=True).stdout
+    exports = re.findall(r"^\s+\[\s*(\d+)\] (\w+)$", dump, re.M)
+    base = re.search(r"^Ordinal Base\s+(\d+)", dump, re.M)
+    ordinals = {name: int(index) + int(base.group(1)) for index, name in exports} if base else {}
+    if ordinals != {"VSC": 1, "VIDSYN": 3} or not re.search(r"^Name .* VIDSYN", dump, re.M):
+        raise Failure(f"VSYNCTL.DLL exports {ordinals}, expected VSC @1 and VIDSYN @3 of VIDSYN")
+    if not re.search(r"Entry: ID: 0x000010,.*\n.*\n.*\n.*\n.*Entry: ID: 0x000409", dump):
+        raise Failure("VSYNCTL.DLL has no U.S. English version resource")
+    # Each string of the resource: its key, a NUL and padding, its value, in UTF-16.
+    data = library.read_bytes()
+    for key, value in (("FileDescription", "VIDSYN - Timing Initialization DLL"),
+                       ("FileVersion", "0.0.029"), ("InternalName", "VIDSYN"),
+                       ("OriginalFilename", "VIDSYN.DLL"), ("ProductVersion", "0.0.029"),
+                       ("040904E4", "")):
+        pattern = re.escape(key.encode("utf-16-le")) + rb"(?:\0\0)+" + \
+            re.escape(value.encode("utf-16-le"))
+        if not re.search(pattern, data):
+            raise Failure(f"VSYNCTL.DLL's version resource lacks {key} {value}")
+    log("VSYNCTL.DLL: VSC @1, VIDSYN @3, the version resource of module VIDSYN")
+
+
 def check_platform_contract(wine, bin_dir):
     (wine.prefix / "drive_c" / "CONTRACT").mkdir()
     run = wine.program(bin_dir / "platform_contract.exe", "C:\\CONTRACT", check=False)
@@ -488,6 +514,7 @@ def main():
     wine = Wine(work)
     failed = False
     try:
+        check_dll_identity(bin_dir)
         wine.start()
         wine.set_version("win95")
         log(f"prefix ready in {time.time() - started:.1f} s")
