@@ -1,4 +1,4 @@
-// The simulated GetPrivateProfileString over the machine's drives.
+// The simulated GetPrivateProfileString over the machine's drives, read by Windows' rules.
 #include "simpc/system_profile.h"
 
 #include <cctype>
@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "simpc/ini_text.h"
 #include "simpc/machine_config.h"
 
 namespace simpc {
@@ -48,24 +47,64 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-void AddOnce(std::vector<std::string>& names, const std::string& name) {
-    for (const std::string& known : names)
-        if (SameName(known, name)) return;
-    names.push_back(name);
+// A line's text without the blanks around it.
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
 }
 
-// What one look-up needs from the file: the value, or the names to list.
+// A value between a pair of the same quote characters loses them; a single quote stays.
+std::string_view WithoutQuotes(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// Windows' own reading of an INI file: a line starting with "[" names a section (blanks
+// around the name left out), one starting with ";" is a comment, any other line with "=" is a
+// key with its value (blanks around both left out, nothing after the value taken for a
+// comment). Only the first section of a name is searched; the lists keep every header, and
+// every key line of that section, in file order.
 struct Lookup {
     const char* section;
     const char* key;
     std::vector<std::string> names;
     std::optional<std::string> value;  // the first line of the key wins
+    bool in_section = false;
+    bool section_seen = false;
 
-    void See(const IniEntry& entry) {
-        if (!section) return AddOnce(names, entry.section);
-        if (!SameName(entry.section, section)) return;
-        if (!key) return AddOnce(names, entry.name);
-        if (!value && SameName(entry.name, key)) value = entry.value;
+    void See(std::string_view line) {
+        line = Trim(line);
+        if (line.empty() || line.front() == ';') return;
+        if (line.front() == '[') {
+            std::string_view name = line.substr(1, line.find(']') - 1);
+            name = Trim(name);
+            if (!section) names.emplace_back(name);
+            in_section = section && !section_seen && SameName(name, section);
+            section_seen = section_seen || in_section;
+            return;
+        }
+        const std::size_t equals = line.find('=');
+        if (!in_section || equals == std::string_view::npos) return;
+        const std::string_view name = Trim(line.substr(0, equals));
+        if (!key) {
+            names.emplace_back(name);
+        } else if (!value && SameName(name, key)) {
+            value = std::string(WithoutQuotes(Trim(line.substr(equals + 1))));
+        }
+    }
+
+    void Read(const std::string& text) {
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            See(std::string_view(text).substr(start, end - start));
+            start = end + 1;
+        }
     }
 };
 
@@ -81,13 +120,13 @@ std::int16_t GetSystemProfileString(DosDrives& drives, const std::string& window
     Lookup lookup{section, key, {}, std::nullopt};
     std::string text;
     auto host = drives.HostPath(path.c_str(), false);
-    if (host && ReadWholeFile(*host, text))
-        ParseIniText(
-            text, [&](const IniEntry& entry) { lookup.See(entry); },
-            [](int, const std::string&) {});
+    if (host && ReadWholeFile(*host, text)) lookup.Read(text);
     if (!section || !key) return CopyList(lookup.names, buffer, size);
     if (lookup.value) return CopyText(*lookup.value, buffer, size);
-    return CopyText(default_text ? default_text : "", buffer, size);
+    // Windows leaves trailing blanks of the default out as well.
+    std::string_view fallback = default_text ? default_text : "";
+    while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
+    return CopyText(fallback, buffer, size);
 }
 
 }  // namespace simpc

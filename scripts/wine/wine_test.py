@@ -12,7 +12,8 @@ On a fresh Wine prefix (a temporary folder, its own wineserver and Xvfb on a fre
   4. Windows 3.1 (Wine's version win31, the installation named by SYSTEM.INI and INSTALL.INI):
      the mode table the DLL reports is the one `vidsyn modes` shows for the same folder.
 Before these, the Win32 platform is held to the promises of the platform interface
-(platform_contract.exe).
+(platform_contract.exe), and one series of platform operations (the platform probe) gives the
+same answers on the simulated PC and on Wine.
 Usage: wine_test.py --root SOURCE --tool build/bin/vidsyn --bin build-windows/bin [--keep]
 """
 import argparse
@@ -491,6 +492,23 @@ def check_dll_identity(bin_dir):
     log("VSYNCTL.DLL: VSC @1, VIDSYN @3, the version resource of module VIDSYN")
 
 
+def check_platform_probe(wine, tool, machine, bin_dir):
+    """One series of platform operations on the simulated PC and on Wine: every answer the
+    same (the system's INI reader, files, registry, environment)."""
+    folder = wine.work / "probe-machine"
+    shutil.copytree(machine, folder)
+    ours = subprocess.run([str(tool.parent / "probe_simulated_pc"), str(folder)],
+                          capture_output=True, text=True, check=True).stdout.splitlines()
+    theirs = [line.rstrip("\r") for line in
+              wine.program(bin_dir / "probe_win32.exe").stdout.splitlines()]
+    differences = [f"simulated PC: {a}\n    Wine:         {b}"
+                   for a, b in zip(ours, theirs) if a != b]
+    if len(ours) != len(theirs) or differences:
+        raise Failure("the platform probe differs between the simulated PC and Wine:\n  " +
+                      "\n  ".join(differences or [f"{len(ours)} lines, {len(theirs)} lines"]))
+    log(f"platform probe: {len(ours)} answers identical on the simulated PC and Wine")
+
+
 def check_platform_contract(wine, bin_dir):
     (wine.prefix / "drive_c" / "CONTRACT").mkdir()
     run = wine.program(bin_dir / "platform_contract.exe", "C:\\CONTRACT", check=False)
@@ -520,6 +538,7 @@ def main():
         log(f"prefix ready in {time.time() - started:.1f} s")
         check_platform_contract(wine, bin_dir)
         install_machine(wine, machine, bin_dir)
+        check_platform_probe(wine, tool, machine, bin_dir)
         check_installer(wine, bin_dir)
         set_volatile_keys(wine, machine, bin_dir)
         applet = same_calls(wine, tool, machine, args.root / CALLS_SCRIPT, bin_dir,

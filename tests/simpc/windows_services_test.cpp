@@ -32,6 +32,53 @@ TEST(WindowsServicesTest, SystemIniIsReadFromTheWindowsDirectory) {
     EXPECT_EQ(pc->GetPrivateProfileString("boot", "shell", "none", buffer, 64, "WIN.INI"), 4);
 }
 
+// Windows' own rules for reading an INI file (what Wine answers to the same file).
+TEST(WindowsServicesTest, SystemIniFollowsTheRulesOfWindows) {
+    MachineFolder folder;
+    folder.Write("C/WINDOWS/SYSTEM.INI",
+                 "[boot]\r\n  spaced   =   blanks around   \r\ncommented=value ; a comment\r\n"
+                 "double=\"in quotes\"\r\nsingle='in quotes'\r\nhalf=\"one quote\r\n"
+                 "twice=first\r\ntwice=second\r\nbare word\r\n; comment=no\r\n"
+                 "[ spaced section ]\r\ninside=yes\r\n[BOOT]\r\nagain=second section\r\n");
+    auto pc = folder.Load();
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* default_text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"boot", "spaced", "", "blanks around"},
+        {"boot", "commented", "", "value ; a comment"},  // nothing after a value is a comment
+        {"boot", "double", "", "in quotes"},
+        {"boot", "single", "", "in quotes"},
+        {"boot", "half", "", "\"one quote"},
+        {"boot", "twice", "", "first"},
+        {"boot", "bare word", "dflt", "dflt"},
+        {"boot", "; comment", "dflt", "dflt"},
+        {"spaced section", "inside", "", "yes"},
+        {"boot", "again", "dflt", "dflt"},  // only the first [boot] is read
+        {"boot", "missing", "dflt  ", "dflt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        char buffer[64];
+        const std::int16_t length =
+            pc->GetPrivateProfileString(c.section, c.key, c.default_text, buffer, 64, "SYSTEM.INI");
+        EXPECT_STREQ(buffer, c.expected);
+        EXPECT_EQ(length, static_cast<std::int16_t>(std::strlen(c.expected)));
+    }
+    constexpr char kKeys[] = "spaced\0commented\0double\0single\0half\0twice\0twice\0";
+    constexpr char kSections[] = "boot\0spaced section\0BOOT\0";
+    char list[128];
+    const std::int16_t keys =
+        pc->GetPrivateProfileString("boot", nullptr, "", list, sizeof list, "SYSTEM.INI");
+    EXPECT_EQ(std::string(list, keys + 1), std::string(kKeys, sizeof kKeys));
+    const std::int16_t sections =
+        pc->GetPrivateProfileString(nullptr, nullptr, "", list, sizeof list, "SYSTEM.INI");
+    EXPECT_EQ(std::string(list, sections + 1), std::string(kSections, sizeof kSections));
+}
+
 TEST(WindowsServicesTest, WindowsDirectoryAndVersion) {
     MachineFolder folder;
     auto pc = folder.Load();

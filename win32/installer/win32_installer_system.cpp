@@ -39,7 +39,7 @@ HFILE Win32InstallerSystem::Lclose(HFILE file) {
 }
 
 int Win32InstallerSystem::RemoveFile(const char* path) {
-    return win32api::DeletePath(path) ? 0 : 1;
+    return win32api::DeletePath(path);
 }
 
 BOOL Win32InstallerSystem::WritePrivateProfileString(const char* section, const char* key,

@@ -132,12 +132,20 @@ std::int16_t FileClose(std::int16_t file) {
     return result == HFILE_ERROR ? -1 : 0;
 }
 
-bool DeletePath(const char* path) {
-    return DeleteFileA(path) != 0;
+namespace {
+
+int DosError(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 2 : 5;
 }
 
-bool MovePath(const char* from, const char* to) {
-    return MoveFileA(from, to) != 0;
+}  // namespace
+
+int DeletePath(const char* path) {
+    return DeleteFileA(path) ? 0 : DosError(GetLastError());
+}
+
+int MovePath(const char* from, const char* to) {
+    return MoveFileA(from, to) ? 0 : DosError(GetLastError());
 }
 
 // ----- Profiles and the environment ----------------------------------------------------------

@@ -24,9 +24,10 @@ std::uint16_t FileRead(std::int16_t file, void* buffer, std::uint16_t count);
 std::uint16_t FileWrite(std::int16_t file, const void* buffer, std::uint16_t count);
 std::int32_t FileSeek(std::int16_t file, std::int32_t offset, std::int16_t origin);
 std::int16_t FileClose(std::int16_t file);
-// DeleteFile and MoveFile (which refuses an existing target); true on success.
-bool DeletePath(const char* path);
-bool MovePath(const char* from, const char* to);
+// DeleteFile and MoveFile (which refuses an existing target): 0 on success, else the DOS
+// error: 2 the file (or its folder) is not there, 5 access denied (a target that exists).
+int DeletePath(const char* path);
+int MovePath(const char* from, const char* to);
 
 // --- Profiles and the environment.
 int ReadIniString(const char* section, const char* key, const char* default_text, char* buffer,

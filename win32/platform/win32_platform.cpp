@@ -51,10 +51,10 @@ HFILE Win32Platform::Lclose(HFILE file) {
     return win32api::FileClose(file);
 }
 std::int16_t Win32Platform::RemoveFile(const char* path) {
-    return win32api::DeletePath(path) ? 0 : 1;
+    return static_cast<std::int16_t>(win32api::DeletePath(path));
 }
 std::int16_t Win32Platform::RenameFile(const char* from, const char* to) {
-    return win32api::MovePath(from, to) ? 0 : 1;
+    return static_cast<std::int16_t>(win32api::MovePath(from, to));
 }
 
 // ----- Windows environment -------------------------------------------------------------------
