@@ -97,12 +97,14 @@ HMODULE SimulatedPc::LoadLibrary(const char* name) {
     return kHwDetectModule;
 }
 
+// Export names are matched exactly, as the system's loader does; module names are file names
+// and match without regard to case.
 FarProc SimulatedPc::GetProcAddress(HMODULE module, const char* name) {
     FarProc proc = 0;
-    if (name && module == kHwDetectModule && hw_detect_loads_ > 0 && SameName(name, "hw_detect"))
+    if (name && module == kHwDetectModule && hw_detect_loads_ > 0 && std::strcmp(name, "hw_detect") == 0)
         proc = kHwDetectProc;
     if (name && module == kUserModule && hardware_.config().user_postmessage &&
-        SameName(name, "PostMessage"))
+        std::strcmp(name, "PostMessage") == 0)
         proc = kPostMessageProc;
     Note(Format("GetProcAddress 0x%04X %s -> %s", module, Quoted(name).c_str(),
                 proc ? "found" : "not found"));

@@ -98,6 +98,8 @@ TEST(WindowsServicesTest, HardwareDetectionLibrary) {
     const FarProc proc = pc->GetProcAddress(module, "hw_detect");
     ASSERT_NE(proc, 0u);
     EXPECT_EQ(pc->GetProcAddress(module, "other"), 0u);
+    EXPECT_EQ(pc->GetProcAddress(module, "HW_DETECT"), 0u);  // export names match exactly
+    EXPECT_EQ(pc->GetProcAddress(pc->GetModuleHandle("user"), "postmessage"), 0u);
     EXPECT_EQ(pc->CallHwDetect(proc, 4, 1, 0, 0, nullptr), 0x0301);
     char text[82];
     std::memset(text, 0xCC, sizeof text);

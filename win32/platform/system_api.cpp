@@ -183,6 +183,7 @@ std::uint16_t ModuleLoad(const char* name) {
         switch (GetLastError()) {
             case ERROR_FILE_NOT_FOUND:
             case ERROR_MOD_NOT_FOUND:
+            case ERROR_DLL_NOT_FOUND:  // what Wine answers for a module it cannot find
                 return 2;
             case ERROR_PATH_NOT_FOUND:
                 return 3;

@@ -142,6 +142,36 @@ class Prober {
         Line("regclosekey", p_.RegCloseKey(key));
     }
 
+    // Handles differ between the two systems: only whether one was given is printed.
+    void Modules() {
+        const vidsyn::HMODULE module = p_.LoadLibrary("tavkhw.dll");
+        Line("loadlibrary tavkhw.dll gives a handle", module > vidsyn::kModuleLoadLimit);
+        const vidsyn::HMODULE again = p_.LoadLibrary("TAVKHW.DLL");
+        Line("loadlibrary TAVKHW.DLL gives a handle", again > vidsyn::kModuleLoadLimit);
+        Line("getmodulehandle TAVKHW while loaded", p_.GetModuleHandle("TAVKHW") != 0);
+        const vidsyn::FarProc proc = p_.GetProcAddress(module, "hw_detect");
+        Line("getprocaddress hw_detect", proc != 0);
+        Line("getprocaddress HW_DETECT", p_.GetProcAddress(module, "HW_DETECT") != 0);
+        Line("getprocaddress nothing", p_.GetProcAddress(module, "nothing") != 0);
+        Line("hw_detect 4", p_.CallHwDetect(proc, 4, 1, 0, 0, nullptr));
+        char text[82];
+        std::memset(text, '#', sizeof text);
+        Line("hw_detect 7", p_.CallHwDetect(proc, 7, 1, 0, 0, text));
+        std::fprintf(out_, "hw_detect 7 text \"%s\"\n",
+                     Shown(text, static_cast<int>(strnlen(text, 81) + 1)).c_str());
+        Line("hw_detect 5", p_.CallHwDetect(proc, 5, 1, 0, 0, nullptr));
+        p_.FreeLibrary(again);
+        p_.FreeLibrary(module);
+        Line("getmodulehandle TAVKHW once freed", p_.GetModuleHandle("TAVKHW") != 0);
+        Line("loadlibrary nosuch.dll", p_.LoadLibrary("nosuch.dll"));
+        for (const char* name : {"USER", "user", "USER.EXE"})
+            std::fprintf(out_, "getmodulehandle %s gives a handle -> %d\n", name,
+                         p_.GetModuleHandle(name) > vidsyn::kModuleLoadLimit);
+        const vidsyn::HMODULE user = p_.GetModuleHandle("USER");
+        Line("getprocaddress PostMessage", p_.GetProcAddress(user, "PostMessage") != 0);
+        Line("getprocaddress postmessage", p_.GetProcAddress(user, "postmessage") != 0);
+    }
+
     void Environment() {
         char small[4];
         Line("getwindowsdirectory size 4", p_.GetWindowsDirectory(small, sizeof small));
@@ -190,6 +220,7 @@ void ProbePlatform(vidsyn::Platform& platform, std::FILE* out) {
     probe.Profile(nullptr, nullptr, "", 10);
     probe.Files();
     probe.Registry();
+    probe.Modules();
     probe.Environment();
 }
 
