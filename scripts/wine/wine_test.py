@@ -207,13 +207,15 @@ def start_installer(wine):
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def run_installer(wine, key):
-    """Starts INSTALL.EXE, answers its dialog with key and, after Enter, its message box."""
+def run_installer(wine, keys, installs):
+    """Starts INSTALL.EXE, answers its dialog with the keys and, when they install, its
+    message box with Enter."""
     process = start_installer(wine)
     try:
         dialog = wine.wait_for_window(DIALOG_TITLE)
-        wine.press(dialog, key)
-        if key == "Return":
+        for key in keys:
+            wine.press(dialog, key)
+        if installs:
             wine.press(wine.wait_for_window(SUCCESS_CAPTION), "Return")
         return process.wait(30)
     finally:
@@ -231,7 +233,7 @@ def check_installer(wine, bin_dir):
         shutil.copyfile(bin_dir / name, update / name)
     new_library = (bin_dir / "VSYNCTL.DLL").read_bytes()
 
-    run_installer(wine, "Return")
+    run_installer(wine, ["Return"], installs=True)
     wininit = windows_path(wine.windows, "WININIT.INI")
     text = wininit.read_bytes() if wininit.exists() else b""
     entry = b"[rename]\r\nC:\\windows\\SYSTEM\\VSYNCTL.DLL=C:\\windows\\SYSTEM\\VSYNCTL.001\r\n"
@@ -255,11 +257,17 @@ def check_installer(wine, bin_dir):
     finally:
         if first.poll() is None:
             first.kill()
-    # That first run was cancelled with Escape: nothing changed.
-    if wininit.read_bytes() != entry or \
-            windows_path(system, "VSYNCTL.001").read_bytes() != new_library:
-        raise Failure("a cancelled installer changed WININIT.INI or VSYNCTL.001")
-    log("a second instance ended at once; Escape cancelled without a change")
+    # Tab moves to "Cancel", and Enter presses the button that has the focus.
+    (system / "VSYNCTL.001").unlink()
+    run_installer(wine, ["Tab", "Return"], installs=False)
+    # Those runs were cancelled with Escape and with Cancel: nothing changed.
+    if wininit.read_bytes() != entry or find_name(system, "VSYNCTL.001"):
+        raise Failure("a cancelled installer changed WININIT.INI or wrote VSYNCTL.001")
+    run_installer(wine, ["Tab", "Tab", "space"], installs=True)
+    if windows_path(system, "VSYNCTL.001").read_bytes() != new_library:
+        raise Failure("Tab, Tab and Space did not install")
+    log("a second instance ended at once; Escape and Tab, Enter cancelled without a change; "
+        "Tab, Tab, Space installed")
 
     wine.run(["wineboot", "-r"], timeout=120)
     if windows_path(system, "VSYNCTL.DLL").read_bytes() != new_library:
@@ -269,6 +277,58 @@ def check_installer(wine, bin_dir):
     if find_name(system, "VSYNCTL.001"):
         raise Failure("after wineboot -r VSYNCTL.001 is still there")
     log("wineboot -r put the new VSYNCTL.DLL in place and kept WININIT.BAK")
+
+
+# ----- The restart's WININIT.INI: `vidsyn machine restart` against `wineboot -r` -----------
+
+RESTART_FILES = {"DEL1.TXT": "delete me", "DEL2.TXT": "delete me too", "OLD.TXT": "old",
+                 "OLD.NEW": "new", "FRESH.NEW": "fresh", "STEP0.TXT": "step 0",
+                 "STEP1.TXT": "step 1", "KEEP.TXT": "kept"}
+RESTART_WININIT = ("[rename]\r\n"
+                   "NUL=C:\\WINDOWS\\PROBE\\DEL1.TXT\r\n"
+                   "; a comment line\r\n"
+                   "nul=C:\\WINDOWS\\PROBE\\DEL2.TXT\r\n"
+                   "C:\\WINDOWS\\PROBE\\OLD.TXT=C:\\WINDOWS\\PROBE\\OLD.NEW\r\n"
+                   "C:\\WINDOWS\\PROBE\\FRESH.TXT = C:\\WINDOWS\\PROBE\\FRESH.NEW\r\n"
+                   "C:\\WINDOWS\\PROBE\\CHAIN.TXT=C:\\WINDOWS\\PROBE\\STEP1.TXT\r\n"
+                   "C:\\WINDOWS\\PROBE\\STEP1.TXT=C:\\WINDOWS\\PROBE\\STEP0.TXT\r\n")
+
+
+def restart_outcome(windows):
+    """The probe folder's files by name (in capitals) with their text, and which WININIT
+    files the Windows directory holds."""
+    folder = find_name(windows, "PROBE")
+    files = {entry.name.upper(): entry.read_text() for entry in sorted(folder.iterdir())}
+    wininit = sorted(entry.name.upper() for entry in windows.iterdir()
+                     if entry.name.upper().startswith("WININIT."))
+    return files, wininit
+
+
+def prepare_restart(windows):
+    folder = windows / "PROBE"
+    folder.mkdir()
+    for name, text in RESTART_FILES.items():
+        (folder / name).write_text(text)
+    for old in ("WININIT.INI", "WININIT.BAK"):
+        if find_name(windows, old):
+            find_name(windows, old).unlink()
+    (windows / "WININIT.INI").write_text(RESTART_WININIT, newline="")
+
+
+def check_restart(wine, tool, machine):
+    linux_machine = wine.work / "restart-machine"
+    shutil.copytree(machine, linux_machine)
+    linux_windows = windows_path(linux_machine / "C", "WINDOWS")
+    prepare_restart(linux_windows)
+    subprocess.run([str(tool), "--machine", str(linux_machine), "machine", "restart"],
+                   capture_output=True, check=True)
+    prepare_restart(wine.windows)
+    wine.run(["wineboot", "-r"], timeout=120)
+    ours, theirs = restart_outcome(linux_windows), restart_outcome(wine.windows)
+    if ours != theirs:
+        raise Failure(f"the restart's WININIT.INI differs:\n  simulated PC: {ours}\n"
+                      f"  Wine:         {theirs}")
+    log("restart: WININIT.INI's deletions, replacements and order as wineboot -r carries them out")
 
 
 # ----- Steps 2 and 3: the same calls on both sides -------------------------------------------
@@ -540,6 +600,7 @@ def main():
         install_machine(wine, machine, bin_dir)
         check_platform_probe(wine, tool, machine, bin_dir)
         check_installer(wine, bin_dir)
+        check_restart(wine, tool, machine)
         set_volatile_keys(wine, machine, bin_dir)
         applet = same_calls(wine, tool, machine, args.root / CALLS_SCRIPT, bin_dir,
                             ["WINDOWS", "TAVK"], "driver and applet calls")
