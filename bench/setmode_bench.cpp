@@ -5,8 +5,9 @@
 // close.
 //
 // Counters, per call: virtual_ms (what the mode set takes on the simulated card),
-// host_per_virtual (host time / virtual time; the target is at most 1/500 = 0.002),
-// opens (profile files opened), sections (distinct file and section pairs read).
+// host_per_virtual (host time / virtual time; the target is at most 1/2000 = 0.0005),
+// opens (profile files opened), sections (distinct file and section pairs read),
+// allocations (heap allocations of the whole program during the call).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "bench/allocation_counter.h"
 #include "simpc/simulated_pc.h"
 #include "tests/support/fault_platform.h"
 #include "vidsyn/records/library_state.h"
@@ -67,18 +69,28 @@ class CountingPlatform : public vidsyn_test::FaultPlatform {
     bool skip_next_ = true;
 };
 
-// A private copy of the example machine with the library started on it, resources handed
+// A private copy of the example machine folder, removed again at the end.
+struct ExampleFolder {
+    fs::path path;
+    ExampleFolder() {
+        std::random_device random;
+        path = fs::temp_directory_path() / ("vidsyn-bench-" + std::to_string(random()));
+        fs::copy(VIDSYN_SOURCE_DIR "/examples/machine", path, fs::copy_options::recursive);
+    }
+    ~ExampleFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+// The simulated PC of a machine folder with the library started on it, resources handed
 // over and the driver enabled.
 struct ExampleMachine {
-    fs::path folder;
     std::unique_ptr<simpc::SimulatedPc> pc;
     std::unique_ptr<LibraryState> lib = std::make_unique<LibraryState>();
     std::unique_ptr<CountingPlatform> counting;
 
-    explicit ExampleMachine(bool trace) {
-        std::random_device random;
-        folder = fs::temp_directory_path() / ("vidsyn-bench-" + std::to_string(random()));
-        fs::copy(VIDSYN_SOURCE_DIR "/examples/machine", folder, fs::copy_options::recursive);
+    ExampleMachine(const fs::path& folder, bool trace) {
         simpc::LoadErrors errors;
         pc = simpc::SimulatedPc::Load(folder, errors);
         if (!pc) return;
@@ -90,10 +102,6 @@ struct ExampleMachine {
         resources.mmio_selector = pc->config().mmio_selector;
         Call(VIDSYN_SET_RESOURCES, 0, &resources);
         Call(VIDSYN_ENABLE, 0, nullptr);
-    }
-    ~ExampleMachine() {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
     std::int16_t Call(std::uint16_t code, std::uint16_t argument, void* data) {
         return vidsyn::service::Dispatch(*lib, code, argument, data);
@@ -108,40 +116,59 @@ ModeRequest Request(std::uint16_t width, std::uint16_t height, std::uint16_t bpp
     return request;
 }
 
-// Sets the modes in turn, measuring the host time of the calls only.
+// What the mode sets of one benchmark added up to.
+struct ModeSetTotals {
+    double host_ns = 0, virtual_ns = 0, opens = 0, sections = 0, allocations = 0;
+    std::int64_t calls = 0;
+
+    // Sets one mode, measuring the host time and the allocations of the call only.
+    bool Set(ExampleMachine& machine, ModeRequest request, bool trace) {
+        machine.counting->Reset();
+        const std::uint64_t start_virtual = machine.pc->time_ns();
+        const std::int64_t start_allocations = vidsyn_bench::AllocationCount();
+        const auto start = std::chrono::steady_clock::now();
+        const std::int16_t result = machine.Call(VIDSYN_SET_MODE, 0, &request);
+        const auto host =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start);
+        allocations += static_cast<double>(vidsyn_bench::AllocationCount() - start_allocations);
+        host_ns += host.count();
+        virtual_ns += static_cast<double>(machine.pc->time_ns() - start_virtual);
+        machine.counting->Finish();
+        opens += machine.counting->opens;
+        sections += static_cast<double>(machine.counting->sections.size());
+        ++calls;
+        if (trace) machine.pc->TakeTraceText();
+        last_host_seconds = host.count() / 1e9;
+        return result == 0;
+    }
+    void Report(benchmark::State& state) const {
+        if (calls == 0) return;
+        const auto n = static_cast<double>(calls);
+        state.counters["virtual_ms"] = virtual_ns / 1e6 / n;
+        state.counters["host_per_virtual"] = host_ns / virtual_ns;
+        state.counters["opens"] = opens / n;
+        state.counters["sections"] = sections / n;
+        state.counters["allocations"] = allocations / n;
+        state.SetItemsProcessed(calls);
+    }
+    double last_host_seconds = 0;
+};
+
+// Sets the modes in turn on one machine.
 void RunModeSets(benchmark::State& state, bool trace, std::initializer_list<ModeRequest> modes) {
-    ExampleMachine machine(trace);
+    ExampleFolder folder;
+    ExampleMachine machine(folder.path, trace);
     if (!machine.pc) {
         state.SkipWithError("the example machine does not load");
         return;
     }
-    double host_ns = 0, virtual_ns = 0, opens = 0, sections = 0;
-    std::int64_t calls = 0;
+    ModeSetTotals totals;
     for (auto _ : state) {
         for (const ModeRequest& mode : modes) {
-            ModeRequest request = mode;
-            machine.counting->Reset();
-            const std::uint64_t start_virtual = machine.pc->time_ns();
-            const auto start = std::chrono::steady_clock::now();
-            const std::int16_t result = machine.Call(VIDSYN_SET_MODE, 0, &request);
-            host_ns +=
-                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-                    .count();
-            virtual_ns += static_cast<double>(machine.pc->time_ns() - start_virtual);
-            machine.counting->Finish();
-            opens += machine.counting->opens;
-            sections += static_cast<double>(machine.counting->sections.size());
-            ++calls;
-            if (result != 0) state.SkipWithError("the mode set failed");
-            if (trace) machine.pc->TakeTraceText();
+            if (!totals.Set(machine, mode, trace)) state.SkipWithError("the mode set failed");
         }
     }
-    if (calls == 0) return;
-    state.counters["virtual_ms"] = virtual_ns / 1e6 / static_cast<double>(calls);
-    state.counters["host_per_virtual"] = host_ns / virtual_ns;
-    state.counters["opens"] = opens / static_cast<double>(calls);
-    state.counters["sections"] = sections / static_cast<double>(calls);
-    state.SetItemsProcessed(calls);
+    totals.Report(state);
 }
 
 void SetModeSameDepth(benchmark::State& state) {
@@ -162,8 +189,28 @@ void SetModeWithTrace(benchmark::State& state) {
 }
 BENCHMARK(SetModeWithTrace)->Unit(benchmark::kMillisecond);
 
+// The first mode set of a process, as `vidsyn set` runs it: each iteration starts the
+// simulated PC and the library afresh (not timed) and times the one set that follows.
+void SetModeFirstOfProcess(benchmark::State& state) {
+    ExampleFolder folder;
+    ModeSetTotals totals;
+    for (auto _ : state) {
+        ExampleMachine machine(folder.path, true);
+        if (!machine.pc) {
+            state.SkipWithError("the example machine does not load");
+            return;
+        }
+        if (!totals.Set(machine, Request(1024, 768, 16), true))
+            state.SkipWithError("the mode set failed");
+        state.SetIterationTime(totals.last_host_seconds);
+    }
+    totals.Report(state);
+}
+BENCHMARK(SetModeFirstOfProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void FindMode(benchmark::State& state) {
-    ExampleMachine machine(false);
+    ExampleFolder folder;
+    ExampleMachine machine(folder.path, false);
     if (!machine.pc) {
         state.SkipWithError("the example machine does not load");
         return;
@@ -180,7 +227,8 @@ void FindMode(benchmark::State& state) {
 BENCHMARK(FindMode)->Unit(benchmark::kMicrosecond);
 
 void StartUp(benchmark::State& state) {
-    ExampleMachine machine(false);
+    ExampleFolder folder;
+    ExampleMachine machine(folder.path, false);
     if (!machine.pc) {
         state.SkipWithError("the example machine does not load");
         return;
