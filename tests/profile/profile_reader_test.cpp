@@ -209,9 +209,10 @@ std::string FileWithHeaderAt(std::size_t offset, const std::string& target) {
 }
 
 TEST_F(ProfileReader, HeadersInLaterBlocksAreFoundAtTheirFileOffset) {
-    // Around the block edges (the first block covers 7167 bytes) and beyond 32767.
-    for (std::size_t offset : {7160u, 7163u, 7164u, 7165u, 7166u, 7167u, 7168u, 14330u, 32767u,
-                               32768u, 40000u, 70000u}) {
+    // Around the block edges (the first block covers 7167 bytes; from 7150 the header lies
+    // in the first block and its section runs on into the next) and beyond 32767.
+    for (std::size_t offset : {7150u, 7153u, 7155u, 7160u, 7163u, 7164u, 7165u, 7166u, 7167u, 7168u,
+                               14330u, 32767u, 32768u, 40000u, 70000u}) {
         const std::string file = FileWithHeaderAt(offset, "[Target]\r\nk=42\r\n[After]\r\n");
         ASSERT_EQ(file.find("[Target]"), offset);
         disk.SetFile(kPath, file);

@@ -79,14 +79,13 @@ bool IsSeparator(char c) {
     return c == '*' || c == ',' || c == '=' || c == '@';
 }
 
-// The end of the text in a block: the first of two NULs in a row (a NUL in the block's last
-// byte is followed by its end), or the block's end.
-const char* BlockTextEnd(const char* block, const char* end) {
-    for (auto* p = static_cast<const char*>(std::memchr(block, '\0', end - block)); p;
-         p = static_cast<const char*>(std::memchr(p + 1, '\0', end - (p + 1)))) {
-        if (p + 1 == end || p[1] == '\0') return p;
+// Whether two NULs in a row, which end the text of a block, stand before q.
+bool TextEndsBefore(const char* block, const char* q) {
+    for (auto* p = static_cast<const char*>(std::memchr(block, '\0', q - block)); p;
+         p = static_cast<const char*>(std::memchr(p + 1, '\0', q - (p + 1)))) {
+        if (p + 1 < q && p[1] == '\0') return true;
     }
-    return end;
+    return false;
 }
 
 // Whether a "[" at q opens a line: only blanks and at most one separator with its blanks
@@ -100,11 +99,15 @@ bool OpensLine(const char* block, const char* q) {
     return q == block || IsLineBreak(q[-1]) || q[-1] == '\0';
 }
 
-// The position after pattern at p when it matches there in full before end.
-const char* MatchBefore(const char* p, const char* end, const char* pattern, std::size_t length) {
+// The position after the upper-case pattern at p when it matches there in full before end.
+// Names often share their start ("[640,480,8]", "[640,480,16]"), so the byte before the
+// pattern's last one is compared first.
+const char* MatchBefore(const char* p, const char* end, const char* upper_pattern,
+                        std::size_t length) {
     if (static_cast<std::size_t>(end - p) < length) return nullptr;
+    if (length >= 2 && ToUpper(p[length - 2]) != upper_pattern[length - 2]) return nullptr;
     for (std::size_t i = 0; i < length; ++i) {
-        if (ToUpper(p[i]) != ToUpper(pattern[i])) return nullptr;
+        if (ToUpper(p[i]) != upper_pattern[i]) return nullptr;
     }
     return p + length;
 }
@@ -114,15 +117,19 @@ const char* MatchBefore(const char* p, const char* end, const char* pattern, std
 // It gives the same result as FindEntry would on the block.
 const char* FindHeaderIn(const char* header, const char* block, std::uint16_t length) {
     const std::size_t header_length = std::strlen(header);
-    if (header_length < 2 || header[0] != '[' || header[header_length - 1] != ']') {
+    if (header_length < 2 || header_length >= kNameSize || header[0] != '[' ||
+        header[header_length - 1] != ']') {
         return FindEntryIn(header, block, BoundedText{block + length});
     }
-    const char* end = BlockTextEnd(block, block + length);
-    for (auto* q = static_cast<const char*>(std::memchr(block, '[', end - block)); q;
+    char upper[kNameSize];
+    for (std::size_t i = 0; i < header_length; ++i) upper[i] = ToUpper(header[i]);
+    // A header holds no NUL, so a match never spans the two NULs that end the text; only a
+    // match that lies after them has to be refused.
+    const char* end = block + length;
+    for (auto* q = static_cast<const char*>(std::memchr(block, '[', length)); q;
          q = static_cast<const char*>(std::memchr(q + 1, '[', end - (q + 1)))) {
-        if (!OpensLine(block, q)) continue;
-        const char* after = MatchBefore(q, end, header, header_length);
-        if (after) return after;
+        const char* after = MatchBefore(q, end, upper, header_length);
+        if (after && OpensLine(block, q)) return TextEndsBefore(block, q) ? nullptr : after;
     }
     return nullptr;
 }
@@ -137,22 +144,31 @@ std::uint16_t CompleteLines(const char* block, std::uint16_t length) {
 }
 
 // Block-wise search for the header text; returns the file offset just after it, or -1.
+// The incomplete line at the end of a full block stays in the buffer and the next block is
+// read after it, so every byte of the file is read once. When the header is found, the
+// bytes of the block that follow it are moved to the buffer's start and held says how many.
 std::int32_t FindHeader(LibraryState& lib, std::int16_t slot, const char* header, char* buffer,
-                        std::uint16_t size, std::int32_t* header_position) {
-    std::int32_t base = 0;
+                        std::uint16_t size, std::int32_t* header_position, std::uint16_t& held) {
+    std::int32_t base = 0;   // the file offset of the buffer's first byte
+    std::uint16_t kept = 0;  // bytes of the previous block's cut line at the buffer's start
     for (;;) {
-        const std::uint16_t got = FileRead(lib, buffer, 1, size, slot);
+        const auto got = static_cast<std::uint16_t>(
+            kept + FileRead(lib, buffer + kept, 1, static_cast<std::uint16_t>(size - kept), slot));
         const std::uint16_t searched = got == size ? CompleteLines(buffer, got) : got;
         const char* found = FindHeaderInBlock(header, buffer, searched);
         if (found) {
-            const auto after = static_cast<std::int32_t>(found - buffer);
+            const auto after = static_cast<std::uint16_t>(found - buffer);
             if (header_position) {
                 *header_position = base + after - static_cast<std::int32_t>(TextLength(header));
             }
+            held = static_cast<std::uint16_t>(got - after);
+            std::memmove(buffer, found, held);
             return base + after;
         }
         base += searched;
-        if (FileAtEnd(lib, slot) || FileSeek(lib, slot, base, 0) != 0) return -1;
+        if (FileAtEnd(lib, slot)) return -1;
+        kept = static_cast<std::uint16_t>(got - searched);
+        std::memmove(buffer, buffer + searched, kept);
     }
 }
 
@@ -243,13 +259,20 @@ std::uint16_t LoadSection(LibraryState& lib, std::int16_t slot, const char* name
         return 0;
     }
     const char* header = SectionHeader(lib, name);
-    const std::int32_t start = FindHeader(lib, slot, header, buffer, size, header_position);
-    if (start < 0 || FileSeek(lib, slot, start, 0) != 0) {
+    std::uint16_t held = 0;
+    const std::int32_t start = FindHeader(lib, slot, header, buffer, size, header_position, held);
+    if (start < 0) {
         buffer[0] = '\0';
         if (header_position) *header_position = 0;
         return 0;
     }
-    const std::uint16_t got = FileRead(lib, buffer, 1, size, slot);
+    // The section's first bytes are those the search's last block held after the header;
+    // the rest of the buffer is filled from where that block ended.
+    std::uint16_t got = held;
+    if (!FileAtEnd(lib, slot)) {
+        got = static_cast<std::uint16_t>(
+            got + FileRead(lib, buffer + held, 1, static_cast<std::uint16_t>(size - held), slot));
+    }
     std::int32_t end_offset = -1;
     const std::uint16_t length = EndLoadedText(buffer, size, got, end_offset);
     if (end_position && end_offset >= 0) *end_position = start + end_offset;

@@ -152,10 +152,6 @@ std::uint16_t CopyText(char* destination, const char* source, std::uint16_t size
     return n;
 }
 
-char ToUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 int EqualsIgnoreCase(const char* a, const char* b) {
     if (!a || !b) return 0;
     for (; *a && ToUpper(*a) == ToUpper(*b); ++a, ++b) {

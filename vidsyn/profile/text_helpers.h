@@ -22,7 +22,10 @@ const char* LineEnd(const char* text);
 const char* NextLine(const char* text);
 std::uint16_t CopyValue(char* destination, const char* source, std::uint16_t size);
 std::uint16_t CopyText(char* destination, const char* source, std::uint16_t size);
-char ToUpper(char c);
+// ASCII letters only; inline, as the reader's searches call it for every byte they compare.
+inline char ToUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 int EqualsIgnoreCase(const char* a, const char* b);
 const char* FindName(const char* name, const char* text, std::uint16_t limit);
 // destination holds 128 bytes.
