@@ -10,11 +10,12 @@
 // allocations (heap allocations of the whole program during the call).
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -32,8 +33,8 @@ namespace fs = std::filesystem;
 using vidsyn::LibraryState;
 
 // Forwards to the simulated PC and counts the files the library opens. At each open, the
-// reader's cache names the section its previous miss read; the set of those names is the set
-// of distinct sections read.
+// reader's cache names the section its previous miss read; the distinct names are kept in
+// fixed arrays, so that counting allocates nothing in the calls it measures.
 class CountingPlatform : public vidsyn_test::FaultPlatform {
   public:
     CountingPlatform(vidsyn::Platform& inner, const LibraryState& lib)
@@ -46,7 +47,7 @@ class CountingPlatform : public vidsyn_test::FaultPlatform {
     }
     void Reset() {
         opens = 0;
-        sections.clear();
+        sections = 0;
         skip_next_ = true;
     }
     // Adds the section the last miss read; call after the operation.
@@ -56,17 +57,30 @@ class CountingPlatform : public vidsyn_test::FaultPlatform {
     }
 
     int opens = 0;
-    std::set<std::pair<std::string, std::string>> sections;
+    int sections = 0;  // distinct file and section pairs
 
   private:
+    using Name = std::array<char, vidsyn::profile::kNameSize>;
     void NoteCachedSection() {
         const auto& reader = lib_.profile.reader;
-        if (!skip_next_ && !reader.cache_stale)
-            sections.emplace(reader.cached_file, reader.cached_section);
+        const bool note = !skip_next_ && !reader.cache_stale;
         skip_next_ = false;
+        if (!note) return;
+        for (int i = 0; i < sections; ++i) {
+            if (std::strcmp(files_[i].data(), reader.cached_file) == 0 &&
+                std::strcmp(names_[i].data(), reader.cached_section) == 0)
+                return;
+        }
+        if (sections == kMaxSections) return;
+        std::memcpy(files_[sections].data(), reader.cached_file, sizeof reader.cached_file);
+        std::memcpy(names_[sections].data(), reader.cached_section, sizeof reader.cached_section);
+        ++sections;
     }
+    static constexpr int kMaxSections = 64;
     const LibraryState& lib_;
     bool skip_next_ = true;
+    std::array<Name, kMaxSections> files_{};
+    std::array<Name, kMaxSections> names_{};
 };
 
 // A private copy of the example machine folder, removed again at the end.
@@ -135,7 +149,7 @@ struct ModeSetTotals {
         virtual_ns += static_cast<double>(machine.pc->time_ns() - start_virtual);
         machine.counting->Finish();
         opens += machine.counting->opens;
-        sections += static_cast<double>(machine.counting->sections.size());
+        sections += machine.counting->sections;
         ++calls;
         if (trace) machine.pc->TakeTraceText();
         last_host_seconds = host.count() / 1e9;

@@ -1,6 +1,11 @@
 // The handle table of the simulated KERNEL file functions and the operations on it.
 #include "simpc/dos_drives.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -27,6 +32,16 @@ bool Exists(const fs::path& path) {
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
+// Opens a host file without following a symbolic link in its last name (the folders on the
+// way were checked when the path was resolved).
+int OpenHost(const char* host, int flags) {
+    int descriptor;
+    do {
+        descriptor = ::open(host, flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
 }  // namespace
 
 DosDrives::DosDrives(fs::path machine_root) : DosDrives(std::move(machine_root), false) {}
@@ -44,21 +59,85 @@ DosDrives::DosDrives(DosDrives&& other) noexcept
       current_(std::move(other.current_)),
       files_(other.files_),
       opens_(std::move(other.opens_)),
-      creates_(std::move(other.creates_)) {
+      creates_(std::move(other.creates_)),
+      resolved_(std::move(other.resolved_)),
+      generations_(other.generations_) {
     for (OpenFile& file : other.files_) file = OpenFile{};
 }
 
 DosDrives::~DosDrives() {
     for (OpenFile& file : files_)
-        if (file.stream) std::fclose(file.stream);
+        if (file.descriptor >= 0) ::close(file.descriptor);
+}
+
+void DosDrives::Fill(Resolution& resolution, const char* path) const {
+    resolution.host.clear();
+    resolution.regular = false;
+    resolution.opens = nullptr;
+    resolution.drive = -1;
+    resolution.generation = 0;
+    if (host_mode_) {
+        resolution.host = path;
+        resolution.regular = IsRegularFile(resolution.host);
+        resolution.count_key = path;
+        return;
+    }
+    auto dos = ParseDosPath(path, current_);
+    if (!dos) {
+        resolution.count_key = path;
+        return;
+    }
+    resolution.count_key = dos->Key();
+    resolution.drive = dos->drive - 'A';
+    resolution.generation = generations_[static_cast<std::size_t>(resolution.drive)];
+    if (auto host = MapDosPath(root_, *dos, false)) {
+        resolution.host = host->string();
+        resolution.regular = IsRegularFile(*host);
+    }
+}
+
+DosDrives::Resolution& DosDrives::Resolve(const char* path) const {
+    if (!path) path = "";
+    if (host_mode_) {
+        Fill(host_resolution_, path);
+        return host_resolution_;
+    }
+    auto it = resolved_.find(std::string_view(path));
+    if (it == resolved_.end()) {
+        if (resolved_.size() >= kMaxRemembered) resolved_.clear();
+        it = resolved_.emplace(path, Resolution{}).first;
+    } else if (it->second.drive < 0 ||
+               it->second.generation == generations_[static_cast<std::size_t>(it->second.drive)]) {
+        return it->second;
+    }
+    // A new path, or one whose drive changed since: the count it had carries over.
+    int* const opens = it->second.opens;
+    Fill(it->second, path);
+    it->second.opens = opens;
+    return it->second;
+}
+
+void DosDrives::DriveChanged(const char* path) const {
+    if (host_mode_ || !path) return;
+    if (auto dos = ParseDosPath(path, current_)) ++generations_[dos->drive - 'A'];
+}
+
+void DosDrives::ForgetPaths() const {
+    resolved_.clear();
 }
 
 std::optional<fs::path> DosDrives::HostPath(const char* path, bool may_be_missing) const {
     if (!path || !*path) return std::nullopt;
     if (host_mode_) return fs::path(path);
-    auto dos = ParseDosPath(path, current_);
-    if (!dos) return std::nullopt;
-    return MapDosPath(root_, *dos, may_be_missing);
+    if (may_be_missing) {
+        auto dos = ParseDosPath(path, current_);
+        if (!dos) return std::nullopt;
+        DriveChanged(path);
+        return MapDosPath(root_, *dos, true);
+    }
+    const Resolution& resolution = Resolve(path);
+    if (resolution.host.empty()) return std::nullopt;
+    return fs::path(resolution.host);
 }
 
 std::optional<std::string> DosDrives::FullPath(const char* path) const {
@@ -77,6 +156,7 @@ bool DosDrives::SetCurrentDirectory(const char* path) {
     std::error_code ec;
     if (!host || fs::symlink_status(*host, ec).type() != fs::file_type::directory) return false;
     current_ = *dos;
+    resolved_.clear();  // relative paths now start elsewhere
     return true;
 }
 
@@ -105,38 +185,49 @@ int DosDrives::OpensOf(const std::string& path) const {
 
 int DosDrives::open_handle_count() const {
     int count = 0;
-    for (const OpenFile& file : files_) count += file.stream != nullptr;
+    for (const OpenFile& file : files_) count += file.descriptor >= 0;
     return count;
 }
 
-HFILE DosDrives::Attach(std::FILE* stream, bool can_read, bool can_write) {
+HFILE DosDrives::Attach(int descriptor, bool can_read, bool can_write) {
     for (int i = 0; i < kMaxOpen; ++i) {
-        if (files_[i].stream) continue;
-        // Unbuffered, so a full disk shows in the count that a write returns.
-        std::setvbuf(stream, nullptr, _IONBF, 0);
-        files_[i] = OpenFile{stream, can_read, can_write};
+        if (files_[i].descriptor >= 0) continue;
+        files_[i] = OpenFile{descriptor, can_read, can_write};
         return static_cast<HFILE>(kFirstHandle + i);
     }
-    std::fclose(stream);
+    ::close(descriptor);
     return HFILE_ERROR;
 }
 
 DosDrives::OpenFile* DosDrives::Find(HFILE file) {
     const int i = file - kFirstHandle;
-    if (i < 0 || i >= kMaxOpen || !files_[i].stream) return nullptr;
+    if (i < 0 || i >= kMaxOpen || files_[i].descriptor < 0) return nullptr;
     return &files_[i];
 }
 
 HFILE DosDrives::Lopen(const char* path, std::uint16_t mode) {
-    ++opens_[CountKey(path)];
+    Resolution* resolution = &Resolve(path);
+    if (host_mode_) {
+        ++opens_[resolution->count_key];
+    } else {
+        // The count's place is looked up once; a map keeps its elements where they are.
+        if (!resolution->opens) resolution->opens = &opens_[resolution->count_key];
+        ++*resolution->opens;
+    }
     const std::uint16_t access = mode & 0x0003;  // the share bits above are not modelled
     if (access > vidsyn::OF_READWRITE) return HFILE_ERROR;
-    auto host = HostPath(path, false);
-    if (!host || !IsRegularFile(*host)) return HFILE_ERROR;
-    std::FILE* stream =
-        std::fopen(host->string().c_str(), access == vidsyn::OF_READ ? "rb" : "r+b");
-    if (!stream) return HFILE_ERROR;
-    return Attach(stream, access != vidsyn::OF_WRITE, access != vidsyn::OF_READ);
+    const int flags = access == vidsyn::OF_READ ? O_RDONLY : O_RDWR;
+    if (!resolution->regular) return HFILE_ERROR;
+    int descriptor = OpenHost(resolution->host.c_str(), flags);
+    if (descriptor < 0 && !host_mode_ && (errno == ENOENT || errno == ENOTDIR)) {
+        // Gone since it was resolved, other than through these functions: look again.
+        ++generations_[static_cast<std::size_t>(resolution->drive)];
+        resolution = &Resolve(path);
+        if (!resolution->regular) return HFILE_ERROR;
+        descriptor = OpenHost(resolution->host.c_str(), flags);
+    }
+    if (descriptor < 0) return HFILE_ERROR;
+    return Attach(descriptor, access != vidsyn::OF_WRITE, access != vidsyn::OF_READ);
 }
 
 // The attributes (read-only, hidden, system) are not modelled: every file is a normal one.
@@ -145,64 +236,65 @@ HFILE DosDrives::Lcreat(const char* path, std::uint16_t /*attributes*/) {
     auto host = HostPath(path, true);
     if (!host) return HFILE_ERROR;
     if (Exists(*host) && !IsRegularFile(*host)) return HFILE_ERROR;
-    std::FILE* stream = std::fopen(host->string().c_str(), "w+b");
-    if (!stream) return HFILE_ERROR;
-    return Attach(stream, true, true);
+    const int descriptor = OpenHost(host->c_str(), O_RDWR | O_CREAT | O_TRUNC);
+    if (descriptor < 0) return HFILE_ERROR;
+    return Attach(descriptor, true, true);
 }
 
 std::uint16_t DosDrives::Lread(HFILE file, void* buffer, std::uint16_t count) {
     OpenFile* open = Find(file);
     if (!open || !open->can_read || (!buffer && count > 0)) return kLreadError;
-    // A stream opened for update needs a seek between a write and a read.
-    if (open->last == OpenFile::LastOp::kWrite) std::fseek(open->stream, 0, SEEK_CUR);
-    open->last = OpenFile::LastOp::kRead;
-    if (count == 0) return 0;
-    const std::size_t n = std::fread(buffer, 1, count, open->stream);
-    if (std::ferror(open->stream)) {
-        std::clearerr(open->stream);
-        return kLreadError;
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(open->descriptor, static_cast<char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return kLreadError;
+        if (n == 0) break;  // the end of the file
+        done += static_cast<std::size_t>(n);
     }
-    return static_cast<std::uint16_t>(n);
+    return static_cast<std::uint16_t>(done);
 }
 
+// A write that stops part of the way (a full disk) reports what was written; one that
+// writes nothing reports the error.
 std::uint16_t DosDrives::Lwrite(HFILE file, const void* buffer, std::uint16_t count) {
     OpenFile* open = Find(file);
     if (!open || !open->can_write || (!buffer && count > 0)) return kLreadError;
-    if (open->last == OpenFile::LastOp::kRead) std::fseek(open->stream, 0, SEEK_CUR);
-    open->last = OpenFile::LastOp::kWrite;
-    if (count == 0) return 0;
-    const std::size_t n = std::fwrite(buffer, 1, count, open->stream);
-    if (n == 0 && std::ferror(open->stream)) {
-        std::clearerr(open->stream);
-        return kLreadError;
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n =
+            ::write(open->descriptor, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (done == 0) return kLreadError;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
     }
-    std::clearerr(open->stream);
-    return static_cast<std::uint16_t>(n);
+    return static_cast<std::uint16_t>(done);
 }
 
 std::int32_t DosDrives::Llseek(HFILE file, std::int32_t offset, std::int16_t origin) {
     OpenFile* open = Find(file);
     if (!open) return -1;
-    long base = 0;
+    off_t base = 0;
     if (origin == vidsyn::SEEK_FROM_CURRENT) {
-        base = std::ftell(open->stream);
+        base = ::lseek(open->descriptor, 0, SEEK_CUR);
     } else if (origin == vidsyn::SEEK_FROM_END) {
-        if (std::fseek(open->stream, 0, SEEK_END) != 0) return -1;
-        base = std::ftell(open->stream);
+        base = ::lseek(open->descriptor, 0, SEEK_END);
     } else if (origin != vidsyn::SEEK_FROM_START) {
         return -1;
     }
     const long long target = static_cast<long long>(base) + offset;
     if (base < 0 || target < 0 || target > INT32_MAX) return -1;
-    if (std::fseek(open->stream, static_cast<long>(target), SEEK_SET) != 0) return -1;
-    open->last = OpenFile::LastOp::kNone;
+    if (::lseek(open->descriptor, static_cast<off_t>(target), SEEK_SET) < 0) return -1;
     return static_cast<std::int32_t>(target);
 }
 
 HFILE DosDrives::Lclose(HFILE file) {
     OpenFile* open = Find(file);
     if (!open) return HFILE_ERROR;
-    const int result = std::fclose(open->stream);
+    const int result = ::close(open->descriptor);
     *open = OpenFile{};
     return result == 0 ? 0 : HFILE_ERROR;
 }
@@ -211,7 +303,9 @@ std::int16_t DosDrives::RemoveFile(const char* path) {
     auto host = HostPath(path, false);
     if (!host || !IsRegularFile(*host)) return kErrorFileNotFound;
     std::error_code ec;
-    return fs::remove(*host, ec) ? 0 : kErrorAccessDenied;
+    const bool removed = fs::remove(*host, ec);
+    DriveChanged(path);
+    return removed ? 0 : kErrorAccessDenied;
 }
 
 std::int16_t DosDrives::RenameFile(const char* from, const char* to) {
@@ -223,7 +317,7 @@ std::int16_t DosDrives::RenameFile(const char* from, const char* to) {
         if (!to_dos) return kErrorAccessDenied;
         if (from_dos->drive != to_dos->drive) return kErrorNotSameDevice;
     }
-    auto target = HostPath(to, true);
+    auto target = HostPath(to, true);  // the drive's paths are resolved afresh from here
     if (!target || Exists(*target)) return kErrorAccessDenied;
     std::error_code ec;
     fs::rename(*source, *target, ec);

@@ -5,11 +5,17 @@
 // as it stands (for the tool working on files outside any machine). Handles are small
 // integers as DOS gives them: the first free number from 5 up (0 to 4 belong to the standard
 // devices), at most 250 open at once.
+//
+// Finding the host file of a DOS path takes a look at every folder on the way (names match
+// without regard to case), so each path, as the caller wrote it, is resolved once and
+// remembered until a file on its drive is created, renamed or removed through these
+// functions (or HostPath is asked for a file about to be created). A file that was removed
+// behind the machine's back is noticed when it fails to open, and the path is resolved
+// afresh; a file created behind its back is seen after ForgetPaths.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -43,8 +49,12 @@ class DosDrives {
     std::int16_t RenameFile(const char* from, const char* to);
 
     // The host file a path names: for an existing file, or (may_be_missing) one about to be
-    // created. nullopt when the path is refused or its folder does not exist.
+    // created, which makes the drive's paths be resolved afresh. nullopt when the path is
+    // refused or its folder does not exist.
     std::optional<std::filesystem::path> HostPath(const char* path, bool may_be_missing) const;
+    // Resolves every path afresh from now on: for callers that changed the machine folder
+    // other than through these functions.
+    void ForgetPaths() const;
     // The normalised DOS path ("C:\WINDOWS\SYSTEM.INI"); in host mode the path as given.
     std::optional<std::string> FullPath(const char* path) const;
 
@@ -70,16 +80,30 @@ class DosDrives {
     DosDrives(std::filesystem::path root, bool host_mode);
 
     struct OpenFile {
-        std::FILE* stream = nullptr;
+        int descriptor = -1;  // -1: the handle is free
         bool can_read = false;
         bool can_write = false;
-        enum class LastOp { kNone, kRead, kWrite } last = LastOp::kNone;
+    };
+    // What a path, as the caller wrote it, names on the drives.
+    struct Resolution {
+        std::string host;              // the host file or folder; empty when the path names none
+        bool regular = false;          // host is a regular file
+        std::string count_key;         // the key of opens_ and creates_
+        int* opens = nullptr;          // the path's count in opens_, once it was opened
+        int drive = -1;                // 0 for A: ...; -1 when the path is refused on any drive
+        std::uint32_t generation = 0;  // of the drive when the path was resolved
     };
     static constexpr int kFirstHandle = 5;
     static constexpr int kMaxOpen = 250;
+    static constexpr std::size_t kMaxRemembered = 1024;  // paths remembered at most
 
     std::string CountKey(const char* path) const;
-    vidsyn::HFILE Attach(std::FILE* stream, bool can_read, bool can_write);
+    // The path resolved, from memory when nothing changed on its drive since.
+    Resolution& Resolve(const char* path) const;
+    void Fill(Resolution& resolution, const char* path) const;
+    // Something on the drive of path was (or is about to be) created, renamed or removed.
+    void DriveChanged(const char* path) const;
+    vidsyn::HFILE Attach(int descriptor, bool can_read, bool can_write);
     OpenFile* Find(vidsyn::HFILE file);
 
     std::filesystem::path root_;
@@ -88,6 +112,11 @@ class DosDrives {
     std::array<OpenFile, kMaxOpen> files_{};
     std::map<std::string, int> opens_;
     std::map<std::string, int> creates_;
+    // Resolved paths by the text as written (relative ones against current_), and the
+    // number of changes seen per drive letter.
+    mutable std::map<std::string, Resolution, std::less<>> resolved_;
+    mutable std::array<std::uint32_t, 26> generations_{};
+    mutable Resolution host_resolution_;  // host mode resolves every time, into this
 };
 
 }  // namespace simpc

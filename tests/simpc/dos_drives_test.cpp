@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/machine_folder.h"
@@ -181,6 +182,51 @@ TEST_F(DosDrivesTest, CurrentDirectoryMustBeAnExistingFolder) {
     EXPECT_EQ(drives.CurrentDirectory(), "C:\\");
     EXPECT_TRUE(drives.SetCurrentDirectory("d:\\data"));
     EXPECT_EQ(ReadThrough("NOTES.TXT"), "notes");
+}
+
+TEST_F(DosDrivesTest, SymbolicLinksAreNotFollowed) {
+    std::filesystem::create_symlink(folder.path() / "secret.txt",
+                                    folder.path() / "C/WINDOWS/LINK.INI");
+    std::filesystem::create_directory_symlink(folder.path() / "D/Data", folder.path() / "C/DATA");
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\LINK.INI"), "<refused>");
+    EXPECT_EQ(ReadThrough("C:\\DATA\\NOTES.TXT"), "<refused>");
+
+    // A file opened before, replaced by a link behind the machine's back.
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system");
+    std::filesystem::remove(folder.path() / "C/WINDOWS/System.ini");
+    std::filesystem::create_symlink(folder.path() / "secret.txt",
+                                    folder.path() / "C/WINDOWS/System.ini");
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "<refused>");
+}
+
+// Paths are resolved once and remembered: what the file functions change on a drive, and a
+// file that went away behind the machine's back, must still be seen at the next open.
+TEST_F(DosDrivesTest, RememberedPathsFollowChangesOnTheDrives) {
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\LATER.INI"), "<refused>");
+    HFILE file = drives.Lcreat("C:\\WINDOWS\\LATER.INI", 0);
+    ASSERT_NE(file, HFILE_ERROR);
+    drives.Lwrite(file, "later", 5);
+    drives.Lclose(file);
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\LATER.INI"), "later") << "created";
+
+    ASSERT_EQ(drives.RenameFile("C:\\WINDOWS\\LATER.INI", "C:\\WINDOWS\\MOVED.INI"), 0);
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\LATER.INI"), "<refused>") << "renamed away";
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\MOVED.INI"), "later") << "renamed here";
+    ASSERT_EQ(drives.RemoveFile("C:\\WINDOWS\\MOVED.INI"), 0);
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\MOVED.INI"), "<refused>") << "removed";
+
+    // Renamed behind the machine's back to another spelling: the open looks again.
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system");
+    std::filesystem::rename(folder.path() / "C/WINDOWS/System.ini",
+                            folder.path() / "C/WINDOWS/system.INI");
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system");
+
+    // Created behind its back: seen once the drives are told to look again.
+    EXPECT_EQ(ReadThrough("D:\\DATA\\NEW.TXT"), "<refused>");
+    folder.Write("D/Data/NEW.TXT", "new");
+    drives.ForgetPaths();
+    EXPECT_EQ(ReadThrough("D:\\DATA\\NEW.TXT"), "new");
+    EXPECT_EQ(drives.OpensOf("D:\\DATA\\NEW.TXT"), 2) << "the count carries on";
 }
 
 TEST(HostFilesTest, PathsAreHostPathsAsGiven) {
