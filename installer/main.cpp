@@ -1,5 +1,5 @@
 // The update installer on a machine folder of the simulated PC:
-//   installer --machine DIR [--module 'A:\INSTALL.EXE'] [--press install|cancel]
+//   vidsyn-installer --machine DIR [--module 'A:\INSTALL.EXE'] [--press install|cancel]
 // Exit status: 0 when the dialog closed after a successful installation or Cancel, 1 when
 // the installation was aborted with a message, 3 when another installer is running on the
 // folder, 2 for a bad command line or an unusable machine folder.
@@ -42,10 +42,12 @@ class AbortWatch : public installer::InstallerUi {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"installer - install the new VSYNCTL.DLL on a simulated PC's machine folder"};
+    CLI::App app{
+        "vidsyn-installer - install the new VSYNCTL.DLL on a simulated PC's machine folder"};
     std::string machine_dir;
     std::string module_name = installer::kDefaultModuleName;
     std::string press;
+    app.set_version_flag("--version", "vidsyn-installer " VIDSYN_PROJECT_VERSION);
     app.add_option("--machine", machine_dir, "machine folder of the simulated PC")->required();
     app.add_option("--module", module_name,
                    "the installer's own DOS file name; VSYNCTL.DLL is taken from its folder")
@@ -56,8 +58,10 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "installer: " << e.what() << "\n";
+        std::cerr << "vidsyn-installer: " << e.what() << "\n";
         return kExitUsage;
     }
 
@@ -71,7 +75,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto system = installer::MachineSystem::Open(machine_dir, module_name, watch, error);
     if (!system) {
-        std::cerr << "installer: " << error << "\n";
+        std::cerr << "vidsyn-installer: " << error << "\n";
         return kExitUsage;
     }
     int result = installer::WINMAIN(*system, system->Instance(), system->PreviousInstance(), "", 1);

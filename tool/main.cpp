@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     using namespace vidsyn_tool;
     CLI::App app{"vidsyn - run the display-timing library against a simulated PC"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "vidsyn " VIDSYN_PROJECT_VERSION);
     ToolOptions options;
     app.add_option("--machine", options.machine_dir,
                    "machine folder of the simulated PC (drives C/, D/, ..., machine.ini)");
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::cerr << "vidsyn: " << e.what() << "\n";

@@ -27,8 +27,8 @@ TEST_P(ProgramTest, AnswersTheDialogFromTheCommandLine) {
     if (c.library_file) machine.Write(c.library_file, "new library");
     std::string output;
     int status =
-        RunCommand(ProgramPath("installer") + " --machine " + ShellQuote(machine.path().string()) +
-                       " " + c.arguments + " </dev/null",
+        RunCommand(ProgramPath("vidsyn-installer") + " --machine " +
+                       ShellQuote(machine.path().string()) + " " + c.arguments + " </dev/null",
                    &output);
     EXPECT_EQ(status, c.exit_status) << output;
     if (*c.output == '\0') {
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InstallerTest, ProgramRefusesAMissingMachineFolder) {
     std::string output;
-    EXPECT_EQ(RunCommand(ProgramPath("installer") + " --machine " +
+    EXPECT_EQ(RunCommand(ProgramPath("vidsyn-installer") + " --machine " +
                              ShellQuote((machine.path() / "nowhere").string()) +
                              " --press install </dev/null",
                          &output),

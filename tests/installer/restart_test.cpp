@@ -59,9 +59,9 @@ TEST_F(InstallerTest, UpdateLandsThroughBothPrograms) {
     machine.Write("A/VSYNCTL.DLL", Pattern(4096));
     std::string folder = ShellQuote(machine.path().string());
     std::string output;
-    ASSERT_EQ(RunCommand(
-                  ProgramPath("installer") + " --machine " + folder + " --press install </dev/null",
-                  &output),
+    ASSERT_EQ(RunCommand(ProgramPath("vidsyn-installer") + " --machine " + folder +
+                             " --press install </dev/null",
+                         &output),
               0)
         << output;
     EXPECT_EQ(machine.Read(kOldLibrary), kOldLibraryContent);

@@ -63,7 +63,7 @@ TEST_F(InstallerTest, TerminalDialogInstallsWithTabAndEnter) {
     machine.Write("A/VSYNCTL.DLL", Pattern(4096));
     TmuxSession tmux(machine.path() / "tmux.sock");
     // The shell stays a while after the installer, so that its exit status can be read.
-    ASSERT_TRUE(tmux.Start(ProgramPath("installer") + " --machine " +
+    ASSERT_TRUE(tmux.Start(ProgramPath("vidsyn-installer") + " --machine " +
                            ShellQuote(machine.path().string()) +
                            "; echo \"installer exit status $?\"; sleep 30"));
 
