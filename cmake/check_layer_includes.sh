@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a library file includes a layer above its own, reaches outside the library, or
 # lies outside every layer folder. The layers are given lowest first; vidsyn/vidsyn.h, the
-# exported entries and their caller records, counts as the records layer.
+# exported entries and their caller records, counts as the records layer, and
+# vidsyn/library_host.h, the start on a platform, as the service layer that implements it.
 # Usage: check_layer_includes.sh SOURCE_DIR LAYER...
 set -euo pipefail
 root=$1
@@ -12,6 +13,7 @@ for i in $(seq 1 $#); do rank[${!i}]=$i; done
 layer_of() {  # PATH under vidsyn/ -> its layer, or nothing
   case $1 in
     vidsyn/vidsyn.h) echo records ;;
+    vidsyn/library_host.h) echo service ;;
     vidsyn/*/*) local folder=${1#vidsyn/}; folder=${folder%%/*}
                 [[ -n ${rank[$folder]:-} ]] && echo "$folder" ;;
   esac

@@ -52,6 +52,28 @@ enum {
     VIDSYN_GET_MODE_NAME = 0x1002
 };
 
+/* Control applet function numbers (VSC); the other numbers up to 25 answer -1. */
+enum {
+    VSC_QUERY_FUNCTION = 0,
+    VSC_GET_LIBRARY_VERSION = 1,
+    VSC_GET_STATUS_TEXT = 2,
+    VSC_GET_CARD_INFO = 6,
+    VSC_GET_MODE_INFO = 7,
+    VSC_SET_NOTIFY = 9,
+    VSC_FUNCTION_10 = 10, /* answers -1 */
+    VSC_LIST_RESOLUTIONS = 11,
+    VSC_FUNCTION_12 = 12, /* answers 65535 */
+    VSC_LIST_DEPTHS = 13,
+    VSC_GET_MODE_RATES = 14,
+    VSC_BEGIN_ADJUST = 19,
+    VSC_ADJUST = 20,
+    VSC_END_ADJUST = 21,
+    VSC_GET_MONITOR_INFO = 25
+};
+
+/* The text buffer GetStatusText (VSC function 2) fills: the longest text and its NUL. */
+#define VSC_STATUS_TEXT_SIZE 177
+
 /* ModeRequest: 12 bytes, the mode record exchanged with the display driver. */
 typedef struct ModeRequest {
     uint16_t width;         /* in: wished, out: chosen */

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "simpc/simulated_pc.h"
+#include "tool/machine/machine_session.h"
 #include "tool/tool_context.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/records/library_state.h"
@@ -173,7 +174,7 @@ void RegisterMachineCommands(CLI::App& app, ToolOptions& options, int* exit_code
     machine->callback([machine, &options, exit_code] {
         if (!machine->get_subcommands().empty()) return;  // a subcommand does its own work
         const std::string folder =
-            options.machine_dir.empty() ? VIDSYN_EXAMPLE_MACHINE : options.machine_dir;
+            options.machine_dir.empty() ? ExampleMachineFolder().string() : options.machine_dir;
         simpc::LoadErrors errors;
         auto pc = simpc::SimulatedPc::Load(folder, errors);
         if (!pc) {

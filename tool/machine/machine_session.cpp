@@ -11,6 +11,18 @@ namespace vidsyn_tool {
 
 namespace fs = std::filesystem;
 
+namespace {}  // namespace
+
+fs::path ExampleMachineFolder() {
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path installed = program.parent_path() / VIDSYN_INSTALLED_EXAMPLE_MACHINE;
+        if (fs::is_directory(installed, ec)) return installed.lexically_normal();
+    }
+    return VIDSYN_EXAMPLE_MACHINE;
+}
+
 namespace {
 
 // A fresh copy of the bundled example machine in the temporary directory.
@@ -21,7 +33,7 @@ fs::path CopyExampleMachine(std::ostream& errors) {
         fs::path folder =
             fs::temp_directory_path(ec) / ("vidsyn-example-" + std::to_string(random()));
         if (!fs::create_directory(folder, ec)) continue;
-        fs::copy(VIDSYN_EXAMPLE_MACHINE, folder, fs::copy_options::recursive, ec);
+        fs::copy(ExampleMachineFolder(), folder, fs::copy_options::recursive, ec);
         if (!ec) return folder;
         errors << "vidsyn: cannot copy the example machine: " << ec.message() << "\n";
         fs::remove_all(folder, ec);

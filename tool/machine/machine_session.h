@@ -15,6 +15,10 @@
 
 namespace vidsyn_tool {
 
+// The bundled example machine: the copy installed with the program (share/vidsyn/machine
+// beside its bin folder) when there is one, else the one in the source tree it was built from.
+std::filesystem::path ExampleMachineFolder();
+
 class MachineSession {
   public:
     // Loads the machine and starts the library on it. Returns null after printing the

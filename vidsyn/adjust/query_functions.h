@@ -9,11 +9,12 @@
 #include <cstdint>
 
 #include "vidsyn/records/forward_declarations.h"
+#include "vidsyn/vidsyn.h"
 
 namespace vidsyn::adjust {
 
 // Size of the text buffer GetStatusText needs: the longest text (176 bytes) and its NUL.
-constexpr std::uint16_t kStatusTextSize = 177;
+constexpr std::uint16_t kStatusTextSize = VSC_STATUS_TEXT_SIZE;
 // The version text of the status text: 23 characters.
 constexpr const char kVersionText[] = " 0.00.29   b           ";
 

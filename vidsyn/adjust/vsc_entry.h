@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "vidsyn/records/forward_declarations.h"
+#include "vidsyn/vidsyn.h"
 
 namespace vidsyn::adjust {
 
@@ -18,23 +19,23 @@ constexpr std::int32_t kVscNotProvided = -5;    // sub-function not provided
 
 constexpr std::uint16_t kVscSlotCount = 26;  // function numbers 0 .. 25
 
-// Function numbers of the filled slots.
+// Function numbers of the filled slots, as callers know them (vidsyn.h).
 enum VscFunctionNumber : std::uint16_t {
-    kVscQueryFunction = 0,
-    kVscGetLibraryVersion = 1,
-    kVscGetStatusText = 2,
-    kVscGetCardInfo = 6,
-    kVscGetModeInfo = 7,
-    kVscSetNotify = 9,
-    kVscFunction10 = 10,
-    kVscListResolutions = 11,
-    kVscFunction12 = 12,
-    kVscListDepths = 13,
-    kVscGetModeRates = 14,
-    kVscBeginAdjust = 19,
-    kVscAdjust = 20,
-    kVscEndAdjust = 21,
-    kVscGetMonitorInfo = 25,
+    kVscQueryFunction = VSC_QUERY_FUNCTION,
+    kVscGetLibraryVersion = VSC_GET_LIBRARY_VERSION,
+    kVscGetStatusText = VSC_GET_STATUS_TEXT,
+    kVscGetCardInfo = VSC_GET_CARD_INFO,
+    kVscGetModeInfo = VSC_GET_MODE_INFO,
+    kVscSetNotify = VSC_SET_NOTIFY,
+    kVscFunction10 = VSC_FUNCTION_10,
+    kVscListResolutions = VSC_LIST_RESOLUTIONS,
+    kVscFunction12 = VSC_FUNCTION_12,
+    kVscListDepths = VSC_LIST_DEPTHS,
+    kVscGetModeRates = VSC_GET_MODE_RATES,
+    kVscBeginAdjust = VSC_BEGIN_ADJUST,
+    kVscAdjust = VSC_ADJUST,
+    kVscEndAdjust = VSC_END_ADJUST,
+    kVscGetMonitorInfo = VSC_GET_MONITOR_INFO,
 };
 
 // The shape of every slot: (state, function number, window, parameter, data) -> result.

@@ -2,6 +2,7 @@
 // to the service tables filled at start-up.
 #include "vidsyn/service/library.h"
 
+#include "vidsyn/library_host.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/service/library_init.h"
 #include "vidsyn/service/service_table.h"
@@ -24,6 +25,10 @@ std::int16_t LoadGlobalLibrary(Platform* platform) {
 }
 
 }  // namespace vidsyn::service
+
+std::int16_t vidsyn::StartLibrary(Platform* platform) {
+    return service::LoadGlobalLibrary(platform);
+}
 
 extern "C" int16_t VIDSYN_WINAPI VIDSYN(uint16_t code, uint16_t argument, void* data) {
     return vidsyn::service::Dispatch(vidsyn::service::GlobalLibrary(), code, argument, data);
