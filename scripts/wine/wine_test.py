@@ -83,8 +83,11 @@ class Wine:
         self.work = work
         self.prefix = work / "prefix"
         self.xvfb = None
+        # TMPDIR: the server's socket folder goes with the rest into the temporary folder.
+        (work / "tmp").mkdir()
         self.env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
-                        WINEARCH="win64", WINEDLLOVERRIDES="mscoree,mshtml=")
+                        WINEARCH="win64", WINEDLLOVERRIDES="mscoree,mshtml=",
+                        TMPDIR=str(work / "tmp"))
 
     def start(self):
         display = next(n for n in range(90, 400) if not Path(f"/tmp/.X11-unix/X{n}").exists()
