@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "simpc/machine_config.h"
+#include "simpc/text_format.h"
 
 namespace simpc {
 namespace {
@@ -47,14 +48,6 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A line's text without the blanks around it.
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // A value between a pair of the same quote characters loses them; a single quote stays.
 std::string_view WithoutQuotes(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -77,11 +70,11 @@ struct Lookup {
     bool section_seen = false;
 
     void See(std::string_view line) {
-        line = Trim(line);
+        line = TrimBlanks(line);
         if (line.empty() || line.front() == ';') return;
         if (line.front() == '[') {
             std::string_view name = line.substr(1, line.find(']') - 1);
-            name = Trim(name);
+            name = TrimBlanks(name);
             if (!section) names.emplace_back(name);
             in_section = section && !section_seen && SameName(name, section);
             section_seen = section_seen || in_section;
@@ -89,11 +82,11 @@ struct Lookup {
         }
         const std::size_t equals = line.find('=');
         if (!in_section || equals == std::string_view::npos) return;
-        const std::string_view name = Trim(line.substr(0, equals));
+        const std::string_view name = TrimBlanks(line.substr(0, equals));
         if (!key) {
             names.emplace_back(name);
         } else if (!value && SameName(name, key)) {
-            value = std::string(WithoutQuotes(Trim(line.substr(equals + 1))));
+            value = std::string(WithoutQuotes(TrimBlanks(line.substr(equals + 1))));
         }
     }
 

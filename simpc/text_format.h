@@ -1,8 +1,9 @@
-// Small text helpers of the simulated PC's trace lines.
+// Small text helpers of the simulated PC: trace lines and the lines of INI files.
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace simpc {
 
@@ -17,6 +18,14 @@ std::string Format(const char* format, Args... args) {
 // A text in double quotes, or "(none)" for a null pointer.
 inline std::string Quoted(const char* text) {
     return text ? "\"" + std::string(text) + "\"" : "(none)";
+}
+
+// A line's text without the blanks (and a carriage return) around it.
+inline std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
 }
 
 }  // namespace simpc

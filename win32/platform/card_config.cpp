@@ -4,26 +4,22 @@
 #include <string>
 #include <string_view>
 
+#include "simpc/text_format.h"
 #include "win32/platform/system_api.h"
 
 namespace win32 {
 namespace {
 
-constexpr int kSectionRoom = 32767;  // the most a profile section gives
+using simpc::TrimBlanks;
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
+constexpr int kSectionRoom = 32767;  // the most a profile section gives
 
 // The value without a comment: as in machine.ini, a ";" after a blank starts one.
 std::string_view WithoutComment(std::string_view value) {
     for (std::size_t i = 1; i < value.size(); ++i)
         if (value[i] == ';' && (value[i - 1] == ' ' || value[i - 1] == '\t'))
-            return Trim(value.substr(0, i));
-    return Trim(value);
+            return TrimBlanks(value.substr(0, i));
+    return TrimBlanks(value);
 }
 
 }  // namespace
@@ -40,11 +36,11 @@ simpc::MachineConfig LoadCardConfig() {
         std::string_view rest(lines, filled > 0 ? static_cast<std::size_t>(filled) : 0);
         while (!rest.empty()) {
             const std::size_t end = rest.find('\0');
-            const std::string_view line = Trim(rest.substr(0, end));
+            const std::string_view line = TrimBlanks(rest.substr(0, end));
             rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
             const std::size_t equals = line.find('=');
             if (line.empty() || line.front() == ';' || equals == std::string_view::npos) continue;
-            const std::string_view key = Trim(line.substr(0, equals));
+            const std::string_view key = TrimBlanks(line.substr(0, equals));
             if (std::string_view(section) == "card" && key == "detect") continue;
             simpc::SetMachineKey(config, section, key, WithoutComment(line.substr(equals + 1)));
         }
