@@ -68,6 +68,7 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/machine
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vidsyn)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${VIDSYN_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # --- For consumers: find_package(vidsyn CONFIG) and pkg-config.
 install(EXPORT vidsynTargets NAMESPACE vidsyn:: DESTINATION ${VIDSYN_CMAKE_DIR})

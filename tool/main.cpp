@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "tool/manual_page.h"
 #include "tool/tool_context.h"
 
 int main(int argc, char** argv) {
@@ -9,6 +10,13 @@ int main(int argc, char** argv) {
     CLI::App app{"vidsyn - run the display-timing library against a simulated PC"};
     app.require_subcommand(1);
     app.set_version_flag("--version", "vidsyn " VIDSYN_PROJECT_VERSION);
+    // The build writes the manual page with this; it is not part of the user's help.
+    app.add_flag_callback("--manual-page",
+                          [&app] {
+                              WriteManualPage(app, "vidsyn", VIDSYN_PROJECT_VERSION, std::cout);
+                              throw CLI::Success();
+                          })
+        ->group("");
     ToolOptions options;
     app.add_option("--machine", options.machine_dir,
                    "machine folder of the simulated PC (drives C/, D/, ..., machine.ini)");
@@ -29,6 +37,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::Success& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::cerr << "vidsyn: " << e.what() << "\n";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build folder, unpacks it into a scratch root and checks
 # it: its version, the same files as an installation into a prefix, the library's SONAME, only
-# the caller's headers, and a program that runs from where the package put it.
+# the caller's headers, a manual page that formats cleanly, and a program that runs from where
+# the package put it.
 # Usage: debian_package_test.sh BUILD-DIR VERSION
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -30,10 +31,12 @@ soname=$(objdump -p "$lib/libvidsyn.so" | awk '$1 == "SONAME" {print $2}')
 [[ -f $lib/$soname && -f $lib/libvidsyn.a ]] || fail "the shared or the static library is missing"
 headers=$(cd "$root/usr/include/vidsyn" && find . -type f | sort | tr '\n' ' ')
 [[ $headers == "./library_host.h ./platform/platform.h ./vidsyn.h " ]] || fail "headers: $headers"
-for file in share/doc/vidsyn/copyright lib/cmake/vidsyn/vidsynConfig.cmake \
+for file in share/man/man1/vidsyn.1 share/doc/vidsyn/copyright lib/cmake/vidsyn/vidsynConfig.cmake \
             lib/pkgconfig/vidsyn.pc share/vidsyn/machine/machine.ini; do
   [[ -f $root/usr/$file ]] || fail "/usr/$file is missing"
 done
+warnings=$(groff -man -ww -z "$root/usr/share/man/man1/vidsyn.1" 2>&1)
+[[ -z $warnings ]] || fail "the manual page does not format cleanly: $warnings"
 [[ $("$root/usr/bin/vidsyn" --version) == "vidsyn $version" ]] || fail "the packaged vidsyn"
 "$root/usr/bin/vidsyn" modes >/dev/null || fail "the packaged vidsyn cannot run its example"
 echo "vidsyn_${version} package: $(dpkg-deb -f "$deb" Depends)"
