@@ -1,12 +1,11 @@
 // The timing exchange: modelines and fb.modes entries from the example machine's TIMING.INI,
 // "timing import" of modelines and detailed timings, and the round trip through both.
-#include "tool/exchange/modeline.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/check/tool_run.h"
+#include "tool/exchange/timing_input.h"
 
 namespace {
 
@@ -143,9 +142,6 @@ TEST(TimingExchange, BadInputSaysWhatIsWrongAndWhere) {
         {"25.175 640 656 752 700 480 490 492 525 -hsync -vsync", 1, 20,
          "horizontal total 700 is shorter", true},
         {"0 640 656 752 800 480 490 492 525 -hsync -vsync", 1, 1, "not a pixel clock", false},
-        {"25.175 640 656 752 800 480 490 492 525 -hsync -vsync\n"
-         "25.175 640 656 752 800 480 490 492 525 -hsync -vsync",
-         2, 1, "only one modeline", false},
         {"H_DISP=640 H_FP=16 H_SYNC=96 H_BP=48 V_DISP=480 V_FP=10 V_SYNC=2 V_BP=33 "
          "H_SYNC_POL=1 V_SYNC_POL=1",
          0, 0, "gives no MHz", false},
@@ -158,7 +154,7 @@ TEST(TimingExchange, BadInputSaysWhatIsWrongAndWhere) {
     };
     for (const Case& c : cases) {
         const auto result = vidsyn_tool::ParseTimingInput(c.input);
-        ASSERT_FALSE(result.timing) << c.input;
+        ASSERT_TRUE(result.timings.empty()) << c.input;
         EXPECT_EQ(result.error.line, c.line) << c.input;
         EXPECT_EQ(result.error.column, c.column) << c.input;
         EXPECT_NE(result.error.message.find(c.message_part), std::string::npos)

@@ -1,6 +1,7 @@
 // Moving a mode's timing between TIMING.INI and the formats of the rest of the display world:
-// X11 modelines, /etc/fb.modes entries, and a detailed timing written with TIMING.INI's own
-// keys. Pure text work: the library's reading of TIMING.INI happens in the callers.
+// the timing in TIMING.INI's terms, and its X11 modeline, /etc/fb.modes entry and TIMING.INI
+// section (reading them back is in timing_input.h). Pure text work: the library's
+// reading of TIMING.INI happens in the callers.
 #pragma once
 
 #include <cstdint>
@@ -22,21 +23,6 @@ struct ExchangeTiming {
     std::optional<std::uint32_t> hz_mhz;  // "Hz" in thousandths when given; else computed
 };
 
-// Where an input went wrong: 1-based line and column of standard input, and what is wrong.
-struct InputError {
-    int line = 0;
-    int column = 0;
-    std::string message;
-    // Whether the text could be read but its timing does not hold together (exit 1), rather
-    // than the text not being a modeline or a detailed timing at all (exit 2).
-    bool timing_fault = false;
-};
-
-struct ImportResult {
-    std::optional<ExchangeTiming> timing;
-    InputError error;  // when timing is empty
-};
-
 // Refresh of the timing in thousandths of a hertz, rounded; 0 without a total.
 std::uint32_t RefreshMillihertz(const ExchangeTiming& t);
 // Horizontal frequency in Hz, rounded; 0 without a total.
@@ -55,11 +41,5 @@ std::string FormatModeline(const ExchangeTiming& t);
 std::string FormatFbMode(const ExchangeTiming& t, int bpp);
 // The TIMING.INI section of the timing, keys in the files' own order and spelling.
 std::string FormatTimingSection(const std::string& name, const ExchangeTiming& t);
-
-// Reads one modeline (with or without the word "Modeline" and the quoted name; "#" comment
-// lines and blank lines are passed over) or one detailed timing written as KEY=value pairs
-// with TIMING.INI's keys (H_DISP, H_FP, H_SYNC, H_BP, the vertical twins, polarities as 0/1
-// or +/-, MHz; H_TOTAL, V_TOTAL, Hz, DISP_SKEW and HOR_SKEW optional).
-ImportResult ParseTimingInput(const std::string& text);
 
 }  // namespace vidsyn_tool

@@ -6,11 +6,13 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "tool/exchange/modeline.h"
+#include "tool/exchange/timing_input.h"
 #include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
@@ -56,46 +58,111 @@ std::string ReadInput() {
     return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
 }
 
-// The section name of an imported mode: the name given, checked against the timing's size
-// the way the library reads a name (three numbers), or width,height,8.
-bool ChooseName(const std::string& given, const ExchangeTiming& t, std::string& name,
-                std::ostream& errors) {
-    if (given.empty()) {
-        name = std::to_string(t.h_disp) + "," + std::to_string(t.v_disp) + ",8";
-        return true;
-    }
+// A section name as the library reads one (three numbers), when it names a mode of a depth
+// the library knows.
+struct SectionName {
+    std::int32_t width = 0, height = 0;
+    bool depth_known = false;
+};
+
+SectionName ReadSectionName(const std::string& name) {
     static LibraryState scratch;  // only its number scan position is used
-    const std::int32_t width = vidsyn::profile::ParseNumber(scratch, given.c_str(), 0);
-    const std::int32_t height = vidsyn::profile::ParseNumber(scratch, nullptr, 0);
+    SectionName n;
+    n.width = vidsyn::profile::ParseNumber(scratch, name.c_str(), 0);
+    n.height = vidsyn::profile::ParseNumber(scratch, nullptr, 0);
     const std::int32_t bpp = vidsyn::profile::ParseNumber(scratch, nullptr, 0);
-    const bool depth_known =
-        bpp == 4 || bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32;
-    if (width != t.h_disp || height != t.v_disp || !depth_known) {
-        errors << "vidsyn: timing import: the name " << given << " does not describe a " << t.h_disp
-               << " x " << t.v_disp << " mode of 4, 8, 15, 16, 24 or 32 bits per "
-               << "pixel (write it as " << t.h_disp << "," << t.v_disp << ",8)\n";
-        return false;
+    n.depth_known = bpp == 4 || bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32;
+    return n;
+}
+
+std::string DefaultName(const ExchangeTiming& t) {
+    return std::to_string(t.h_disp) + "," + std::to_string(t.v_disp) + ",8";
+}
+
+std::string Describe(const ImportedTiming& t) {
+    return (t.label.empty() ? std::string("the timing") : "\"" + t.label + "\"") + " of line " +
+           std::to_string(t.line) + " (" + std::to_string(t.timing.h_disp) + " x " +
+           std::to_string(t.timing.v_disp) + ")";
+}
+
+// The timing that a given section name picks: the one of the name's size. Prints why none
+// is picked and returns null when the name is no mode's name, or when no timing or more than
+// one has that size.
+const ImportedTiming* PickByName(const std::string& given, const std::vector<ImportedTiming>& all,
+                                 std::ostream& errors) {
+    const SectionName n = ReadSectionName(given);
+    std::vector<const ImportedTiming*> sized;
+    for (const ImportedTiming& t : all)
+        if (t.timing.h_disp == n.width && t.timing.v_disp == n.height) sized.push_back(&t);
+    if (n.depth_known && sized.size() == 1) return sized[0];
+    errors << "vidsyn: timing import: ";
+    if (all.size() == 1) {
+        const ExchangeTiming& t = all[0].timing;
+        errors << "the name " << given << " does not describe a " << t.h_disp << " x " << t.v_disp
+               << " mode of 4, 8, 15, 16, 24 or 32 bits per pixel (write it as " << DefaultName(t)
+               << ")\n";
+    } else if (!n.depth_known) {
+        errors << "the name " << given
+               << " does not name a mode of 4, 8, 15, 16, 24 or 32 bits per pixel\n";
+    } else {
+        errors << (sized.empty() ? "no timing of the input is " : "more than one timing is ")
+               << n.width << " x " << n.height << "; the input holds:";
+        for (const ImportedTiming& t : all) errors << "\n  " << Describe(t);
+        errors << "\n";
     }
-    name = given;
-    return true;
+    return nullptr;
+}
+
+void PrintSections(const ToolOptions& options, const std::vector<const ImportedTiming*>& chosen,
+                   const std::string& given_name) {
+    if (chosen.size() == 1) {
+        const std::string name = given_name.empty() ? DefaultName(chosen[0]->timing) : given_name;
+        const std::string section = FormatTimingSection(name, chosen[0]->timing);
+        if (options.json)
+            std::cout << nlohmann::ordered_json{{"name", name}, {"section", section}}.dump(2)
+                      << "\n";
+        else
+            std::cout << section;
+        return;
+    }
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    std::map<std::string, int> names;
+    for (const ImportedTiming* t : chosen) {
+        const std::string name = DefaultName(t->timing);
+        const std::string section = FormatTimingSection(name, t->timing);
+        if (++names[name] == 2)
+            std::cerr << "vidsyn: timing import: more than one timing is named " << name
+                      << "; TIMING.INI reads only the first section of a name\n";
+        list.push_back(
+            {{"name", name}, {"label", t->label}, {"line", t->line}, {"section", section}});
+        if (!options.json)
+            std::cout << (t == chosen[0] ? "" : "\n") << "; " << Describe(*t) << "\n" << section;
+    }
+    if (options.json) std::cout << list.dump(2) << "\n";
+}
+
+void PrintInputError(const InputError& e, const char* after) {
+    std::cerr << "vidsyn: timing import: ";
+    if (e.line > 0) std::cerr << "line " << e.line << ", column " << e.column << ": ";
+    std::cerr << e.message << after << "\n";
 }
 
 int RunImport(const ToolOptions& options, const std::string& given_name) {
     const ImportResult result = ParseTimingInput(ReadInput());
-    if (!result.timing) {
-        const InputError& e = result.error;
-        std::cerr << "vidsyn: timing import: ";
-        if (e.line > 0) std::cerr << "line " << e.line << ", column " << e.column << ": ";
-        std::cerr << e.message << "\n";
-        return e.timing_fault ? kExitNotFound : kExitUsage;
+    if (result.timings.empty()) {
+        PrintInputError(result.error, "");
+        return result.error.timing_fault ? kExitNotFound : kExitUsage;
     }
-    std::string name;
-    if (!ChooseName(given_name, *result.timing, name, std::cerr)) return kExitUsage;
-    const std::string section = FormatTimingSection(name, *result.timing);
-    if (options.json)
-        std::cout << nlohmann::ordered_json{{"name", name}, {"section", section}}.dump(2) << "\n";
-    else
-        std::cout << section;
+    for (const InputError& e : result.left_out) PrintInputError(e, "; left out");
+    std::vector<const ImportedTiming*> chosen;
+    if (given_name.empty()) {
+        for (const ImportedTiming& t : result.timings) chosen.push_back(&t);
+    } else {
+        const ImportedTiming* picked = PickByName(given_name, result.timings, std::cerr);
+        if (!picked) return kExitUsage;
+        chosen.push_back(picked);
+    }
+    PrintSections(options, chosen, given_name);
     return kExitOk;
 }
 
@@ -142,11 +209,13 @@ void AddExchangeOptions(CLI::App& timing, ExchangeFormat* format) {
 CLI::App* RegisterTimingImport(CLI::App& timing, ToolOptions& options, int* exit_code) {
     auto* import = timing.add_subcommand(
         "import",
-        "read one modeline, or a detailed timing as KEY=value pairs of TIMING.INI's keys, on "
-        "standard input and print the TIMING.INI section for it");
+        "read modelines, fb.modes entries, Mode sections (fbset -x) or a detailed timing as "
+        "KEY=value pairs of TIMING.INI's keys on standard input, also inside pasted output "
+        "such as edid-decode -X, and print the TIMING.INI section of each");
     auto name = std::make_shared<std::string>();
     import->add_option("--name", *name,
-                       "the section name, width,height,bits per pixel (default: width,height,8)");
+                       "the section name, width,height,bits per pixel (default: width,height,8); "
+                       "picks the one timing of that size when the input holds several");
     import->add_flag("--json", options.json, "print the section as JSON");
     import->callback([&options, exit_code, name] { *exit_code = RunImport(options, *name);
 });
