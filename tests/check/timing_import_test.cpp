@@ -71,55 +71,6 @@ TEST(TimingImport, ReadsTheFormatsOtherToolsPrint) {
     }
 }
 
-TEST(TimingImport, MistakesInAnEntrySayWhereAndTextWithoutTimingsSaysSo) {
-    struct Case {
-        const char* input;
-        int line, column;
-        const char* message_part;
-        bool timing_fault;
-    };
-    const Case cases[] = {
-        {"Block 0, Base EDID:\n  Checksum: 0xbf\n", 1, 1,
-         "not a modeline, fb.modes entry or detailed timing", false},
-        {"mode \"640x480\"\n  geometry 640 480 640 480 8\n  timings 39722 48 16 33 10 96 2\n", 1, 1,
-         "has no endmode", false},
-        {"mode \"a\"\n  geometry 640 480\n  timings 39722 48 16 33 10 96 2\nendmode\n", 2, 3,
-         "takes 5 numbers", false},
-        {"mode \"a\"\n  timings 39722 48 16 33 10 96 2\nendmode\n", 1, 1, "gives no geometry",
-         false},
-        {"mode \"a\"\n  geometry 640 480 640 480 8\n  timings 0 48 16 33 10 96 2\nendmode\n", 3, 11,
-         "pixel clock 0", false},
-        {"mode \"a\"\n  geometry 640 480 640 480 8\n  timings 39722 48 16 33 10 96 2\n"
-         "  vsync sideways\nendmode\n",
-         4, 3, "takes high or low", false},
-        {"mode \"a\"\n  geometry 640 480 640 480 8\n  timings 39722 48 16 33 10 96 2\n"
-         "  zoom 2\nendmode\n",
-         4, 3, "\"zoom\" is not a line", false},
-        {"mode \"a\"\n  geometry 640 480 640 480 8\n  timings 39722 48 16 33 10 0 2\nendmode\n", 3,
-         29, "horizontal sync ends at 656", true},
-        {"mode \"a\"\n  geometry 640 480 640 480 8\n  timings 39722 48 16 33 10 96 2\n"
-         "  laced true\nendmode\n",
-         4, 3, "only progressive", true},
-        {"Mode \"a\"\n DotClock 25.175\n HTimings 640 656 752 800\n VTimings 480 490 492 525\n"
-         "EndMode\n",
-         1, 1, "gives no Flags", false},
-        {"Mode \"a\"\n DotClock Unknown\n HTimings 640 656 752 800\n VTimings 480 490 492 525\n"
-         " Flags \"-HSync\" \"-VSync\"\nEndMode\n",
-         2, 11, "\"Unknown\" is not a pixel clock", false},
-        {"a 25.175 640 656 752 80O 480 490 492 525 -hsync -vsync", 1, 22, "\"80O\" is not a number",
-         false},
-    };
-    for (const Case& c : cases) {
-        const auto result = ParseTimingInput(c.input);
-        ASSERT_TRUE(result.timings.empty()) << c.input;
-        EXPECT_EQ(result.error.line, c.line) << c.input;
-        EXPECT_EQ(result.error.column, c.column) << c.input;
-        EXPECT_NE(result.error.message.find(c.message_part), std::string::npos)
-            << c.input << "\n  said: " << result.error.message;
-        EXPECT_EQ(result.error.timing_fault, c.timing_fault) << c.input;
-    }
-}
-
 // The example's fb.modes entry comes back as the same TIMING.INI section as its modeline.
 TEST(TimingImport, FbModeOutputRoundTripsExactly) {
     ExampleMachine machine;

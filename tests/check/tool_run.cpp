@@ -23,13 +23,15 @@ std::string ReadAll(const std::filesystem::path& file) {
 
 }  // namespace
 
-ToolRun RunVidsyn(const std::string& arguments, const std::string& input) {
+ToolRun RunVidsyn(const std::string& arguments, const std::string& input,
+                  const std::string& shell_prefix) {
     MachineFolder scratch;
     const auto in = scratch.path() / "stdin", err = scratch.path() / "stderr";
     scratch.Write("stdin", input);
     const char* bin = std::getenv("VIDSYN_BIN");
-    const std::string command = std::string(bin ? bin : VIDSYN_BINARY_DIR "/bin") + "/vidsyn " +
-                                arguments + " <'" + in.string() + "' 2>'" + err.string() + "'";
+    const std::string command = shell_prefix + std::string(bin ? bin : VIDSYN_BINARY_DIR "/bin") +
+                                "/vidsyn " + arguments + " <'" + in.string() + "' 2>'" +
+                                err.string() + "'";
     ToolRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;

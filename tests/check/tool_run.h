@@ -14,8 +14,10 @@ struct ToolRun {
     std::string err;  // standard error
 };
 
-// Runs "vidsyn arguments" with input on standard input.
-ToolRun RunVidsyn(const std::string& arguments, const std::string& input = "");
+// Runs "vidsyn arguments" with input on standard input; shell_prefix runs before it in the
+// same shell ("ulimit -f 8; ").
+ToolRun RunVidsyn(const std::string& arguments, const std::string& input = "",
+                  const std::string& shell_prefix = "");
 
 // The profile files' folder inside a machine folder.
 constexpr const char* kTimingFolder = "C/WINDOWS/TAVK/TIMING/";

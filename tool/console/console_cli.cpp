@@ -6,6 +6,7 @@
 
 #include "simpc/simulated_pc.h"
 #include "tool/console/console.h"
+#include "tool/exchange/monitor_command.h"
 #include "tool/machine/machine_session.h"
 #include "tool/tool_context.h"
 #include "vidsyn/vidsyn.h"
@@ -45,6 +46,11 @@ void RegisterConsoleCommands(CLI::App& app, ToolOptions& options, int* exit_code
         sub->group("Console commands");
         std::string name = command.name;
         sub->callback([sub, name, &options, exit_code] {
+            // "vidsyn monitor import EDID" reads a monitor's EDID; it is no console command.
+            if (name == "monitor" && !sub->remaining().empty() && sub->remaining()[0] == "import") {
+                *exit_code = RunMonitorImport(options, sub->remaining());
+                return;
+            }
             std::vector<std::string> words{name};
             for (const auto& word : sub->remaining()) words.push_back(word);
             *exit_code = RunConsoleLifetime(options, SplitChain(words));

@@ -13,11 +13,6 @@ namespace vidsyn_tool {
 
 namespace {
 
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // --- Detailed timings: KEY=value pairs with TIMING.INI's keys.
 
 enum class Field { kWhole, kPolarity, kSkew, kHz, kMhz };
@@ -50,7 +45,7 @@ const DetailedKey kDetailedKeys[] = {
 
 const DetailedKey* FindDetailedKey(const std::string& key) {
     for (const DetailedKey& k : kDetailedKeys)
-        if (Upper(key) == Upper(k.key)) return &k;
+        if (UpperText(key) == UpperText(k.key)) return &k;
     return nullptr;
 }
 

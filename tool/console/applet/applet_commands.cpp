@@ -311,7 +311,9 @@ void RegisterAppletCommands(CommandTable& table) {
                "GetModeInfo (VSC 7): the current mode, its frequencies and the monitor",
                ModeCommand});
     table.Add({"monitor", "monitor [NAME]",
-               "GetMonitorInfo (VSC 25): a monitor's sizes and frequency limits", MonitorCommand});
+               "GetMonitorInfo (VSC 25): a monitor's sizes and frequency limits (on the command "
+               "line, monitor import EDID reads a monitor's EDID: monitor import --help)",
+               MonitorCommand});
     table.Add({"resolutions", "resolutions [BPP]",
                "ListResolutions (VSC 11): the table's modes of 640 pixels and wider",
                ResolutionsCommand});

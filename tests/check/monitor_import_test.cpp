@@ -1,0 +1,493 @@
+// "vidsyn monitor import": real monitors' EDIDs against edid-decode's decoding of each, the
+// rules of the derivation on EDIDs of our own, what bad input is told, and --install on a
+// copy of the example machine.
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 reports the std::function members inside std::regex as maybe uninitialized in the
+// sanitizer build, a false positive within the standard library.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/check/tool_run.h"
+#include "tool/exchange/edid_block.h"
+#include "tool/exchange/edid_input.h"
+#include "tool/exchange/known_timings.h"
+#include "tool/exchange/monitor_profile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using vidsyn_test::ExampleMachine;
+using vidsyn_test::MachineFolder;
+using vidsyn_test::RunVidsyn;
+
+const fs::path kTestData = VIDSYN_SOURCE_DIR "/tests/data/edid";
+const fs::path kSharedEdids = VIDSYN_SOURCE_DIR "/../shared/edid";
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The real monitors: the copies in tests/data, and every file of ../shared/edid when a copy
+// of it lies beside the repository.
+std::vector<fs::path> RealMonitors() {
+    std::map<std::string, fs::path> files;
+    for (const fs::path& folder : {kSharedEdids, kTestData}) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            const std::string name = entry.path().filename().string();
+            // Named by the monitor's identifier: GSM446F-18E294411824.txt.
+            if (std::regex_match(name, std::regex("[A-Z]{3}[0-9A-F]{4}-[0-9A-F]+\\.txt")))
+                files.emplace(name, entry.path());
+        }
+    }
+    std::vector<fs::path> paths;
+    for (const auto& [name, path] : files) paths.push_back(path);
+    return paths;
+}
+
+// What edid-decode's decoding says of a monitor.
+struct Decoding {
+    std::string manufacturer;
+    int model = 0;
+    std::string name;   // the first product name that is not blank
+    std::string range;  // "hmin-hmax,vmin-vmax"
+    struct Listed {
+        std::string source, size;
+        double hz = 0, mhz = 0;
+    };
+    std::vector<Listed> listed;  // established and standard timings
+    struct Detailed {
+        std::string size;
+        double mhz = 0;
+        int h[3] = {}, v[3] = {};
+        bool h_positive = false, v_positive = false;
+    };
+    std::vector<Detailed> detailed;
+};
+
+Decoding ReadDecoding(const std::string& text) {
+    Decoding d;
+    std::smatch m;
+    const std::regex manufacturer(R"(^\s+Manufacturer: (\w+))"), model(R"(^\s+Model: (\d+))");
+    const std::regex name(R"(^\s+Display Product Name: '(.*)')");
+    const std::regex range(R"(Monitor ranges \(.*\): (\d+)-(\d+) Hz V, (\d+)-(\d+) kHz H)");
+    const std::regex listed(
+        R"(^\s+(DMT 0x[0-9a-f]+|IBM|Apple)\s*:\s+(\d+x\d+)\s+([\d.]+) Hz .* ([\d.]+) MHz)");
+    const std::regex dtd(R"(^\s+DTD \d+:\s+(\d+x\d+)\s+.* ([\d.]+) MHz)");
+    const std::regex porches(
+        R"(^\s+([HV])front\s+(\d+) [HV]sync\s+(\d+) [HV]back\s+(\d+) [HV]pol (P|N))");
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (std::regex_search(line, m, manufacturer)) d.manufacturer = m[1];
+        if (std::regex_search(line, m, model)) d.model = std::stoi(m[1]);
+        if (std::regex_search(line, m, name) && d.name.empty()) {
+            std::string n = m[1];
+            while (!n.empty() && n.back() == ' ') n.pop_back();
+            d.name = n;
+        }
+        if (std::regex_search(line, m, range))
+            d.range = std::string(m[3]) + "-" + std::string(m[4]) + "," + std::string(m[1]) + "-" +
+                      std::string(m[2]);
+        if (std::regex_search(line, m, listed))
+            d.listed.push_back({m[1], m[2], std::stod(m[3]), std::stod(m[4])});
+        if (std::regex_search(line, m, dtd)) d.detailed.push_back({m[1], std::stod(m[2])});
+        if (std::regex_search(line, m, porches) && !d.detailed.empty()) {
+            Decoding::Detailed& last = d.detailed.back();
+            int* values = m[1] == "H" ? last.h : last.v;
+            for (int i = 0; i < 3; ++i) values[i] = std::stoi(m[2 + i]);
+            (m[1] == "H" ? last.h_positive : last.v_positive) = m[5] == "P";
+        }
+    }
+    return d;
+}
+
+std::string Size(const json& t) {
+    return std::to_string(t["H_DISP"].get<int>()) + "x" + std::to_string(t["V_DISP"].get<int>());
+}
+
+double Number(const json& text) {
+    return std::stod(text.get<std::string>());
+}
+
+TEST(MonitorImport, RealMonitorsGiveWhatTheirDecodingsSay) {
+    const auto monitors = RealMonitors();
+    ASSERT_GE(monitors.size(), 4u);
+    for (const fs::path& file : monitors) {
+        SCOPED_TRACE(file.filename().string());
+        const Decoding d = ReadDecoding(ReadAll(file));
+        const auto run = RunVidsyn("monitor import --json '" + file.string() + "'");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const json out = json::parse(run.out);
+        EXPECT_EQ(out["manufacturer"], d.manufacturer);
+        EXPECT_EQ(std::stoi(out["product"].get<std::string>(), nullptr, 16), d.model);
+        EXPECT_EQ(out["device_desc"], d.name);
+        const json& timings = out["timings"];
+        // Mode1: the range limits, then the first detailed timing's polarities.
+        ASSERT_FALSE(d.detailed.empty());
+        const Decoding::Detailed& first = d.detailed[0];
+        EXPECT_EQ(out["mode1"], d.range + "," + (first.h_positive ? "+" : "-") + "," +
+                                    (first.v_positive ? "+" : "-"));
+        // Every detailed timing, in order, its porches and polarities as decoded.
+        for (std::size_t i = 0; i < d.detailed.size(); ++i) {
+            const json& t = timings[i];
+            const Decoding::Detailed& dt = d.detailed[i];
+            EXPECT_EQ(Size(t), dt.size);
+            EXPECT_EQ(std::vector<int>({t["H_FP"], t["H_SYNC"], t["H_BP"]}),
+                      std::vector<int>(dt.h, dt.h + 3));
+            EXPECT_EQ(std::vector<int>({t["V_FP"], t["V_SYNC"], t["V_BP"]}),
+                      std::vector<int>(dt.v, dt.v + 3));
+            EXPECT_EQ(t["H_SYNC_POL"], dt.h_positive ? 0 : 1);
+            EXPECT_EQ(t["V_SYNC_POL"], dt.v_positive ? 0 : 1);
+            EXPECT_NEAR(Number(t["MHz"]), dt.mhz, 0.0005);
+        }
+        EXPECT_NE(timings[0]["source"].get<std::string>().find("(preferred)"), std::string::npos);
+        // Every established and standard timing, by the name the decoding gives it, with its
+        // clock and refresh; and MaxResolution the largest of all.
+        long largest = 0;
+        std::string max_resolution;
+        for (const Decoding::Listed& l : d.listed) {
+            bool found = false;
+            for (const json& t : timings) {
+                const std::string source = t["source"];
+                if (Size(t) != l.size || source.find(", " + l.source) == std::string::npos ||
+                    std::abs(Number(t["MHz"]) - l.mhz) > 0.0005)
+                    continue;
+                found = true;
+                EXPECT_NEAR(Number(t["Hz"]), l.hz, 0.0006) << source;
+            }
+            EXPECT_TRUE(found) << l.source << " " << l.size;
+        }
+        for (const json& t : timings) {
+            const long area = static_cast<long>(t["H_DISP"]) * t["V_DISP"].get<long>();
+            if (area > largest) largest = area, max_resolution = Size(t);
+        }
+        std::replace(max_resolution.begin(), max_resolution.end(), 'x', ',');
+        EXPECT_EQ(out["max_resolution"], max_resolution);
+    }
+}
+
+// The DMT table against edid-decode's account of every DMT (edid-decode --dmt ID): size,
+// clock, porches, syncs and their polarities, and whether the blanking is reduced.
+TEST(MonitorImport, DmtTimingsAreTheOnesEdidDecodeKnows) {
+    const std::string listing = ReadAll(kTestData / "dmt-timings.txt");
+    const std::regex entry(
+        R"((DMT 0x[0-9a-f]+):\s+(\d+)x(\d+)(i?)\s+[\d.]+ Hz .* ([\d.]+) MHz( \(RB\))?\n)"
+        R"(\s+Hfront\s+(\d+) Hsync\s+(\d+) Hback\s+(\d+) Hpol (\w)(?: Hborder (\d+))?\n)"
+        R"(\s+Vfront\s+(\d+) Vsync\s+(\d+) Vback\s+(\d+) Vpol (\w)(?: Vborder (\d+))?)");
+    std::map<std::string, std::string> known;
+    for (std::sregex_iterator it(listing.begin(), listing.end(), entry), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        const int h_border = m[11].matched ? std::stoi(m[11]) : 0;
+        const int v_border = m[16].matched ? std::stoi(m[16]) : 0;
+        std::ostringstream s;
+        s << m[2] << "x" << m[3] << m[4] << " " << std::lround(std::stod(m[5]) * 1000) << " kHz "
+          << std::stoi(m[7]) + h_border << "/" << m[8] << "/" << std::stoi(m[9]) + h_border << " "
+          << m[10] << " " << std::stoi(m[12]) + v_border << "/" << m[13] << "/"
+          << std::stoi(m[14]) + v_border << " " << m[15] << (m[6].matched ? " RB" : "");
+        known[m[1]] = s.str();
+    }
+    ASSERT_EQ(known.size(), 88u);
+    std::set<std::string> seen;
+    for (const vidsyn_tool::KnownTiming& k : vidsyn_tool::DmtTimings()) {
+        std::ostringstream s;
+        s << k.width << "x" << k.height << (k.interlaced ? "i" : "") << " " << k.pixel_khz
+          << " kHz " << k.h_fp << "/" << k.h_sync << "/" << k.h_bp << " "
+          << (k.h_negative ? "N" : "P") << " " << k.v_fp << "/" << k.v_sync << "/" << k.v_bp << " "
+          << (k.v_negative ? "N" : "P") << (k.reduced_blanking ? " RB" : "");
+        seen.insert(k.source);
+        // edid-decode does not mark 1280x768 at 120 Hz as reduced blanking.
+        std::string expected = known[k.source];
+        if (std::string(k.source) == "DMT 0x1a") expected += " RB";
+        EXPECT_EQ(s.str(), expected) << k.source;
+    }
+    EXPECT_EQ(seen.size(), known.size());
+}
+
+// The base block of tests/data/edid/two-detailed.bin, changed by a test and given its
+// checksum again.
+class EdidBytes {
+  public:
+    EdidBytes() {
+        const std::string file = ReadAll(kTestData / "two-detailed.bin");
+        bytes_.assign(file.begin(), file.end());
+    }
+    std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
+    // Makes descriptor n (1-4) a text descriptor of the tag (0xFC name, 0x10 unused).
+    void TextDescriptor(int n, std::uint8_t tag, const std::string& text = "") {
+        std::uint8_t* d = &bytes_[54 + 18 * (n - 1)];
+        std::fill(d, d + 18, 0x20);
+        d[0] = d[1] = d[2] = d[4] = 0;
+        d[3] = tag;
+        for (std::size_t i = 0; i < text.size() && i < 13; ++i) d[5 + i] = text[i];
+        if (text.size() < 13) d[5 + text.size()] = 0x0A;
+    }
+    void ClearTimingLists() {
+        std::fill(&bytes_[35], &bytes_[38], 0);
+        std::fill(&bytes_[38], &bytes_[54], 0x01);
+    }
+    std::vector<std::uint8_t> Sealed() const {
+        std::vector<std::uint8_t> b = bytes_;
+        unsigned sum = 0;
+        for (int i = 0; i < 127; ++i) sum += b[i];
+        b[127] = static_cast<std::uint8_t>((256 - sum % 256) % 256);
+        return b;
+    }
+    std::string Text() const {
+        const auto b = Sealed();
+        return std::string(b.begin(), b.end());
+    }
+
+  private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+vidsyn_tool::MonitorProfile Derive(const EdidBytes& edid) {
+    const auto block = vidsyn_tool::ReadEdidBlock(edid.Sealed());
+    EXPECT_TRUE(block.block) << block.error;
+    return block.block ? vidsyn_tool::DeriveMonitorProfile(*block.block)
+                       : vidsyn_tool::MonitorProfile{};
+}
+
+TEST(MonitorImport, DerivationRules) {
+    {
+        EdidBytes plain;  // range offsets of EDID 1.4: 20 + 255 kHz; DTD 1 is -hsync -vsync
+        const auto p = Derive(plain);
+        EXPECT_EQ(p.device_desc, "VIDSYN TEST");
+        EXPECT_EQ(p.mode1, "30-275,48-144,-,-");
+        EXPECT_EQ(p.max_resolution, "1600,1200");
+        ASSERT_GE(p.timings.size(), 2u);
+        EXPECT_EQ(p.timings[0].source, "detailed timing 1 (preferred)");
+        EXPECT_EQ(p.timings[1].name, "1600,1200,8");
+        EXPECT_EQ(p.timings[2].source, "standard timing 1280x1024 at 75 Hz, DMT 0x24");
+    }
+    {
+        EdidBytes older;  // EDID 1.3: the offset bits are not read
+        older[19] = 3;
+        EXPECT_EQ(Derive(older).mode1, "30-20,48-144,-,-");
+    }
+    {
+        EdidBytes unnamed;  // no name: manufacturer and product code; no range limits: no Mode1
+        unnamed.TextDescriptor(3, 0x10);
+        unnamed.TextDescriptor(4, 0xFC, "   ");
+        const auto p = Derive(unnamed);
+        EXPECT_EQ(p.device_desc, "VSY 1234");
+        EXPECT_FALSE(p.mode1);
+    }
+    {
+        EdidBytes tie;  // 1440 x 1440 and 1920 x 1080 cover as much: the wider wins
+        tie.ClearTimingLists();
+        tie[56] = 0xA0, tie[58] = 0x5A, tie[59] = 0xA0, tie[61] = 0x5A;  // DTD 1: 1440x1440
+        tie[38] = 0xD1, tie[39] = 0xC0;                                  // 1920x1080 at 60 Hz
+        EXPECT_EQ(Derive(tie).max_resolution, "1920,1080");
+    }
+    {
+        EdidBytes odd;         // an interlaced DTD 2 is left out; a standard timing that is no DMT
+        odd[72 + 17] |= 0x80;  // mode gets CVT's values
+        odd[40] = 0x3B, odd[41] = 0x40;  // 720x540 at 60 Hz
+        const auto p = Derive(odd);
+        ASSERT_EQ(p.notes.size(), 1u);
+        EXPECT_EQ(p.notes[0],
+                  "detailed timing 2 is interlaced; the library programs only "
+                  "progressive modes; left out");
+        bool cvt = false;
+        for (const auto& t : p.timings)
+            if (t.source == "standard timing 720x540 at 60 Hz, CVT")
+                cvt = t.timing.h_total == 912 && t.timing.v_total == 562 && t.timing.v_sync == 4 &&
+                      t.timing.h_negative && !t.timing.v_negative && t.timing.pixel_khz == 30500;
+        EXPECT_TRUE(cvt);
+    }
+}
+
+TEST(MonitorImport, BadInputExitsTwoSayingWhatAndWhere) {
+    MachineFolder files;
+    EdidBytes good;
+    std::string bad_checksum = good.Text();
+    bad_checksum[127] = static_cast<char>(bad_checksum[127] + 1);
+    std::string wrong_header = good.Text();
+    wrong_header[3] = 0x7F;
+    const std::string decoded = ReadAll(kTestData / "GSM446F-18E294411824.txt");
+    std::string bad_digit = decoded;
+    bad_digit.replace(bad_digit.find("1e 6d"), 5, "1e 6g");
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"checksum.bin", bad_checksum,
+         "wrong checksum: bytes 0 to 127 of the base block add up "
+         "to 0x01 modulo 256, not 0; the checksum at byte 127"},
+        {"header.bin", wrong_header, "wrong header: byte 3 is 0x7F"},
+        {"short.bin", good.Text().substr(0, 100), "the EDID is 100 bytes long"},
+        {"short.txt", "00 ff ff ff ff ff ff 00\n", "the EDID is 8 bytes long"},
+        {"words.txt", "00 ff ff\nff ff ff zz 00\n", "line 2, column 10: \"zz\" is not a hex dump"},
+        {"decoded.txt", bad_digit, "line 3, column 28: \"6g\" is not a hex dump"},
+        {"empty.txt", "\n", "holds no bytes"},
+    };
+    for (const Case& c : cases) {
+        files.Write(c.name, c.content);
+        const auto run = RunVidsyn("monitor import '" + (files.path() / c.name).string() + "'");
+        EXPECT_EQ(run.status, 2) << c.name;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(run.out, "") << c.name;
+    }
+}
+
+TEST(MonitorImport, ReadsBinaryWithExtensionsAndHexDumps) {
+    const std::string binary = ReadAll(kTestData / "two-detailed.bin");
+    std::string hex;
+    for (unsigned char c : binary)
+        hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+    std::string with_extension = binary + std::string(128, '\x02');
+    const auto from = [](const std::string& content) {
+        const auto input = vidsyn_tool::ReadEdidInput(content);
+        EXPECT_EQ(input.error, "");
+        const auto block = vidsyn_tool::ReadEdidBlock(input.bytes);
+        EXPECT_TRUE(block.block) << block.error;
+        return block.block ? vidsyn_tool::DeriveMonitorProfile(*block.block).max_resolution : "";
+    };
+    EXPECT_EQ(from(binary), "1600,1200");
+    EXPECT_EQ(from(with_extension), "1600,1200");
+    EXPECT_EQ(from(hex.substr(0, 100) + "\n  " + hex.substr(100) + "\n"), "1600,1200");
+    EXPECT_EQ(from(ReadAll(kTestData / "two-detailed-decoded.txt")), "1600,1200");
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+// A monitor of at most 1024 x 768 that MONITOR.INI knows by its name and lists with the
+// example monitor's modes up to 1280 x 1024.
+class SmallMonitorMachine : public ExampleMachine {
+  public:
+    SmallMonitorMachine() {
+        std::string monitors = ReadProfile("MONITOR.INI");
+        monitors.replace(
+            monitors.find("[MONITOR]\r\n") != std::string::npos ? monitors.find("[MONITOR]\r\n")
+                                                                : monitors.find("[MONITOR]\n"),
+            std::string("[MONITOR]").size(), "[MONITOR]\nSMALL TEST=Example 17 inch monitor");
+        WriteProfile("MONITOR.INI",
+                     monitors + "\n[SMALL TEST]\nmonitor_id=2\nmaxKHz=64\nminKHz=31\n");
+        EdidBytes small;
+        small.ClearTimingLists();
+        small[35] = 0x20, small[36] = 0x08;  // 640x480 and 1024x768 at 60 Hz
+        small.TextDescriptor(2, 0x10);       // no 1600x1200 detailed timing
+        small.TextDescriptor(4, 0xFC, "SMALL TEST");
+        Write("small.bin", small.Text());
+    }
+    std::string Edid() const { return "'" + (path() / "small.bin").string() + "'"; }
+};
+
+std::vector<std::string> ModeNames(const std::string& modes_json) {
+    std::vector<std::string> names;
+    const json modes = json::parse(modes_json, nullptr, false);
+    if (modes.is_discarded() || !modes.contains("monitor_profile")) return names;
+    for (const json& mode : modes["monitor_profile"]["modes"]) names.push_back(mode["name"]);
+    return names;
+}
+
+TEST(MonitorImport, InstalledMonitorBoundsTheModeTableAndKeepsEverythingElse) {
+    SmallMonitorMachine machine;
+    const std::string registry_before = WithoutCarriageReturns(machine.Read("registry.reg"));
+    const std::string timing_before = machine.ReadProfile("TIMING.INI");
+    const auto before = RunVidsyn(machine.Option() + "modes --json");
+    ASSERT_EQ(before.status, 0) << before.err;
+    ASSERT_FALSE(ModeNames(before.out).empty()) << before.out;
+    EXPECT_EQ(ModeNames(before.out).back(), "1280,1024,24");
+
+    const auto install = RunVidsyn(machine.Option() + "monitor import --install " + machine.Edid());
+    ASSERT_EQ(install.status, 0) << install.err << install.out;
+    const auto after = RunVidsyn(machine.Option() + "modes --json");
+    ASSERT_EQ(after.status, 0) << after.err;
+    const auto names = ModeNames(after.out);
+    ASSERT_FALSE(names.empty()) << after.out;
+    EXPECT_EQ(names.back(), "1024,768,24");
+    EXPECT_NE(after.out.find("\"monitor_name\": \"SMALL TEST\""), std::string::npos) << after.out;
+    EXPECT_NE(after.out.find("\"max_width\": 1024,"), std::string::npos) << after.out;
+
+    // registry.reg: the monitor's three values replaced, its old Modes key gone, every other
+    // line as it was.
+    const std::string registry = WithoutCarriageReturns(machine.Read("registry.reg"));
+    EXPECT_NE(registry.find("[HKEY_LOCAL_MACHINE\\ENUM\\MONITOR\\EXAMPLE17\\0001]\n"
+                            "\"DeviceDesc\"=\"SMALL TEST\"\n\"Driver\"=\"MONITOR\\\\0000\"\n"),
+              std::string::npos)
+        << registry;
+    EXPECT_NE(registry.find("\"MaxResolution\"=\"1024,768\""), std::string::npos) << registry;
+    EXPECT_EQ(registry.find("Modes\\1280,1024"), std::string::npos) << registry;
+    EXPECT_NE(registry.find("Modes\\1024,768]\n\"Mode1\"=\"30-275,48-144,-,-\""), std::string::npos)
+        << registry;
+    const std::string untouched =
+        registry_before.substr(registry_before.find("\n[HKEY_LOCAL_MACHINE\\ENUM\\ROOT"));
+    EXPECT_NE(
+        registry.find(untouched.substr(
+            0, untouched.find(
+                   "\n[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\Class\\MONITOR"))),
+        std::string::npos);
+    EXPECT_NE(registry.find("[HKEY_LOCAL_MACHINE\\hardware\\tavk]\n\"TVNorm\"=\"1\""),
+              std::string::npos);
+
+    // TIMING.INI: the old file as it was, the sections it lacked (720,400,8 only) after it.
+    const std::string timing = machine.ReadProfile("TIMING.INI");
+    EXPECT_EQ(timing.substr(0, timing_before.size()), timing_before);
+    EXPECT_EQ(timing.find("[1024,768,8]", timing_before.size()), std::string::npos);
+    EXPECT_NE(install.out.find("added none"), std::string::npos) << install.out;
+
+    // A second install changes nothing.
+    const auto again = RunVidsyn(machine.Option() + "monitor import --install " + machine.Edid());
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(WithoutCarriageReturns(machine.Read("registry.reg")), registry);
+    EXPECT_EQ(machine.ReadProfile("TIMING.INI"), timing);
+}
+
+TEST(MonitorImport, FailedInstallLeavesTheFilesAsTheyWere) {
+    ExampleMachine machine;
+    const std::string edid = "'" + (kTestData / "two-detailed.bin").string() + "'";
+    const std::string registry = machine.Read("registry.reg");
+    const std::string timing = machine.ReadProfile("TIMING.INI");
+    const fs::path timing_file = machine.path() / vidsyn_test::kTimingFolder / "TIMING.INI";
+    struct Case {
+        const char* what;
+        std::string prefix;  // shell words before the tool
+        bool read_only;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"read-only TIMING.INI", "", true, "is read-only; it was not changed"},
+        {"file size limit of 2 KiB", "ulimit -f 4; ", false, "File too large"},
+    };
+    for (const Case& c : cases) {
+        if (c.read_only)
+            fs::permissions(timing_file, fs::perms::owner_write, fs::perm_options::remove);
+        const auto run =
+            RunVidsyn(machine.Option() + "monitor import --install " + edid, "", c.prefix);
+        fs::permissions(timing_file, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(run.status, 1) << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_EQ(machine.Read("registry.reg"), registry) << c.what;
+        EXPECT_EQ(machine.ReadProfile("TIMING.INI"), timing) << c.what;
+        EXPECT_FALSE(fs::exists(timing_file.string() + ".new")) << c.what;
+    }
+    const auto no_machine = RunVidsyn("monitor import --install " + edid);
+    EXPECT_EQ(no_machine.status, 2);
+    EXPECT_NE(no_machine.err.find("--install needs --machine"), std::string::npos);
+}
+
+}  // namespace

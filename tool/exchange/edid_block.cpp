@@ -1,0 +1,171 @@
+// Decoding the base block of an EDID: bytes 8 to 17 identity, 18 and 19 the version, 24 the
+// feature flags, 35 to 37 the established timings, 38 to 53 the standard timings, and four
+// 18-byte descriptors from byte 54.
+#include "tool/exchange/edid_block.h"
+
+#include "tool/exchange/exchange_text.h"
+
+namespace vidsyn_tool {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 128;
+constexpr std::size_t kFirstDescriptor = 54;
+constexpr std::size_t kDescriptorSize = 18;
+constexpr std::uint8_t kHeader[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+constexpr std::uint8_t kNameTag = 0xFC;
+constexpr std::uint8_t kRangeLimitsTag = 0xFD;
+
+std::optional<std::string> CheckFrame(const std::vector<std::uint8_t>& b) {
+    if (b.size() < kBlockSize)
+        return Format("the EDID is %zu bytes long; its base block needs 128", b.size());
+    for (std::size_t i = 0; i < sizeof kHeader; ++i)
+        if (b[i] != kHeader[i])
+            return Format(
+                "wrong header: byte %zu is 0x%02X; an EDID starts with the bytes "
+                "00 FF FF FF FF FF FF 00",
+                i, b[i]);
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < kBlockSize; ++i) sum += b[i];
+    if (sum % 256 != 0)
+        return Format(
+            "wrong checksum: bytes 0 to 127 of the base block add up to 0x%02X "
+            "modulo 256, not 0; the checksum at byte 127 is 0x%02X and would be "
+            "0x%02X",
+            sum % 256, b[127], (b[127] + 256 - sum % 256) % 256);
+    return std::nullopt;
+}
+
+// Three letters of five bits each, 1 standing for A.
+std::string Manufacturer(std::uint8_t high, std::uint8_t low) {
+    const unsigned word = static_cast<unsigned>(high) << 8 | low;
+    std::string letters;
+    for (int shift : {10, 5, 0}) {
+        const unsigned letter = (word >> shift) & 0x1F;
+        letters += letter >= 1 && letter <= 26 ? static_cast<char>('A' + letter - 1) : '?';
+    }
+    return letters;
+}
+
+// Two bytes of a standard timing: width / 8 - 31, then aspect ratio (bits 7-6) and refresh
+// - 60 (bits 5-0). 01 01 (and 00 00) mark an unused slot.
+std::optional<StandardTiming> Standard(std::uint8_t first, std::uint8_t second, bool aspect_16_10) {
+    if (first == 0x00 || (first == 0x01 && second == 0x01)) return std::nullopt;
+    StandardTiming s;
+    s.width = (first + 31) * 8;
+    switch (second >> 6) {
+        case 0:
+            s.height = aspect_16_10 ? s.width * 10 / 16 : s.width;
+            break;
+        case 1:
+            s.height = s.width * 3 / 4;
+            break;
+        case 2:
+            s.height = s.width * 4 / 5;
+            break;
+        default:
+            s.height = s.width * 9 / 16;
+            break;
+    }
+    s.refresh_hz = (second & 0x3F) + 60;
+    return s;
+}
+
+// The sync polarities from byte 17 of a detailed timing: bits 4-3 11 is separate digital
+// sync with bit 2 the vertical and bit 1 the horizontal polarity (1 positive); 10 is digital
+// composite sync, bit 1 its polarity for both; analog composite sync is negative-going.
+void SyncPolarities(std::uint8_t flags, ExchangeTiming& t) {
+    switch ((flags >> 3) & 3) {
+        case 3:
+            t.h_negative = !(flags & 0x02);
+            t.v_negative = !(flags & 0x04);
+            break;
+        case 2:
+            t.h_negative = t.v_negative = !(flags & 0x02);
+            break;
+        default:
+            t.h_negative = t.v_negative = true;
+            break;
+    }
+}
+
+DetailedTiming Detailed(const std::uint8_t* d, int descriptor) {
+    DetailedTiming dt;
+    dt.descriptor = descriptor;
+    ExchangeTiming& t = dt.timing;
+    t.pixel_khz = (d[0] | d[1] << 8) * 10u;
+    const int h_blank = d[3] | (d[4] & 0x0F) << 8, v_blank = d[6] | (d[7] & 0x0F) << 8;
+    t.h_disp = d[2] | (d[4] & 0xF0) << 4;
+    t.v_disp = d[5] | (d[7] & 0xF0) << 4;
+    t.h_fp = d[8] | (d[11] & 0xC0) << 2;
+    t.h_sync = d[9] | (d[11] & 0x30) << 4;
+    t.v_fp = (d[10] >> 4) | (d[11] & 0x0C) << 2;
+    t.v_sync = (d[10] & 0x0F) | (d[11] & 0x03) << 4;
+    t.h_total = t.h_disp + h_blank;
+    t.v_total = t.v_disp + v_blank;
+    t.h_bp = h_blank - t.h_fp - t.h_sync;
+    t.v_bp = v_blank - t.v_fp - t.v_sync;
+    dt.interlaced = d[17] & 0x80;
+    SyncPolarities(d[17], t);
+    if (dt.interlaced)
+        dt.fault = "is interlaced; the library programs only progressive modes";
+    else if (t.h_bp < 0 || t.v_bp < 0)
+        dt.fault = Format(
+            "has a front porch and sync longer than its blanking (%d + %d of %d "
+            "pixels, %d + %d of %d lines)",
+            t.h_fp, t.h_sync, h_blank, t.v_fp, t.v_sync, v_blank);
+    else if (std::string fault = ModelineFault(t); !fault.empty())
+        dt.fault = "does not hold together: " + fault;
+    return dt;
+}
+
+// Bytes 5 to 17 of a text descriptor up to its newline, trailing blanks cut; bytes that are
+// not printable ASCII become "?".
+std::string DescriptorText(const std::uint8_t* d) {
+    std::string text;
+    for (std::size_t i = 5; i < kDescriptorSize && d[i] != 0x0A; ++i)
+        text += d[i] >= 0x20 && d[i] < 0x7F ? static_cast<char>(d[i]) : '?';
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// Byte 4 holds the EDID 1.4 offsets: bits 1-0 10 add 255 to the maximum vertical rate, 11 to
+// the minimum as well; bits 3-2 the same for the horizontal rates.
+RangeLimits Range(const std::uint8_t* d, bool offsets) {
+    RangeLimits r{d[5], d[6], d[7], d[8], d[9] * 10};
+    if (!offsets) return r;
+    const int v = d[4] & 3, h = (d[4] >> 2) & 3;
+    if (v >= 2) r.v_max_hz += 255;
+    if (v == 3) r.v_min_hz += 255;
+    if (h >= 2) r.h_max_khz += 255;
+    if (h == 3) r.h_min_khz += 255;
+    return r;
+}
+
+}  // namespace
+
+EdidReadResult ReadEdidBlock(const std::vector<std::uint8_t>& b) {
+    if (auto error = CheckFrame(b)) return {std::nullopt, *error};
+    EdidBlock e;
+    e.manufacturer = Manufacturer(b[8], b[9]);
+    e.product = static_cast<std::uint16_t>(b[10] | b[11] << 8);
+    e.version = b[18];
+    e.revision = b[19];
+    e.preferred_timing = b[24] & 0x02;
+    for (int i = 0; i < 17; ++i) e.established[i] = b[35 + i / 8] & (0x80 >> (i % 8));
+    const bool aspect_16_10 = e.version > 1 || e.revision >= 3;
+    for (std::size_t i = 38; i < 54; i += 2)
+        if (auto s = Standard(b[i], b[i + 1], aspect_16_10)) e.standard.push_back(*s);
+    for (int n = 0; n < 4; ++n) {
+        const std::uint8_t* d = &b[kFirstDescriptor + n * kDescriptorSize];
+        if (d[0] || d[1])
+            e.detailed.push_back(Detailed(d, n + 1));
+        else if (d[3] == kNameTag)
+            e.names.push_back(DescriptorText(d));
+        else if (d[3] == kRangeLimitsTag && !e.range)
+            e.range = Range(d, e.version == 1 && e.revision >= 4);
+    }
+    return {e, {}};
+}
+
+}  // namespace vidsyn_tool

@@ -1,0 +1,76 @@
+// The machine folder lock (flock) and the replacement of a file through a new file and rename.
+#include "tool/exchange/machine_folder_write.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+namespace vidsyn_tool {
+
+namespace fs = std::filesystem;
+
+MachineFolderLock::MachineFolderLock(const fs::path& folder) {
+    fd_ = ::open((folder / "installer.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) return;
+    for (int attempt = 0; attempt < 100 && !held_; ++attempt) {
+        held_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+        if (!held_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+MachineFolderLock::~MachineFolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
+}
+
+namespace {
+
+bool WriteAll(int fd, const std::string& content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReplaceFileContent(const fs::path& file, const std::string& content, std::string& error) {
+    struct stat existing {};
+    const bool exists = ::stat(file.c_str(), &existing) == 0;
+    // Read-only as DOS has it: no write permission for the owner (which a superuser's
+    // access() would not report).
+    if (exists && !(existing.st_mode & S_IWUSR)) {
+        error = file.string() + " is read-only; it was not changed";
+        return false;
+    }
+    // A file size limit fails the write (EFBIG) rather than ending the program half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const fs::path fresh = file.string() + ".new";
+    const mode_t mode = exists ? existing.st_mode & 0777 : 0644;
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) {
+        error = "cannot create " + fresh.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
+    const int saved = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(fresh.c_str(), file.c_str()) != 0) {
+        error = "cannot write " + file.string() + ": " + std::strerror(!written ? saved : errno) +
+                "; it was not changed";
+        ::unlink(fresh.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vidsyn_tool

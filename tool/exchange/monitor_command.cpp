@@ -1,0 +1,117 @@
+// The monitor import command: reads the EDID, derives the monitor's entries, prints them for
+// the machine's monitor devnode, and with --install writes them into the machine folder.
+#include "tool/exchange/monitor_command.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "tool/exchange/edid_block.h"
+#include "tool/exchange/edid_input.h"
+#include "tool/exchange/monitor_install.h"
+#include "tool/exchange/monitor_profile.h"
+#include "tool/exchange/monitor_report.h"
+#include "tool/machine/machine_session.h"
+
+namespace vidsyn_tool {
+
+namespace {
+
+struct ImportOptions {
+    std::string file;
+    bool json = false;
+    bool install = false;
+};
+
+std::optional<std::string> ReadWhole(const std::string& file) {
+    if (file == "-")
+        return std::string(std::istreambuf_iterator<char>(std::cin),
+                           std::istreambuf_iterator<char>());
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
+}
+
+// Parses the words after "monitor"; returns an exit code when the command is to end here
+// (help shown or a usage error).
+std::optional<int> ParseWords(const std::vector<std::string>& words, ImportOptions& o) {
+    CLI::App app{
+        "read a monitor's EDID (binary, hex dump, or edid-decode's output) and print "
+        "the registry entries and TIMING.INI sections the library would learn of it",
+        "vidsyn monitor import"};
+    app.add_option("EDID", o.file, "the EDID file (- for standard input)")->required();
+    app.add_flag("--json", o.json, "print one JSON object");
+    app.add_flag("--install", o.install,
+                 "write the entries into the machine folder (needs --machine)");
+    std::vector<std::string> args(words.begin() + (words.empty() ? 0 : 1), words.end());
+    std::reverse(args.begin(), args.end());
+    try {
+        app.parse(args);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return kExitOk;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "vidsyn: monitor import: " << e.what() << "\n";
+        return kExitUsage;
+    }
+    return std::nullopt;
+}
+
+void PrintText(const MonitorProfile& profile, const MonitorRegistryPlace& place) {
+    std::cout << EditRegistryText("", {}, MonitorRegistryValues(profile, place));
+    if (profile.max_resolution.empty())
+        std::cout << "; the EDID lists no timing: no MaxResolution and no Mode1\n";
+    else if (!profile.mode1)
+        std::cout << "; the EDID has no range limits: no Mode1 (the library estimates the line "
+                     "frequency from MaxResolution)\n";
+    std::cout << "\n; TIMING.INI\n" << MonitorTimingText(profile);
+}
+
+}  // namespace
+
+int RunMonitorImport(const ToolOptions& options, const std::vector<std::string>& words) {
+    ImportOptions o;
+    o.json = options.json;
+    if (const auto done = ParseWords(words, o)) return *done;
+    if (o.install && options.machine_dir.empty()) {
+        std::cerr << "vidsyn: monitor import: --install needs --machine DIR\n";
+        return kExitUsage;
+    }
+    const auto content = ReadWhole(o.file);
+    if (!content) {
+        std::cerr << "vidsyn: monitor import: cannot read " << o.file << "\n";
+        return kExitUsage;
+    }
+    const EdidInput input = ReadEdidInput(*content);
+    const EdidReadResult edid =
+        input.error.empty() ? ReadEdidBlock(input.bytes) : EdidReadResult{{}, input.error};
+    if (!edid.block) {
+        std::cerr << "vidsyn: monitor import: " << o.file << ": " << edid.error << "\n";
+        return kExitUsage;
+    }
+    const MonitorProfile profile = DeriveMonitorProfile(*edid.block);
+    for (const std::string& note : profile.notes)
+        std::cerr << "vidsyn: monitor import: " << note << "\n";
+    auto session = MachineSession::Open(options, std::cerr);
+    if (!session) return kExitNotFound;
+    std::string error;
+    const auto place = FindMonitorPlace(session->pc(), error);
+    if (!place) {
+        std::cerr << "vidsyn: monitor import: " << error << "\n";
+        return kExitNotFound;
+    }
+    if (o.json)
+        std::cout << MonitorJson(*edid.block, profile, *place).dump(2) << "\n";
+    else if (!o.install)
+        PrintText(profile, *place);
+    if (!o.install) return kExitOk;
+    return InstallMonitor(*session, profile, *place, o.json ? std::cerr : std::cout, std::cerr);
+}
+
+}  // namespace vidsyn_tool

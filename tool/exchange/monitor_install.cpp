@@ -1,0 +1,174 @@
+// Writing a monitor's registry values and timings into a machine folder.
+#include "tool/exchange/monitor_install.h"
+
+#include <cctype>
+#include <fstream>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+#include "simpc/registry.h"
+#include "tool/exchange/exchange_text.h"
+#include "tool/exchange/machine_folder_write.h"
+#include "tool/exchange/modeline.h"
+#include "tool/exchange/registry_text_edit.h"
+#include "vidsyn/profile/profile_locations.h"
+
+namespace vidsyn_tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The section names of an INI text, in upper case.
+std::set<std::string> SectionNames(const std::string& text) {
+    std::set<std::string> names;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] != '[') continue;
+        const std::size_t close = line.find(']', first);
+        if (close != std::string::npos)
+            names.insert(UpperText(line.substr(first + 1, close - first - 1)));
+    }
+    return names;
+}
+
+// TIMING.INI with the sections it lacks appended, in the file's own line ends.
+std::string WithSections(const std::string& file, const MonitorProfile& profile,
+                         std::vector<std::string>& added, std::vector<std::string>& kept) {
+    const std::set<std::string> present = SectionNames(file);
+    const bool crlf = file.find("\r\n") != std::string::npos;
+    std::string text = file;
+    if (!text.empty() && text.back() != '\n') text += crlf ? "\r\n" : "\n";
+    for (const MonitorTiming& t : profile.timings) {
+        if (!t.section) continue;
+        if (present.count(UpperText(t.name))) {
+            kept.push_back(t.name);
+            continue;
+        }
+        added.push_back(t.name);
+        std::string section = FormatTimingSection(t.name, t.timing);
+        if (crlf) {
+            std::string converted;
+            for (char c : section) converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            section = converted;
+        }
+        text += (text.empty() ? "" : crlf ? "\r\n" : "\n") + section;
+    }
+    return text;
+}
+
+std::string List(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
+    return text.empty() ? "none" : text;
+}
+
+int InstallTimings(MachineSession& session, const MonitorProfile& profile, std::ostream& out,
+                   std::ostream& errors) {
+    vidsyn::LibraryState& lib = session.lib();
+    const std::string dos_path = vidsyn::profile::ProfileFilePath(
+        lib, lib.monitor_profile, vidsyn::profile::ProfileFile::kTimingFile, nullptr);
+    const auto host = session.pc().drives().HostPath(dos_path.c_str(), true);
+    if (!host) {
+        errors << "vidsyn: monitor import: TIMING.INI (" << dos_path
+               << ") is not on the machine's drives; nothing was written\n";
+        return kExitNotFound;
+    }
+    const std::string old_text = ReadFile(*host).value_or("");
+    std::vector<std::string> added, kept;
+    const std::string new_text = WithSections(old_text, profile, added, kept);
+    std::string error;
+    if (!added.empty() && !ReplaceFileContent(*host, new_text, error)) {
+        errors << "vidsyn: monitor import: " << error << "; nothing was written\n";
+        return kExitNotFound;
+    }
+    out << dos_path << ": added " << List(added)
+        << "; already there, left as they are: " << List(kept) << "\n";
+    return kExitOk;
+}
+
+int InstallRegistry(MachineSession& session, const MonitorProfile& profile,
+                    const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors) {
+    const fs::path file = session.folder() / "registry.reg";
+    const std::vector<RegistryTextValue> values = MonitorRegistryValues(profile, place);
+    const std::string new_text =
+        EditRegistryText(ReadFile(file).value_or(""), {DriverKey(place) + "\\Modes"}, values);
+    // The machine must load what is written, with the values read back as set.
+    simpc::LoadErrors load_errors;
+    const simpc::Registry check = simpc::Registry::Parse(new_text, "registry.reg", load_errors);
+    bool as_set = load_errors.empty();
+    for (const RegistryTextValue& v : values) {
+        const auto read = check.GetValue(v.key, v.name);
+        as_set = as_set && read && read->data == v.text;
+    }
+    if (!as_set) {
+        errors << "vidsyn: monitor import: registry.reg would not load with the monitor's "
+                  "values; it was not changed\n";
+        return kExitNotFound;
+    }
+    std::string error;
+    if (!ReplaceFileContent(file, new_text, error)) {
+        errors << "vidsyn: monitor import: " << error << "\n";
+        return kExitNotFound;
+    }
+    out << "registry.reg:";
+    for (const RegistryTextValue& v : values)
+        out << "\n  [HKEY_LOCAL_MACHINE\\" << v.key << "] " << RegistryValueLine(v.name, v.text);
+    out << "\n";
+    return kExitOk;
+}
+
+}  // namespace
+
+std::optional<MonitorRegistryPlace> FindMonitorPlace(const simpc::SimulatedPc& pc,
+                                                     std::string& error) {
+    const auto& config = pc.config();
+    const auto devnode = config.devnodes.find(config.monitor_devnode);
+    if (devnode == config.devnodes.end()) {
+        error = "machine.ini gives the monitor's devnode " +
+                std::to_string(config.monitor_devnode) + " no device identifier ([devnodes] " +
+                std::to_string(config.monitor_devnode) + "=...)";
+        return std::nullopt;
+    }
+    MonitorRegistryPlace place;
+    place.devnode = devnode->second;
+    if (const auto driver = pc.registry().GetValue("ENUM\\" + place.devnode, "Driver");
+        driver && !driver->data.empty()) {
+        place.driver = driver->data;
+        return place;
+    }
+    place.driver_new = true;
+    for (int n = 0; n < 10000; ++n) {
+        char key[16];
+        std::snprintf(key, sizeof key, "MONITOR\\%04d", n);
+        place.driver = key;
+        if (!pc.registry().HasKey(DriverKey(place))) break;
+    }
+    return place;
+}
+
+int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
+                   const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors) {
+    MachineFolderLock lock(session.folder());
+    if (!lock.held()) {
+        errors << "vidsyn: monitor import: another program is writing the machine folder "
+               << session.folder().string() << "; nothing was written\n";
+        return kExitNotFound;
+    }
+    if (const int status = InstallTimings(session, profile, out, errors); status != kExitOk)
+        return status;
+    return InstallRegistry(session, profile, place, out, errors);
+}
+
+}  // namespace vidsyn_tool

@@ -1,0 +1,30 @@
+// "vidsyn monitor import --install": a monitor's derived entries written into a machine
+// folder, into registry.reg for the monitor devnode that machine.ini names and into the
+// TIMING.INI the library reads there.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "tool/exchange/monitor_profile.h"
+#include "tool/exchange/monitor_report.h"
+#include "tool/machine/machine_session.h"
+
+namespace vidsyn_tool {
+
+// The monitor devnode's identifier from machine.ini and its "Driver" value from the
+// registry; without one, the first driver key MONITOR\NNNN that the registry does not hold.
+// nullopt, with error set, when machine.ini gives the devnode no identifier.
+std::optional<MonitorRegistryPlace> FindMonitorPlace(const simpc::SimulatedPc& pc,
+                                                     std::string& error);
+
+// Under the machine folder's lock: adds to TIMING.INI the sections it lacks (an existing
+// section is never changed), then sets the monitor's values in registry.reg, replacing its
+// old values and the keys under its driver key's Modes, every other line kept. Each file is
+// either its old bytes or its complete new bytes. Prints what it wrote; returns the tool's
+// exit code (1 when a write failed).
+int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
+                   const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors);
+
+}  // namespace vidsyn_tool

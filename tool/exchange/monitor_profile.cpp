@@ -1,0 +1,132 @@
+// Deriving the library's view of a monitor from its EDID.
+#include "tool/exchange/monitor_profile.h"
+
+#include <set>
+
+#include "tool/exchange/cvt_timing.h"
+#include "tool/exchange/exchange_text.h"
+#include "tool/exchange/known_timings.h"
+
+namespace vidsyn_tool {
+
+namespace {
+
+std::string DeviceDesc(const EdidBlock& e) {
+    for (const std::string& name : e.names)
+        if (!name.empty()) return name.substr(0, kDeviceDescLength);
+    return e.manufacturer + Format(" %04X", e.product);
+}
+
+struct Size {
+    int width = 0, height = 0;
+};
+
+// Every size the EDID lists, whether or not its timing can be a section.
+std::vector<Size> ListedSizes(const EdidBlock& e) {
+    std::vector<Size> sizes;
+    for (const DetailedTiming& d : e.detailed)
+        sizes.push_back({d.timing.h_disp, d.timing.v_disp * (d.interlaced ? 2 : 1)});
+    for (const StandardTiming& s : e.standard) sizes.push_back({s.width, s.height});
+    for (int i = 0; i < kEstablishedTimingCount; ++i)
+        if (e.established[i])
+            sizes.push_back({EstablishedTiming(i).width, EstablishedTiming(i).height});
+    return sizes;
+}
+
+std::string MaxResolution(const EdidBlock& e) {
+    Size best;
+    for (const Size& s : ListedSizes(e)) {
+        const long area = static_cast<long>(s.width) * s.height;
+        const long best_area = static_cast<long>(best.width) * best.height;
+        if (area > best_area || (area == best_area && s.width > best.width)) best = s;
+    }
+    if (best.width <= 0 || best.height <= 0) return "";
+    return std::to_string(best.width) + "," + std::to_string(best.height);
+}
+
+std::optional<std::string> Mode1(const EdidBlock& e) {
+    if (!e.range) return std::nullopt;
+    const RangeLimits& r = *e.range;
+    std::string text = Format("%d-%d,%d-%d", r.h_min_khz, r.h_max_khz, r.v_min_hz, r.v_max_hz);
+    if (!e.detailed.empty()) {
+        const ExchangeTiming& first = e.detailed[0].timing;
+        text += std::string(",") + (first.h_negative ? "-" : "+") + "," +
+                (first.v_negative ? "-" : "+");
+    }
+    return text;
+}
+
+std::string SectionName(const ExchangeTiming& t) {
+    return std::to_string(t.h_disp) + "," + std::to_string(t.v_disp) + ",8";
+}
+
+class TimingList {
+  public:
+    explicit TimingList(MonitorProfile& profile) : profile_(profile) {}
+    void Add(const ExchangeTiming& t, std::string source) {
+        const std::string name = SectionName(t);
+        profile_.timings.push_back({name, std::move(source), t, names_.insert(name).second});
+    }
+    void LeaveOut(const std::string& what, const std::string& why) {
+        profile_.notes.push_back(what + " " + why + "; left out");
+    }
+
+  private:
+    MonitorProfile& profile_;
+    std::set<std::string> names_;
+};
+
+void AddDetailed(const EdidBlock& e, TimingList& list) {
+    for (const DetailedTiming& d : e.detailed) {
+        std::string source = Format("detailed timing %d", d.descriptor);
+        if (d.descriptor == e.detailed[0].descriptor && e.preferred_timing)
+            source += " (preferred)";
+        if (!d.fault.empty())
+            list.LeaveOut(source, d.fault);
+        else
+            list.Add(d.timing, source);
+    }
+}
+
+void AddStandard(const EdidBlock& e, TimingList& list) {
+    for (const StandardTiming& s : e.standard) {
+        const std::string source =
+            Format("standard timing %dx%d at %d Hz", s.width, s.height, s.refresh_hz);
+        if (const KnownTiming* dmt = FindDmtTiming(s.width, s.height, s.refresh_hz))
+            list.Add(ToExchangeTiming(*dmt), source + ", " + dmt->source);
+        else if (const auto cvt = CvtTiming(s.width, s.height, s.refresh_hz))
+            list.Add(*cvt, source + ", CVT");
+        else
+            list.LeaveOut(source, "has no CVT timing");
+    }
+}
+
+void AddEstablished(const EdidBlock& e, TimingList& list) {
+    for (int i = 0; i < kEstablishedTimingCount; ++i) {
+        if (!e.established[i]) continue;
+        const KnownTiming& k = EstablishedTiming(i);
+        const std::string source =
+            Format("established timing %dx%d at %d Hz%s, %s", k.width, k.height, k.refresh_hz,
+                   k.interlaced ? " interlaced" : "", k.source);
+        if (k.interlaced)
+            list.LeaveOut(source, "is interlaced; the library programs only progressive modes");
+        else
+            list.Add(ToExchangeTiming(k), source);
+    }
+}
+
+}  // namespace
+
+MonitorProfile DeriveMonitorProfile(const EdidBlock& edid) {
+    MonitorProfile profile;
+    profile.device_desc = DeviceDesc(edid);
+    profile.max_resolution = MaxResolution(edid);
+    profile.mode1 = Mode1(edid);
+    TimingList list(profile);
+    AddDetailed(edid, list);
+    AddStandard(edid, list);
+    AddEstablished(edid, list);
+    return profile;
+}
+
+}  // namespace vidsyn_tool
