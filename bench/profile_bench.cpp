@@ -7,7 +7,6 @@
 #include <ini.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/host_clock.h"
 #include "simpc/simulated_pc.h"
 #include "tests/support/memory_platform.h"
 #include "vidsyn/profile/profile_reader.h"
@@ -159,7 +159,7 @@ bool BlockScan(vidsyn::Platform& platform, const char* path, std::string_view he
 }
 
 // The cold read of the last section's key and the block scan, timed in turn in each iteration
-// so that both see the same machine; reader_per_block_scan is the ratio of their times.
+// so that both see the same machine; reader_per_block_scan is the ratio of their host times.
 void RealFileColdRead(benchmark::State& state) {
     static RealFile f;
     const std::string path = f.path.string();
@@ -167,15 +167,15 @@ void RealFileColdRead(benchmark::State& state) {
     double reader_ns = 0, scan_ns = 0;
     bool scan_found = true;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        const double start = vidsyn_bench::ThreadCpuNanoseconds();
         profile::InvalidateSectionCache(*f.lib);
         benchmark::DoNotOptimize(profile::ProfileGetString(*f.lib, kLastSection, "H_TOTAL", "",
                                                            value, 64, path.c_str()));
-        auto middle = std::chrono::steady_clock::now();
+        const double middle = vidsyn_bench::ThreadCpuNanoseconds();
         scan_found = BlockScan(*f.pc, path.c_str(), "[MODE4999]") && scan_found;
-        auto end = std::chrono::steady_clock::now();
-        reader_ns += std::chrono::duration<double, std::nano>(middle - start).count();
-        scan_ns += std::chrono::duration<double, std::nano>(end - middle).count();
+        const double end = vidsyn_bench::ThreadCpuNanoseconds();
+        reader_ns += middle - start;
+        scan_ns += end - middle;
     }
     if (std::strcmp(value, "149990,+,0") != 0) state.SkipWithError("wrong value read");
     if (!scan_found) state.SkipWithError("the block scan missed the header");

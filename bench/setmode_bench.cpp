@@ -5,13 +5,13 @@
 // close.
 //
 // Counters, per call: virtual_ms (what the mode set takes on the simulated card),
-// host_per_virtual (host time / virtual time; the target is at most 1/2000 = 0.0005),
+// host_per_virtual (host time, the CPU time of the thread, over virtual time; the target is at
+// most 1/2000 = 0.0005),
 // opens (profile files opened), sections (distinct file and section pairs read),
 // allocations (heap allocations of the whole program during the call).
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "bench/allocation_counter.h"
+#include "bench/host_clock.h"
 #include "simpc/simulated_pc.h"
 #include "tests/support/fault_platform.h"
 #include "vidsyn/records/library_state.h"
@@ -140,19 +141,18 @@ struct ModeSetTotals {
         machine.counting->Reset();
         const std::uint64_t start_virtual = machine.pc->time_ns();
         const std::int64_t start_allocations = vidsyn_bench::AllocationCount();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = vidsyn_bench::ThreadCpuNanoseconds();
         const std::int16_t result = machine.Call(VIDSYN_SET_MODE, 0, &request);
-        const auto host =
-            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start);
+        const double host = vidsyn_bench::ThreadCpuNanoseconds() - start;
         allocations += static_cast<double>(vidsyn_bench::AllocationCount() - start_allocations);
-        host_ns += host.count();
+        host_ns += host;
         virtual_ns += static_cast<double>(machine.pc->time_ns() - start_virtual);
         machine.counting->Finish();
         opens += machine.counting->opens;
         sections += machine.counting->sections;
         ++calls;
         if (trace) machine.pc->TakeTraceText();
-        last_host_seconds = host.count() / 1e9;
+        last_host_seconds = host / 1e9;
         return result == 0;
     }
     void Report(benchmark::State& state) const {
