@@ -90,7 +90,7 @@ void DosDrives::Fill(Resolution& resolution, const char* path) const {
     resolution.count_key = dos->Key();
     resolution.drive = dos->drive - 'A';
     resolution.generation = generations_[static_cast<std::size_t>(resolution.drive)];
-    if (auto host = MapDosPath(root_, *dos, false)) {
+    if (auto host = MapDosPath(root_, *dos, false, listings_)) {
         resolution.host = host->string();
         resolution.regular = IsRegularFile(*host);
     }
@@ -119,11 +119,19 @@ DosDrives::Resolution& DosDrives::Resolve(const char* path) const {
 
 void DosDrives::DriveChanged(const char* path) const {
     if (host_mode_ || !path) return;
-    if (auto dos = ParseDosPath(path, current_)) ++generations_[dos->drive - 'A'];
+    if (auto dos = ParseDosPath(path, current_)) ForgetDrive(dos->drive - 'A');
+}
+
+// The drive's paths are resolved afresh; the folder listings, which serve every drive, are
+// read again.
+void DosDrives::ForgetDrive(int drive) const {
+    ++generations_[static_cast<std::size_t>(drive)];
+    listings_.Forget();
 }
 
 void DosDrives::ForgetPaths() const {
     resolved_.clear();
+    listings_.Forget();
 }
 
 std::optional<fs::path> DosDrives::HostPath(const char* path, bool may_be_missing) const {
@@ -132,6 +140,8 @@ std::optional<fs::path> DosDrives::HostPath(const char* path, bool may_be_missin
     if (may_be_missing) {
         auto dos = ParseDosPath(path, current_);
         if (!dos) return std::nullopt;
+        // Read afresh, not through the kept listings: the file is created after this, and a
+        // listing kept now would miss it.
         DriveChanged(path);
         return MapDosPath(root_, *dos, true);
     }
@@ -221,7 +231,7 @@ HFILE DosDrives::Lopen(const char* path, std::uint16_t mode) {
     int descriptor = OpenHost(resolution->host.c_str(), flags);
     if (descriptor < 0 && !host_mode_ && (errno == ENOENT || errno == ENOTDIR)) {
         // Gone since it was resolved, other than through these functions: look again.
-        ++generations_[static_cast<std::size_t>(resolution->drive)];
+        ForgetDrive(resolution->drive);
         resolution = &Resolve(path);
         if (!resolution->regular) return HFILE_ERROR;
         descriptor = OpenHost(resolution->host.c_str(), flags);

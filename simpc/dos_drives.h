@@ -103,6 +103,7 @@ class DosDrives {
     void Fill(Resolution& resolution, const char* path) const;
     // Something on the drive of path was (or is about to be) created, renamed or removed.
     void DriveChanged(const char* path) const;
+    void ForgetDrive(int drive) const;
     vidsyn::HFILE Attach(int descriptor, bool can_read, bool can_write);
     OpenFile* Find(vidsyn::HFILE file);
 
@@ -117,6 +118,8 @@ class DosDrives {
     mutable std::map<std::string, Resolution, std::less<>> resolved_;
     mutable std::array<std::uint32_t, 26> generations_{};
     mutable Resolution host_resolution_;  // host mode resolves every time, into this
+    // The folders that resolving has read, forgotten with the resolved paths at a change.
+    mutable FolderListings listings_;
 };
 
 }  // namespace simpc

@@ -53,25 +53,16 @@ bool ApplyNames(std::string_view text, std::vector<std::string>& names) {
     return true;
 }
 
-// The entry of folder whose name equals name without regard to case, if any.
-std::optional<fs::path> FindEntry(const fs::path& folder, const std::string& name) {
-    std::error_code ec;
-    if (fs::symlink_status(folder / name, ec).type() != fs::file_type::not_found && !ec)
-        return folder / name;  // the exact spelling wins
-    std::vector<std::string> matches;
+// The entry of a listing named name: the exact spelling, else the first in sorted order that
+// matches without regard to case.
+const FolderEntry* FindEntry(const std::vector<FolderEntry>& listing, const std::string& name) {
     const std::string wanted = Upper(name);
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string candidate = it->path().filename().string();
-        if (Upper(candidate) == wanted) matches.push_back(candidate);
+    const FolderEntry* match = nullptr;
+    for (const FolderEntry& entry : listing) {
+        if (entry.name == name) return &entry;
+        if (!match && entry.upper == wanted) match = &entry;
     }
-    if (matches.empty()) return std::nullopt;
-    std::sort(matches.begin(), matches.end());
-    return folder / matches.front();
-}
-
-bool IsRealFolder(const fs::path& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() == fs::file_type::directory;
+    return match;
 }
 
 }  // namespace
@@ -113,23 +104,48 @@ std::optional<DosPath> ParseDosPath(std::string_view path, const DosPath& curren
     return result;
 }
 
+const std::vector<FolderEntry>& FolderListings::Of(const fs::path& folder) {
+    const std::string key = folder.string();
+    auto it = listings_.find(key);
+    if (it != listings_.end()) return it->second;
+    if (listings_.size() >= kMaxKept) listings_.clear();
+    std::vector<FolderEntry>& listing = listings_[key];
+    std::error_code ec;
+    for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
+        std::error_code type_error;
+        std::string name = entry->path().filename().string();
+        std::string upper = Upper(name);
+        listing.push_back(
+            {std::move(name), std::move(upper), entry->symlink_status(type_error).type()});
+    }
+    std::sort(listing.begin(), listing.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return listing;
+}
+
 std::optional<fs::path> MapDosPath(const fs::path& machine_root, const DosPath& path,
-                                   bool may_be_missing) {
-    auto folder = FindEntry(machine_root, std::string(1, path.drive));
-    if (!folder || !IsRealFolder(*folder)) return std::nullopt;
+                                   bool may_be_missing, FolderListings& listings) {
+    const FolderEntry* drive = FindEntry(listings.Of(machine_root), std::string(1, path.drive));
+    if (!drive || drive->type != fs::file_type::directory) return std::nullopt;
+    fs::path folder = machine_root / drive->name;
     for (std::size_t i = 0; i < path.names.size(); ++i) {
         const bool last = i + 1 == path.names.size();
-        auto entry = FindEntry(*folder, path.names[i]);
+        const FolderEntry* entry = FindEntry(listings.Of(folder), path.names[i]);
         if (!entry) {
-            if (last && may_be_missing) return *folder / path.names[i];
+            if (last && may_be_missing) return folder / path.names[i];
             return std::nullopt;
         }
-        std::error_code ec;
-        if (fs::symlink_status(*entry, ec).type() == fs::file_type::symlink) return std::nullopt;
-        if (!last && !IsRealFolder(*entry)) return std::nullopt;
-        folder = entry;
+        if (entry->type == fs::file_type::symlink) return std::nullopt;
+        if (!last && entry->type != fs::file_type::directory) return std::nullopt;
+        folder /= entry->name;
     }
     return folder;
+}
+
+std::optional<fs::path> MapDosPath(const fs::path& machine_root, const DosPath& path,
+                                   bool may_be_missing) {
+    FolderListings listings;
+    return MapDosPath(machine_root, path, may_be_missing, listings);
 }
 
 }  // namespace simpc

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,13 +42,36 @@ constexpr std::size_t kMaxDosPath = 259;
 std::optional<DosPath> ParseDosPath(std::string_view path, const DosPath& current,
                                     bool folder = false);
 
+// One entry of a host folder as a listing found it.
+struct FolderEntry {
+    std::string name;                 // as the host spells it
+    std::string upper;                // the same in upper case
+    std::filesystem::file_type type;  // of the entry itself: a link is a symlink
+};
+
+// Listings of host folders (entries sorted by name), each made on first use and kept until
+// Forget. A folder that cannot be read lists nothing.
+class FolderListings {
+  public:
+    const std::vector<FolderEntry>& Of(const std::filesystem::path& folder);
+    void Forget() { listings_.clear(); }
+
+  private:
+    static constexpr std::size_t kMaxKept = 1024;  // folders kept at most
+    std::map<std::string, std::vector<FolderEntry>> listings_;
+};
+
 // Finds the host file or folder of a DOS path inside machine_root (the folder holding C/,
 // D/, ...). Every name, the drive letter included, is matched without regard to case; when
 // several host names match, the exact spelling wins, then the first in sorted order.
 // Symbolic links are never followed, so the result always lies inside machine_root.
 // With may_be_missing, the last name need not exist (the file is about to be created): its
 // folder must exist and the result ends in the name as written.
-// Returns nullopt when the drive or a folder on the way does not exist.
+// Returns nullopt when the drive or a folder on the way does not exist. The folders on the
+// way are read through listings; without them, afresh.
+std::optional<std::filesystem::path> MapDosPath(const std::filesystem::path& machine_root,
+                                                const DosPath& path, bool may_be_missing,
+                                                FolderListings& listings);
 std::optional<std::filesystem::path> MapDosPath(const std::filesystem::path& machine_root,
                                                 const DosPath& path, bool may_be_missing);
 
