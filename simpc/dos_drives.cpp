@@ -251,18 +251,17 @@ HFILE DosDrives::Lcreat(const char* path, std::uint16_t /*attributes*/) {
     return Attach(descriptor, true, true);
 }
 
+// A regular file answers a read in full up to its end, so one read call does; a shorter
+// answer is the end of the file.
 std::uint16_t DosDrives::Lread(HFILE file, void* buffer, std::uint16_t count) {
     OpenFile* open = Find(file);
     if (!open || !open->can_read || (!buffer && count > 0)) return kLreadError;
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(open->descriptor, static_cast<char*>(buffer) + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return kLreadError;
-        if (n == 0) break;  // the end of the file
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::uint16_t>(done);
+    if (count == 0) return 0;
+    ssize_t n;
+    do {
+        n = ::read(open->descriptor, buffer, count);
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? kLreadError : static_cast<std::uint16_t>(n);
 }
 
 // A write that stops part of the way (a full disk) reports what was written; one that
