@@ -17,7 +17,7 @@
 namespace {
 
 using vidsyn_test::DriverMachine;
-using vidsyn_test::DriverMachineSpec;
+using vidsyn_test::DriverMachineSetup;
 
 std::vector<nlohmann::json> JsonLines(const std::string& text) {
     std::vector<nlohmann::json> lines;
@@ -28,11 +28,11 @@ std::vector<nlohmann::json> JsonLines(const std::string& text) {
 
 class ConsoleTest : public ::testing::Test {
   protected:
-    ConsoleTest() : machine(Spec()) {}
-    static DriverMachineSpec Spec() {
-        DriverMachineSpec spec;
-        spec.monitor_modes = {"640,480,8", "800,600,16", "1024,768,24"};
-        return spec;
+    ConsoleTest() : machine(ThreeDepths()) {}
+    static DriverMachineSetup ThreeDepths() {
+        DriverMachineSetup setup;
+        setup.monitor_modes = {"640,480,8", "800,600,16", "1024,768,24"};
+        return setup;
     }
     std::string Machine() { return "--machine '" + machine.folder().path().string() + "' "; }
     DriverMachine machine;

@@ -22,10 +22,10 @@ ModeSize SizeOf(const std::string& name) {
     return size;
 }
 
-std::vector<std::string> AllModes(const DriverMachineSpec& spec) {
+std::vector<std::string> AllModes(const DriverMachineSetup& setup) {
     std::vector<std::string> all;
     std::set<std::string> seen;
-    for (const auto* list : {&spec.monitor_modes, &spec.tv_modes})
+    for (const auto* list : {&setup.monitor_modes, &setup.tv_modes})
         for (const auto& name : *list)
             if (seen.insert(name).second) all.push_back(name);
     return all;
@@ -46,33 +46,33 @@ const char kDepthSections[] =
 
 }  // namespace
 
-std::string CardFileFor(const DriverMachineSpec& spec) {
+std::string CardFileFor(const DriverMachineSetup& setup) {
     std::string text =
-        "[VERSION]\nver=1.0\n[CARD]\ncard_id=0x021A\nram=" + std::to_string(spec.ram_mib) +
-        "\ndac=988\npll=988\nprocessor=" + std::to_string(spec.processor) +
+        "[VERSION]\nver=1.0\n[CARD]\ncard_id=0x021A\nram=" + std::to_string(setup.ram_mib) +
+        "\ndac=988\npll=988\nprocessor=" + std::to_string(setup.processor) +
         "\ntv_monitor_pal=PAL TV\ntv_monitor_ntsc=NTSC TV\n[RESOLUTIONS]\n";
-    for (const auto& name : AllModes(spec)) text += name + "=1\n";
+    for (const auto& name : AllModes(setup)) text += name + "=1\n";
     text += kDepthSections;
-    for (const auto& name : AllModes(spec))
+    for (const auto& name : AllModes(setup))
         text += "[" + name + "]\npll=25.175,0x7D,0x67,0x00,0x00\n";
     return text;
 }
 
-std::string MonitorIniFor(const DriverMachineSpec& spec) {
+std::string MonitorIniFor(const DriverMachineSetup& setup) {
     std::string text = "[VERSION]\nver=1.0\n[UNKNOWN monitor]\nmaxKHz=100\nminKHz=20\n";
-    for (const auto& name : spec.monitor_modes) text += name + "=0,0,0,0\n";
-    if (!spec.tv_modes.empty()) {
+    for (const auto& name : setup.monitor_modes) text += name + "=0,0,0,0\n";
+    if (!setup.tv_modes.empty()) {
         text += "[PAL TV]\nmaxKHz=100\nminKHz=20\n";
-        for (const auto& name : spec.tv_modes) text += name + "=0,0,0,0\n";
+        for (const auto& name : setup.tv_modes) text += name + "=0,0,0,0\n";
     }
-    return text + spec.monitor_ini_extra;
+    return text + setup.monitor_ini_extra;
 }
 
 // A plain 60 Hz timing for any size: a quarter of the line and a twenty-fourth of the frame
 // outside the picture.
-std::string TimingIniFor(const DriverMachineSpec& spec) {
+std::string TimingIniFor(const DriverMachineSetup& setup) {
     std::string text = "[VERSION]\nver=1.0\n";
-    for (const auto& name : AllModes(spec)) {
+    for (const auto& name : AllModes(setup)) {
         ModeSize s = SizeOf(name);
         unsigned h_total = (s.width + s.width / 4 + 7) / 8 * 8;
         unsigned h_fp = (s.width / 40 + 7) / 8 * 8;
@@ -91,13 +91,13 @@ std::string TimingIniFor(const DriverMachineSpec& spec) {
     return text;
 }
 
-DriverMachine::DriverMachine(DriverMachineSpec spec) : spec_(std::move(spec)) {
+DriverMachine::DriverMachine(DriverMachineSetup setup) : setup_(std::move(setup)) {
     folder_.Write("machine.ini",
-                  "[windows]\nversion=3.95\n[card]\nid=0x021A\n" + spec_.machine_ini_extra);
-    folder_.WriteProfile("card021A.ini", CardFileFor(spec_));
-    folder_.WriteProfile("MONITOR.INI", MonitorIniFor(spec_));
-    folder_.WriteProfile("TIMING.INI", TimingIniFor(spec_));
-    if (!spec_.registry.empty()) folder_.Write("registry.reg", spec_.registry);
+                  "[windows]\nversion=3.95\n[card]\nid=0x021A\n" + setup_.machine_ini_extra);
+    folder_.WriteProfile("card021A.ini", CardFileFor(setup_));
+    folder_.WriteProfile("MONITOR.INI", MonitorIniFor(setup_));
+    folder_.WriteProfile("TIMING.INI", TimingIniFor(setup_));
+    if (!setup_.registry.empty()) folder_.Write("registry.reg", setup_.registry);
 }
 
 DriverMachine::~DriverMachine() {

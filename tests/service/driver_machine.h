@@ -16,7 +16,7 @@
 
 namespace vidsyn_test {
 
-struct DriverMachineSpec {
+struct DriverMachineSetup {
     // Modes as mode names ("1024,768,16"), in table order. Every mode gets a timing and a
     // mode section in the card file; monitor modes go to the "UNKNOWN monitor" section (the
     // name a machine without monitor information detects), TV modes to "PAL TV".
@@ -31,7 +31,7 @@ struct DriverMachineSpec {
 
 class DriverMachine {
   public:
-    explicit DriverMachine(DriverMachineSpec spec = {});
+    explicit DriverMachine(DriverMachineSetup setup = {});
     ~DriverMachine();
     DriverMachine(const DriverMachine&) = delete;
     DriverMachine& operator=(const DriverMachine&) = delete;
@@ -47,7 +47,7 @@ class DriverMachine {
     ProfileMachine& folder() { return folder_; }
 
   private:
-    DriverMachineSpec spec_;
+    DriverMachineSetup setup_;
     ProfileMachine folder_;
     std::unique_ptr<simpc::SimulatedPc> pc_;
 };
@@ -66,8 +66,8 @@ ModeRequest Wish(std::uint16_t width, std::uint16_t height, std::uint16_t bpp,
                  std::uint16_t virtual_width = 0);
 
 // The card file, MONITOR.INI and TIMING.INI text for a list of modes.
-std::string CardFileFor(const DriverMachineSpec& spec);
-std::string MonitorIniFor(const DriverMachineSpec& spec);
-std::string TimingIniFor(const DriverMachineSpec& spec);
+std::string CardFileFor(const DriverMachineSetup& setup);
+std::string MonitorIniFor(const DriverMachineSetup& setup);
+std::string TimingIniFor(const DriverMachineSetup& setup);
 
 }  // namespace vidsyn_test

@@ -10,7 +10,7 @@
 namespace {
 
 using vidsyn_test::DriverMachine;
-using vidsyn_test::DriverMachineSpec;
+using vidsyn_test::DriverMachineSetup;
 using vidsyn_test::Mmio;
 using vidsyn_test::SequencerWrites;
 using vidsyn_test::TouchedHardware;
@@ -20,10 +20,10 @@ std::int16_t Set(ModeRequest&& request) {
     return VIDSYN(VIDSYN_SET_MODE, 0, &request);
 }
 
-DriverMachineSpec Modes() {
-    DriverMachineSpec spec;
-    spec.monitor_modes = {"640,480,8", "1024,768,8", "800,600,16", "1024,768,24"};
-    return spec;
+DriverMachineSetup Modes() {
+    DriverMachineSetup setup;
+    setup.monitor_modes = {"640,480,8", "1024,768,8", "800,600,16", "1024,768,24"};
+    return setup;
 }
 
 TEST(LeaveRestore, AZoomedTwentyFourBitModeComesBackZoomed) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tests/service/driver_machine.h"
 #include "vidsyn/records/library_state.h"
@@ -11,7 +13,7 @@
 namespace {
 
 using vidsyn_test::DriverMachine;
-using vidsyn_test::DriverMachineSpec;
+using vidsyn_test::DriverMachineSetup;
 using vidsyn_test::Wish;
 
 std::int16_t Find(ModeRequest& request) {
@@ -44,6 +46,34 @@ TEST(FitRule, LargestInsideTheWishElseSmallestThatFits) {
     }
 }
 
+// A later row replaces the best only when it is as large or larger in one dimension: an
+// exact match is kept against a later row of equal width and smaller height.
+TEST(FitRule, LaterRowReplacesTheBestOnlyWhenNotSmaller) {
+    const struct {
+        std::vector<std::string> rows;
+        std::uint16_t w, h;
+        std::int16_t result;
+        std::uint16_t chosen_w, chosen_h;
+    } cases[] = {
+        {{"1024,768,8", "1024,480,8"}, 1024, 768, 0, 1024, 768},
+        {{"1024,768,8", "800,768,8"}, 1024, 768, 0, 1024, 768},
+        {{"1024,768,8", "800,600,8"}, 1024, 768, 0, 1024, 768},
+        {{"1024,480,8", "1024,768,8"}, 1024, 768, 0, 1024, 768},
+        {{"800,600,8", "640,768,8"}, 1024, 768, 1, 640, 768},  // taller: replaces
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows[0] << " then " << c.rows[1]);
+        DriverMachineSetup setup;
+        setup.monitor_modes = c.rows;
+        DriverMachine machine(setup);
+        machine.StartEnabled();
+        ModeRequest request = Wish(c.w, c.h, 8);
+        EXPECT_EQ(Find(request), c.result);
+        EXPECT_EQ(request.width, c.chosen_w);
+        EXPECT_EQ(request.height, c.chosen_h);
+    }
+}
+
 TEST(FitRule, NoModeOfTheDepthLeavesTheRequestAlone) {
     DriverMachine machine;
     machine.StartEnabled();
@@ -56,10 +86,10 @@ TEST(FitRule, NoModeOfTheDepthLeavesTheRequestAlone) {
 }
 
 TEST(FitRule, VideoMemoryDecidesWhatFits) {
-    DriverMachineSpec spec;
-    spec.monitor_modes = {"640,480,16", "800,600,16", "1024,768,16"};
-    spec.ram_mib = 1;
-    DriverMachine machine(spec);
+    DriverMachineSetup setup;
+    setup.monitor_modes = {"640,480,16", "800,600,16", "1024,768,16"};
+    setup.ram_mib = 1;
+    DriverMachine machine(setup);
     machine.StartEnabled();
     ModeRequest request = Wish(1024, 768, 16);
     EXPECT_EQ(Find(request), 1);  // 2048 bytes a line give 512 lines, fewer than 768
@@ -69,9 +99,9 @@ TEST(FitRule, VideoMemoryDecidesWhatFits) {
 }
 
 TEST(FitRule, ReservationTakesLinesAndBytes) {
-    DriverMachineSpec spec;
-    spec.ram_mib = 1;  // 1024x768x8 needs exactly 1024 lines with 256 extra lines
-    DriverMachine machine(spec);
+    DriverMachineSetup setup;
+    setup.ram_mib = 1;  // 1024x768x8 needs exactly 1024 lines with 256 extra lines
+    DriverMachine machine(setup);
     machine.StartEnabled();
     const struct {
         std::uint16_t extra_lines;
@@ -104,9 +134,9 @@ TEST(FitRule, ReservationBeyondTheMemoryLeavesNothingRatherThanWrapping) {
 }
 
 TEST(FitRule, VirtualWidthSetsTheLineLength) {
-    DriverMachineSpec spec;
-    spec.monitor_modes = {"640,480,16", "800,600,16"};
-    DriverMachine machine(spec);
+    DriverMachineSetup setup;
+    setup.monitor_modes = {"640,480,16", "800,600,16"};
+    DriverMachine machine(setup);
     machine.StartEnabled();
     ModeRequest request = Wish(800, 600, 16);
     EXPECT_EQ(Find(request), 0);
@@ -121,10 +151,10 @@ TEST(FitRule, VirtualWidthSetsTheLineLength) {
 
 // A 4-bit mode has four planes of width / 8 bytes a line, each plane a quarter of memory.
 TEST(FitRule, PlanarModesCountBytesPerPlaneLine) {
-    DriverMachineSpec spec;
-    spec.monitor_modes = {"640,480,4", "800,600,4"};
-    spec.ram_mib = 1;
-    DriverMachine machine(spec);
+    DriverMachineSetup setup;
+    setup.monitor_modes = {"640,480,4", "800,600,4"};
+    setup.ram_mib = 1;
+    DriverMachine machine(setup);
     machine.StartEnabled();
     ModeRequest request = Wish(800, 600, 4);
     EXPECT_EQ(Find(request), 0);
@@ -147,11 +177,11 @@ TEST(FitRule, PlanarModesCountBytesPerPlaneLine) {
 }
 
 TEST(FitRule, TvProfileSearchesVgaSizeUntilTheFirstModeIsSet) {
-    DriverMachineSpec spec;
-    spec.monitor_modes = {"640,480,8", "1024,768,8"};
-    spec.tv_modes = {"640,480,8", "800,600,8"};
-    spec.machine_ini_extra = "[bios]\nsignature=yes\n";  // the TV profile is active from start
-    DriverMachine machine(spec);
+    DriverMachineSetup setup;
+    setup.monitor_modes = {"640,480,8", "1024,768,8"};
+    setup.tv_modes = {"640,480,8", "800,600,8"};
+    setup.machine_ini_extra = "[bios]\nsignature=yes\n";  // the TV profile is active from start
+    DriverMachine machine(setup);
     machine.StartEnabled();
     ASSERT_TRUE(machine.lib().tv_active);
     ModeRequest request = Wish(1024, 768, 8);
@@ -170,15 +200,15 @@ TEST(FitRule, TvProfileSearchesVgaSizeUntilTheFirstModeIsSet) {
 // FindMode names the monitor again each time and rebuilds the table only when the name
 // changed since the last build.
 TEST(FitRule, TheTableIsRebuiltWhenTheMonitorChanges) {
-    DriverMachineSpec spec;
-    spec.monitor_ini_extra =
+    DriverMachineSetup setup;
+    setup.monitor_ini_extra =
         "[Known monitor]\nmonitor_id=1\n640,480,8=0,0,0,0\n1024,768,8=0,0,0,0\n"
         "[Other monitor]\nmonitor_id=1\n800,600,8=0,0,0,0\n";
-    spec.machine_ini_extra = "[devnodes]\n1=ROOT\\DISPLAY\\0000\n2=MONITOR\\M\\0001\n";
-    spec.registry =
+    setup.machine_ini_extra = "[devnodes]\n1=ROOT\\DISPLAY\\0000\n2=MONITOR\\M\\0001\n";
+    setup.registry =
         "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\ENUM\\MONITOR\\M\\0001]\n"
         "\"DeviceDesc\"=\"Known monitor\"\n\"Driver\"=\"MONITOR\\\\0000\"\n";
-    DriverMachine machine(spec);
+    DriverMachine machine(setup);
     machine.StartEnabled();
     vidsyn::config::DisplayProfile& monitor = machine.lib().monitor_profile;
     ASSERT_STREQ(monitor.monitor_name, "Known monitor");
@@ -201,9 +231,9 @@ TEST(FitRule, TheTableIsRebuiltWhenTheMonitorChanges) {
 }
 
 TEST(Enable, DriverInfoGroupsFollowTheCallersCount) {
-    DriverMachineSpec spec;
-    spec.monitor_modes = {"640,480,8", "640,480,15", "640,480,16", "640,480,24"};
-    DriverMachine machine(spec);
+    DriverMachineSetup setup;
+    setup.monitor_modes = {"640,480,8", "640,480,15", "640,480,16", "640,480,24"};
+    DriverMachine machine(setup);
     machine.Start();
     auto& cr = machine.pc().card().cr;  // the chip identification registers
     cr[0x2D] = 0x11;

@@ -13,7 +13,7 @@ namespace {
 
 using vidsyn_test::CrtcWrites;
 using vidsyn_test::DriverMachine;
-using vidsyn_test::DriverMachineSpec;
+using vidsyn_test::DriverMachineSetup;
 using vidsyn_test::Mmio;
 using vidsyn_test::SequencerWrites;
 using vidsyn_test::TouchedHardware;
@@ -26,11 +26,11 @@ std::int16_t Set(ModeRequest&& request) {
     return VIDSYN(VIDSYN_SET_MODE, 0, &request);
 }
 
-DriverMachineSpec EveryDepth() {
-    DriverMachineSpec spec;
-    spec.monitor_modes = {"640,480,8",  "800,600,8",   "1024,768,8", "640,480,16",
-                          "800,600,16", "1024,768,16", "640,480,24", "1024,768,24"};
-    return spec;
+DriverMachineSetup EveryDepth() {
+    DriverMachineSetup setup;
+    setup.monitor_modes = {"640,480,8",  "800,600,8",   "1024,768,8", "640,480,16",
+                           "800,600,16", "1024,768,16", "640,480,24", "1024,768,24"};
+    return setup;
 }
 
 TEST(SetMode, RefusedWhileAnAdjustmentIsOpenAndNothingIsTouched) {
@@ -89,9 +89,9 @@ TEST(SetMode, ZoomIsPossibleOnlyWhereTheStreamsRegistersAreOn) {
 }
 
 TEST(SetMode, TheFirstRowOfASizeIsProgrammedWhenTwoShareIt) {
-    DriverMachineSpec spec;
-    spec.monitor_modes = {"1024,768,8", "640,480,8", "1024*768*8"};
-    DriverMachine machine(spec);
+    DriverMachineSetup setup;
+    setup.monitor_modes = {"1024,768,8", "640,480,8", "1024*768*8"};
+    DriverMachine machine(setup);
     machine.StartEnabled();
     ASSERT_EQ(machine.lib().monitor_profile.mode_count, 3);
     ASSERT_EQ(Set(Wish(1024, 768, 8)), 0);
@@ -124,9 +124,9 @@ TEST(SetMode, DepthChangePreparationOfProcessor988) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        DriverMachineSpec spec = EveryDepth();
-        spec.processor = c.processor;
-        DriverMachine machine(spec);
+        DriverMachineSetup setup = EveryDepth();
+        setup.processor = c.processor;
+        DriverMachine machine(setup);
         machine.StartEnabled();
         ASSERT_EQ(Set(Wish(640, 480, c.from_bpp)), 0);
         const std::size_t bios_before = machine.pc().bios_calls().size();

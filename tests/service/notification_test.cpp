@@ -11,7 +11,7 @@ namespace {
 
 using vidsyn::service::SetNotify;
 using vidsyn_test::DriverMachine;
-using vidsyn_test::DriverMachineSpec;
+using vidsyn_test::DriverMachineSetup;
 using vidsyn_test::Wish;
 
 constexpr std::uint32_t kRegister = 1;
@@ -95,9 +95,9 @@ TEST(ChangeMessages, EveryRegisteredWindowHearsOfASuccessfulModeSetInOrder) {
 }
 
 TEST(ChangeMessages, WithoutPostMessageNothingIsPostedAndTheLookupIsTriedAgain) {
-    DriverMachineSpec spec;
-    spec.machine_ini_extra = "[user]\npostmessage=no\n";
-    DriverMachine machine(spec);
+    DriverMachineSetup setup;
+    setup.machine_ini_extra = "[user]\npostmessage=no\n";
+    DriverMachine machine(setup);
     machine.StartEnabled();
     ASSERT_EQ(SetNotify(machine.lib(), 5, kRegister, 0x0400), 0);
     EXPECT_EQ(vidsyn::service::NotifyWindows(machine.lib()), 0);

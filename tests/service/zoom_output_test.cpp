@@ -10,7 +10,7 @@
 namespace {
 
 using vidsyn_test::DriverMachine;
-using vidsyn_test::DriverMachineSpec;
+using vidsyn_test::DriverMachineSetup;
 using vidsyn_test::Mmio;
 using vidsyn_test::TouchedHardware;
 using vidsyn_test::Wish;
@@ -40,11 +40,11 @@ std::int16_t Set(ModeRequest&& request) {
 
 class ZoomTest : public ::testing::Test {
   protected:
-    ZoomTest() : machine(Spec()) {}
-    static DriverMachineSpec Spec() {
-        DriverMachineSpec spec;
-        spec.monitor_modes = {"1024,768,8", "1024,768,24"};
-        return spec;
+    ZoomTest() : machine(ZoomMachine()) {}
+    static DriverMachineSetup ZoomMachine() {
+        DriverMachineSetup setup;
+        setup.monitor_modes = {"1024,768,8", "1024,768,24"};
+        return setup;
     }
     DriverMachine machine;
 };
@@ -131,12 +131,12 @@ std::int16_t Output(std::uint16_t flags, ModeRequest& mode) {
 
 class OutputTest : public ::testing::Test {
   protected:
-    OutputTest() : machine(Spec()) {}
-    static DriverMachineSpec Spec() {
-        DriverMachineSpec spec;
-        spec.monitor_modes = {"640,480,16", "1024,768,16", "1024,768,8"};
-        spec.tv_modes = {"640,480,16"};
-        return spec;
+    OutputTest() : machine(OutputMachine()) {}
+    static DriverMachineSetup OutputMachine() {
+        DriverMachineSetup setup;
+        setup.monitor_modes = {"640,480,16", "1024,768,16", "1024,768,8"};
+        setup.tv_modes = {"640,480,16"};
+        return setup;
     }
     DriverMachine machine;
 };
@@ -202,9 +202,9 @@ TEST_F(OutputTest, NoTvModeOfTheDepthKeepsTheMonitor) {
 }
 
 TEST(SelectOutput, NotAvailableBeforeEnableOrWithoutTvModes) {
-    DriverMachineSpec spec;
-    spec.tv_modes = {};
-    DriverMachine machine(spec);
+    DriverMachineSetup setup;
+    setup.tv_modes = {};
+    DriverMachine machine(setup);
     machine.Start();
     ModeRequest mode;
     EXPECT_EQ(VIDSYN(VIDSYN_SELECT_OUTPUT, kQuery, &mode), -1);

@@ -19,8 +19,8 @@ namespace vidsyn {
 
 // ----- Types and constants of the system API -----------------------------------------------
 
-using HFILE = std::int16_t;             // DOS file handle as KERNEL returns it
-constexpr HFILE HFILE_ERROR = -1;       // failure value of every KERNEL file function
+using HFILE = std::int16_t;                    // DOS file handle as KERNEL returns it
+constexpr HFILE HFILE_ERROR = -1;              // failure value of every KERNEL file function
 constexpr std::uint16_t kLreadError = 0xFFFF;  // _lread/_lwrite failure (HFILE_ERROR as UINT)
 
 // _lopen access modes.
@@ -44,8 +44,8 @@ using FarProc = std::uintptr_t;
 using HKEY = std::uint32_t;
 constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
 constexpr std::int32_t ERROR_SUCCESS = 0;
-constexpr std::int32_t ERROR_BADKEY = 2;         // key or value not found
-constexpr std::int32_t ERROR_MORE_DATA = 234;    // value larger than the caller's buffer
+constexpr std::int32_t ERROR_BADKEY = 2;       // key or value not found
+constexpr std::int32_t ERROR_MORE_DATA = 234;  // value larger than the caller's buffer
 constexpr std::uint32_t REG_SZ = 1;
 
 // Virtual device identifiers used with GetVxdEntryPoint.
@@ -74,7 +74,7 @@ struct VxdRegisters {
 // ----- The table of operations ---------------------------------------------------------------
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // --- KERNEL file functions. Paths are DOS paths ("C:\WINDOWS\TAVK\TIMING\MONITOR.INI");
@@ -89,7 +89,7 @@ public:
     virtual HFILE Lcreat(const char* path, std::uint16_t attributes) = 0;
     // _lread: reads up to count bytes at the current position. Returns the number read (less
     // than count only at the end of the file), or kLreadError on failure, in which case the
-    // buffer's contents are unspecified.
+    // buffer's contents are undefined.
     virtual std::uint16_t Lread(HFILE file, void* buffer, std::uint16_t count) = 0;
     // _lwrite: writes count bytes at the current position. Returns the number written, which
     // is less than count when the disk is full, or kLreadError on failure. A count of 0
@@ -145,9 +145,8 @@ public:
                                        std::uint16_t w2, std::uint16_t w3, void* buffer) = 0;
     // Calls USER's "PostMessage" found by GetProcAddress: queues the message for the window
     // and returns at once; non-zero when it was queued.
-    virtual std::int16_t CallPostMessage(FarProc proc, std::uint16_t window,
-                                         std::uint16_t message, std::uint16_t word_param,
-                                         std::uint32_t long_param) = 0;
+    virtual std::int16_t CallPostMessage(FarProc proc, std::uint16_t window, std::uint16_t message,
+                                         std::uint16_t word_param, std::uint32_t long_param) = 0;
 
     // --- Registry (KERNEL's 16-bit registry functions; values are REG_SZ texts).
 
@@ -200,8 +199,7 @@ public:
     // An unknown selector (0 included) reaches no register: a read gives 0xFFFFFFFF, a write
     // is dropped.
     virtual std::uint32_t ReadMmio32(std::uint16_t selector, std::uint16_t offset) = 0;
-    virtual void WriteMmio32(std::uint16_t selector, std::uint16_t offset,
-                             std::uint32_t value) = 0;
+    virtual void WriteMmio32(std::uint16_t selector, std::uint16_t offset, std::uint32_t value) = 0;
 };
 
 }  // namespace vidsyn

@@ -28,6 +28,15 @@ bool FitsInMemory(const LibraryState& lib, const config::ModeEntry& row, std::ui
     return lines >= needed && lines != 0;
 }
 
+// A row inside the wish replaces the best so far when it has the same size or is larger in
+// at least one dimension, so the last of equal rows wins and an exact match is never given
+// up for a row that is only as wide but lower (or only as high but narrower).
+bool ReplacesBest(const config::ModeEntry& row, const config::ModeEntry* best) {
+    if (best == nullptr) return true;
+    bool same_size = row.width == best->width && row.height == best->height;
+    return same_size || row.width > best->width || row.height > best->height;
+}
+
 // A fallback replaces the one so far when it is narrower or lower.
 bool BetterFallback(const config::ModeEntry& row, const config::ModeEntry* fallback) {
     return fallback == nullptr || fallback->width > row.width || fallback->height > row.height;
@@ -56,9 +65,7 @@ int FitMode(LibraryState& lib, std::uint16_t width, std::uint16_t height, std::u
         const config::ModeEntry& row = profile.modes[i];
         if (row.bpp != bpp || !FitsInMemory(lib, row, available)) continue;
         const config::ModeEntry* best_row = best == kNoRow ? nullptr : &profile.modes[best];
-        bool smaller_than_best =
-            best_row && best_row->width > row.width && best_row->height > row.height;
-        if (!smaller_than_best && row.width <= width && row.height <= height) {
+        if (ReplacesBest(row, best_row) && row.width <= width && row.height <= height) {
             best = i;
             continue;
         }
