@@ -17,32 +17,45 @@ constexpr std::uint8_t kTextAttribute[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0
                                            0x3E, 0x3F, 0x0C, 0x00, 0x0F, 0x08, 0x00};
 constexpr std::uint8_t kTextMisc = 0x67;  // colour addressing, 28.322 MHz clock
 
-constexpr std::uint8_t kCr07LineCompareBit8 = 0x10;  // CR07 bit 4 stays writable under CR11
-constexpr std::uint8_t kCr11Protect = 0x80;          // CR11 bit 7: CR00-CR07 protected
-constexpr std::uint8_t kCr35VerticalLock = 0x10;     // CR35 bit 4: vertical timing locked
-constexpr std::uint8_t kCr35HorizontalLock = 0x20;   // CR35 bit 5: horizontal timing locked
-constexpr std::uint8_t kSr15LatchClocks = 0x03;      // SR15 bits 0-1: latch both clocks
+constexpr std::uint8_t kCr11Protect = 0x80;         // CR11 bit 7: CR00-CR07 protected
+constexpr std::uint8_t kCr35VerticalLock = 0x10;    // CR35 bit 4: vertical timing locked
+constexpr std::uint8_t kCr35HorizontalLock = 0x20;  // CR35 bit 5: horizontal timing locked
+constexpr std::uint8_t kSr15LatchClocks = 0x03;     // SR15 bits 0-1: latch both clocks
 
 bool IsExtendedCrtc(std::uint8_t index) {
     return index >= 0x19 && index != 0x38 && index != 0x39;
 }
-bool IsHorizontalTiming(std::uint8_t index) {
-    return index <= 0x05;
-}
-bool IsVerticalTiming(std::uint8_t index) {
-    switch (index) {
-        case 0x06:
-        case 0x07:
-        case 0x09:
-        case 0x10:
-        case 0x11:
-        case 0x12:
-        case 0x15:
-        case 0x16:
-            return true;
-        default:
-            return false;
+
+// The CRT controller's write locks: while a lock is on, the bits locked_bits of the
+// registers first..last keep their value; the other bits of the write go through.
+enum class CrtcLock { kProtect, kHorizontal, kVertical };
+struct CrtcLockRule {
+    CrtcLock lock;
+    std::uint8_t first, last;
+    std::uint8_t locked_bits;
+};
+constexpr CrtcLockRule kCrtcLockRules[] = {
+    {CrtcLock::kProtect, 0x00, 0x06, 0xFF},
+    {CrtcLock::kProtect, 0x07, 0x07, 0xEF},  // CR07 bit 4 (line compare bit 8) stays writable
+    {CrtcLock::kHorizontal, 0x00, 0x05, 0xFF},
+    {CrtcLock::kVertical, 0x06, 0x07, 0xFF},
+    {CrtcLock::kVertical, 0x09, 0x09, 0xFF},
+    {CrtcLock::kVertical, 0x10, 0x10, 0xFF},
+    {CrtcLock::kVertical, 0x11, 0x11, 0x0F},  // vertical retrace end; bits 4-7 stay writable
+    {CrtcLock::kVertical, 0x12, 0x12, 0xFF},
+    {CrtcLock::kVertical, 0x15, 0x16, 0xFF},
+};
+
+bool LockIsOn(CrtcLock lock, const std::array<std::uint8_t, 256>& cr) {
+    switch (lock) {
+        case CrtcLock::kProtect:
+            return cr[0x11] & kCr11Protect;
+        case CrtcLock::kHorizontal:
+            return cr[0x35] & kCr35HorizontalLock;
+        case CrtcLock::kVertical:
+            return cr[0x35] & kCr35VerticalLock;
     }
+    return false;
 }
 
 }  // namespace
@@ -78,20 +91,22 @@ bool CardRegisters::WriteCrtc(std::uint8_t value) {
         ++counters.locked_extended_crtc;
         return false;
     }
-    if ((IsHorizontalTiming(index) && (cr[0x35] & kCr35HorizontalLock)) ||
-        (IsVerticalTiming(index) && (cr[0x35] & kCr35VerticalLock))) {
-        ++counters.locked_crtc_timing;
-        return false;
+    // A write is refused (and counted once, under the first lock that held a bit) when it
+    // would change a locked bit; its writable bits are taken all the same.
+    const std::uint8_t old = cr[index];
+    std::uint8_t locked = 0;
+    int* refused_by = nullptr;
+    for (const CrtcLockRule& rule : kCrtcLockRules) {
+        if (index < rule.first || index > rule.last || !LockIsOn(rule.lock, cr)) continue;
+        locked |= rule.locked_bits;
+        if (refused_by == nullptr && ((old ^ value) & rule.locked_bits))
+            refused_by = rule.lock == CrtcLock::kProtect ? &counters.locked_crtc_protect
+                                                         : &counters.locked_crtc_timing;
     }
-    if (index <= 0x07 && (cr[0x11] & kCr11Protect)) {
-        ++counters.locked_crtc_protect;
-        if (index == 0x07)  // line compare bit 8 stays writable
-            cr[7] = static_cast<std::uint8_t>((cr[7] & ~kCr07LineCompareBit8) |
-                                              (value & kCr07LineCompareBit8));
-        return false;
-    }
-    cr[index] = value;
-    return true;
+    cr[index] = static_cast<std::uint8_t>((old & locked) | (value & ~locked));
+    if (refused_by == nullptr) return true;
+    ++*refused_by;
+    return false;
 }
 
 void CardRegisters::WriteAttribute(std::uint8_t value) {

@@ -15,7 +15,9 @@
 //     holds 0x06;
 //   - a write to SR15 with bits 0 and 1 set latches the pixel and memory clocks from the
 //     current SR10-SR13.
-// A write refused by a lock changes nothing and is counted. Reads are never locked.
+// The CRT controller's locks are a table of locked bits per register: a write that would
+// change a locked bit is counted as refused, and its other bits are written. Any other
+// write refused by a lock changes nothing and is counted. Reads are never locked.
 #pragma once
 
 #include <array>

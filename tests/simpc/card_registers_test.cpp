@@ -62,33 +62,61 @@ TEST_F(CardTest, ExtendedRegistersNeedTheirKeys) {
     }
 }
 
-TEST_F(CardTest, Cr11ProtectsCr00ToCr07ExceptLineCompareBit8) {
-    ASSERT_TRUE(pc->card().cr[0x11] & 0x80);  // the text mode leaves them protected
-    Cr(0x00, 0x12);
-    Cr(0x07, 0xEF);  // only bit 4 gets through
-    Cr(0x08, 0x05);  // not protected
-    EXPECT_EQ(pc->card().cr[0x00], 0x5F);
-    EXPECT_EQ(pc->card().cr[0x07], 0x0F);  // bit 4 cleared, the others kept
-    EXPECT_EQ(pc->card().cr[0x08], 0x05);
-    EXPECT_EQ(pc->counters().locked_crtc_protect, 2);
-    Cr(0x07, 0x10);
-    EXPECT_EQ(pc->card().cr[0x07], 0x1F);
-    Cr(0x11, 0x0E);
-    Cr(0x00, 0x12);
-    EXPECT_EQ(pc->card().cr[0x00], 0x12);
+// CR11 bit 7 and CR35 bits 4 and 5 lock bits of the timing registers: the locked bits keep
+// their value, the others are written, and a write is counted when a locked bit would change.
+TEST_F(CardTest, TimingLocksKeepTheirBitsAndPassTheRest) {
+    enum Counted { kNone, kProtect, kTiming };
+    const struct {
+        const char* what;
+        std::uint8_t cr11, cr35, index, value, after;
+        Counted counted;
+    } cases[] = {
+        {"CR11 protects CR00", 0x80, 0x00, 0x00, 0x12, 0x00, kProtect},
+        {"CR11 protects CR06", 0x80, 0x00, 0x06, 0x12, 0x00, kProtect},
+        {"CR07 bit 4 gets through", 0x80, 0x00, 0x07, 0xFF, 0x10, kProtect},
+        {"CR07 bit 4 alone", 0x80, 0x00, 0x07, 0x10, 0x10, kNone},
+        {"CR08 is not protected", 0x80, 0x00, 0x08, 0x05, 0x05, kNone},
+        {"CR11 can clear its own bit 7", 0x8E, 0x00, 0x11, 0x0E, 0x0E, kNone},
+        {"CR35 bit 5 locks CR05", 0x00, 0x20, 0x05, 0x33, 0x00, kTiming},
+        {"CR35 bit 5 leaves CR06", 0x00, 0x20, 0x06, 0x33, 0x33, kNone},
+        {"CR35 bit 4 locks CR06", 0x00, 0x10, 0x06, 0x33, 0x00, kTiming},
+        {"CR35 bit 4 locks CR09", 0x00, 0x10, 0x09, 0x33, 0x00, kTiming},
+        {"CR35 bit 4 locks CR16", 0x00, 0x10, 0x16, 0x33, 0x00, kTiming},
+        {"CR35 bit 4 leaves CR00", 0x00, 0x10, 0x00, 0x33, 0x33, kNone},
+        {"CR35 bit 4 leaves CR14", 0x00, 0x10, 0x14, 0x33, 0x33, kNone},
+        {"CR11 bit 7 clears under CR35 bit 4", 0x8E, 0x10, 0x11, 0x0E, 0x0E, kNone},
+        {"CR11 bits 0-3 stay under CR35 bit 4", 0x8E, 0x10, 0x11, 0x05, 0x0E, kTiming},
+        {"both locks on CR00", 0x80, 0x30, 0x00, 0x12, 0x00, kProtect},
+        {"CR13 under every lock", 0x80, 0x30, 0x13, 0x44, 0x44, kNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnlockAll();
+        Cr(0x35, 0x00);
+        if (c.index != 0x11) Cr(c.index, 0x00);
+        Cr(0x11, c.cr11);
+        Cr(0x35, c.cr35);
+        const simpc::CardCounters before = pc->counters();
+        Cr(c.index, c.value);
+        EXPECT_EQ(pc->card().cr[c.index], c.after);
+        EXPECT_EQ(pc->counters().locked_crtc_protect - before.locked_crtc_protect,
+                  c.counted == kProtect ? 1 : 0);
+        EXPECT_EQ(pc->counters().locked_crtc_timing - before.locked_crtc_timing,
+                  c.counted == kTiming ? 1 : 0);
+    }
 }
 
-TEST_F(CardTest, Cr35LocksTheTimingRegisters) {
+// Clearing CR11 bit 7 and then CR35 bits 4-5, as a timing unlock does, opens CR00-CR07 even
+// when CR35 locked the vertical registers at the time.
+TEST_F(CardTest, TimingUnlockInEitherLockStateOpensCr00) {
     UnlockAll();
+    Cr(0x11, 0x8E);
     Cr(0x35, 0x30);
-    Cr(0x00, 0x11);  // horizontal
-    Cr(0x06, 0x22);  // vertical
-    Cr(0x13, 0x33);  // neither
-    EXPECT_EQ(pc->counters().locked_crtc_timing, 2);
-    EXPECT_EQ(pc->card().cr[0x13], 0x33);
-    Cr(0x35, 0x00);
-    Cr(0x00, 0x11);
-    EXPECT_EQ(pc->card().cr[0x00], 0x11);
+    Cr(0x11, pc->card().cr[0x11] & 0x7F);
+    Cr(0x35, pc->card().cr[0x35] & 0xCF);
+    Cr(0x00, 0x12);
+    EXPECT_EQ(pc->card().cr[0x00], 0x12);
+    EXPECT_EQ(pc->card().cr[0x11], 0x0E);
 }
 
 TEST_F(CardTest, WordWritesCarryIndexAndValue) {
