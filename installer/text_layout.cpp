@@ -26,14 +26,14 @@ int SpanRows(int units) {
 // An empty framed box of inner width x inner height, under a caption bar.
 TextBox FramedBox(const std::string& caption, int inner_width, int inner_height) {
     TextBox box;
-    std::string rule = "+" + std::string(inner_width, '-') + "+";
-    std::string bar = " " + caption.substr(0, std::max(0, inner_width - 1));
+    std::string rule = std::string("+").append(inner_width, '-').append("+");
+    std::string bar = std::string(" ").append(caption, 0, std::max(0, inner_width - 1));
     bar.resize(inner_width, ' ');
     box.rows.push_back(rule);
-    box.rows.push_back("|" + bar + "|");
+    box.rows.push_back(std::string("|") + bar + "|");
     box.rows.push_back(rule);
     for (int i = 0; i < inner_height; ++i)
-        box.rows.push_back("|" + std::string(inner_width, ' ') + "|");
+        box.rows.push_back(std::string("|").append(inner_width, ' ').append("|"));
     box.rows.push_back(rule);
     box.highlights.push_back({1, 1, inner_width});
     return box;

@@ -12,5 +12,5 @@ case "$kind" in
   windows)  dir=build-windows;  args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake") ;;
   *) echo "usage: $0 [normal|sanitize|fuzz|windows]" >&2; exit 2 ;;
 esac
-cmake -S "$root" -B "$root/$dir" -G Ninja "${args[@]}" >/dev/null
+cmake -S "$root" -B "$root/$dir" -G Ninja -DVIDSYN_WERROR=ON "${args[@]}" >/dev/null
 cmake --build "$root/$dir" -j "$jobs"

@@ -199,7 +199,7 @@ std::string Registry::Dump() const {
         for (const auto& [upper_name, value] : key.values) {
             out += value.name.empty() ? "@" : Quote(value.name);
             out += value.type == REG_SZ
-                       ? "=" + Quote(value.data)
+                       ? std::string("=") + Quote(value.data)
                        : "=hex(" + std::to_string(value.type) + "):" + HexBytes(value.data);
             out += "\n";
         }

@@ -194,7 +194,8 @@ std::int32_t SimulatedPc::RegQueryValueEx(HKEY key, const char* name, std::uint3
     std::string text =
         Format("RegQueryValueEx %s %s (room %u) -> %s", KeyName(registry_.PathOf(key)).c_str(),
                Quoted(name).c_str(), room, RegResult(status));
-    if (status == ERROR_SUCCESS && data) text += " " + Quoted(reinterpret_cast<const char*>(data));
+    if (status == ERROR_SUCCESS && data)
+        text.append(" ").append(Quoted(reinterpret_cast<const char*>(data)));
     Note(text);
     return status;
 }

@@ -17,7 +17,7 @@ std::string Format(const char* format, Args... args) {
 
 // A text in double quotes, or "(none)" for a null pointer.
 inline std::string Quoted(const char* text) {
-    return text ? "\"" + std::string(text) + "\"" : "(none)";
+    return text ? std::string("\"").append(text).append("\"") : "(none)";
 }
 
 // A line's text without the blanks (and a carriage return) around it.

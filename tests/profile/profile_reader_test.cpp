@@ -240,7 +240,8 @@ TEST_F(ProfileReader, LineLongerThanABlockIsStillPassed) {
 
 TEST_F(ProfileReader, SectionLongerThanTheBufferIsCut) {
     std::string body;
-    for (int i = 0; body.size() < 9000; ++i) body += "k" + std::to_string(i) + "=1\r\n";
+    for (int i = 0; body.size() < 9000; ++i)
+        body += std::string("k") + std::to_string(i) + "=1\r\n";
     disk.SetFile(kPath, "[Big]" + body + "[Next]\r\n");
     const std::int16_t slot = FileOpen(lib, kPath, FileMode::kRead);
     char buffer[kSectionBufferSize + 1];

@@ -73,7 +73,8 @@ TEST(ProfileCommand, GetPrintsWhatTheLibraryReads) {
 TEST(ProfileCommand, PutWritesThroughTheLibraryOnHostFiles) {
     vidsyn_test::MachineFolder scratch;
     scratch.Write("adjust.ini", "[Other]\r\nA=1\r\n");
-    const std::string file = "'" + (scratch.path() / "adjust.ini").string() + "'";
+    const std::string file =
+        std::string("'").append((scratch.path() / "adjust.ini").string()).append("'");
     EXPECT_EQ(RunTool("profile put " + file + " 'card1 & VGA' 640,480,8 2,-1,0,0").exit_code, 0);
     EXPECT_EQ(scratch.Read("adjust.ini"),
               "[Other]\r\nA=1\r\n\r\n[card1 & VGA]\r\n640,480,8=2,-1,0,0");

@@ -53,7 +53,7 @@ std::string RecordLine(const RecordPrint& record) {
             line += Hex(static_cast<std::uint32_t>(value),
                         value > 0xFFFF || it.key() == "chip_id" ? 8 : 4);
         } else if (it.value().is_string()) {
-            line += "\"" + it.value().get<std::string>() + "\"";
+            line.append("\"").append(it.value().get<std::string>()).append("\"");
         } else {
             line += it.value().dump();
         }
