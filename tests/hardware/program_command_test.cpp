@@ -65,6 +65,22 @@ TEST_F(ProgramCommandTest, JsonReportOfAModeWithStreams) {
     EXPECT_FALSE(report.contains("trace"));
 }
 
+// A mode whose card file scales the horizontal timing: the registers are read back as
+// clocks of the CRT controller and turned into the timing's pixels through the scale.
+TEST_F(ProgramCommandTest, ScaledModeIsReadBackInPixels) {
+    EditCardFile("[800,600,24]\r\n", "[800,600,24]\r\nH_MUL=3\r\nH_DIV=2\r\n");
+    const vidsyn_test::ToolOutput json = Program("800,600,24 --json");
+    ASSERT_EQ(json.status, 0) << json.out;
+    const auto report = nlohmann::json::parse(json.out);
+    EXPECT_EQ(report["crtc_decoded"]["h_total_px"], 1584);
+    EXPECT_EQ(report["h_scale"]["h_mul"], 3);
+    EXPECT_EQ(report["h_scale"]["h_div"], 2);
+    const vidsyn_test::ToolOutput text = Program("800,600,24");
+    EXPECT_NE(text.out.find("1584 x 628 total is 1056 x 628 pixels, 800 shown"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("pixels run at 26.684 MHz"), std::string::npos) << text.out;
+}
+
 TEST_F(ProgramCommandTest, TextReportWithTheTraceOfItsDelays) {
     const vidsyn_test::ToolOutput run = Program("640,480,8 --trace");
     ASSERT_EQ(run.status, 0) << run.out;

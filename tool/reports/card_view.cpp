@@ -38,12 +38,36 @@ nlohmann::ordered_json Array(const std::array<std::uint8_t, 256>& regs) {
 
 }  // namespace
 
-void PrintCardSummary(std::ostream& out, const simpc::SimulatedPc& pc) {
+void PrintScaleNote(std::ostream& out, const simpc::CrtcTiming& timing,
+                    std::optional<double> dot_mhz, HorizontalScale scale, const char* indent) {
+    if (!scale.scaled()) return;
+    char line[240];
+    std::snprintf(line, sizeof line,
+                  "%shorizontal scale %u/%u (H_MUL/H_DIV): the CRT controller counts %u clocks "
+                  "for %u pixels, so its %d x %d total is %d x %d pixels, %d shown\n",
+                  indent, scale.mul, scale.div, scale.mul, scale.div, timing.h_total_px(),
+                  timing.v_total, scale.Pixels(timing.h_total_px()), timing.v_total,
+                  scale.Pixels(timing.h_display_px()));
+    out << line;
+    if (!dot_mhz) return;
+    std::snprintf(line, sizeof line,
+                  "%spixels run at %.3f MHz (the dot clock x %u/%u): the monitor gets the line "
+                  "and refresh of the dot clock over that total; the timing's own need a dot "
+                  "clock of %u/%u x its pixel clock\n",
+                  indent, *dot_mhz * scale.div / scale.mul, scale.div, scale.mul, scale.mul,
+                  scale.div);
+    out << line;
+}
+
+void PrintCardSummary(std::ostream& out, const simpc::SimulatedPc& pc, HorizontalScale scale) {
     const simpc::CardRegisters& card = pc.card();
     const simpc::CrtcTiming timing = pc.crtc_timing();
     const simpc::FrameTiming frame = pc.frame_timing();
     const simpc::ProgrammedClocks clocks = pc.clocks();
-    out << "timing: " << timing.Describe() << "\n";
+    out << "timing: " << timing.Describe()
+        << (scale.scaled() ? " (in clocks of the CRT controller)" : "") << "\n";
+    PrintScaleNote(out, timing, frame.from_registers ? std::optional(frame.dot_mhz) : std::nullopt,
+                   scale, "  ");
     char line[160];
     if (frame.from_registers) {
         std::snprintf(line, sizeof line,
@@ -60,7 +84,7 @@ void PrintCardSummary(std::ostream& out, const simpc::SimulatedPc& pc) {
         << (Zoomed(pc) ? "on (x2)" : "off") << "\n";
 }
 
-nlohmann::ordered_json CardTimingJson(const simpc::SimulatedPc& pc) {
+nlohmann::ordered_json CardTimingJson(const simpc::SimulatedPc& pc, HorizontalScale scale) {
     const simpc::CrtcTiming timing = pc.crtc_timing();
     const simpc::FrameTiming frame = pc.frame_timing();
     const simpc::ProgrammedClocks clocks = pc.clocks();
@@ -79,6 +103,12 @@ nlohmann::ordered_json CardTimingJson(const simpc::SimulatedPc& pc) {
     object["memory_mhz"] = clocks.memory_mhz ? *clocks.memory_mhz : 0.0;
     object["streams"] = StreamsOn(pc.card());
     object["zoom"] = Zoomed(pc);
+    if (scale.scaled()) {
+        object["h_mul"] = scale.mul;
+        object["h_div"] = scale.div;
+        object["h_total_pixels"] = scale.Pixels(timing.h_total_px());
+        object["h_display_pixels"] = scale.Pixels(timing.h_display_px());
+    }
     return object;
 }
 

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "tool/machine/machine_session.h"
+#include "tool/reports/card_view.h"
 #include "tool/tool_context.h"
 #include "vidsyn/hardware/card_file_access.h"
 #include "vidsyn/hardware/clock_dac.h"
 #include "vidsyn/hardware/mode_programming.h"
 #include "vidsyn/hardware/power_phase.h"
+#include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/text_helpers.h"
@@ -165,6 +167,7 @@ struct ProgramReport {
     std::vector<simpc::BusMessage> bus_messages;
     std::vector<simpc::BiosCall> bios_calls;
     int locked_writes = 0;
+    HorizontalScale scale;
     std::string trace;
 };
 
@@ -231,6 +234,10 @@ ProgramReport RunProgramMode(LibraryState& lib, simpc::SimulatedPc& pc, DisplayP
     r.bus_messages = Since(pc.bus_messages(), messages_before);
     r.bios_calls = Since(pc.bios_calls(), bios_before);
     r.locked_writes = pc.counters().locked_writes() - locked_before;
+    vidsyn::hardware::TimingParams base;
+    vidsyn::hardware::TimingScale scale;
+    vidsyn::config::ReadTimingParams(lib, profile, base, scale);
+    r.scale = HorizontalScale{scale.h_mul, scale.h_div};
     return r;
 }
 
@@ -255,6 +262,7 @@ void PrintReport(const ProgramReport& r, std::ostream& out) {
         out << (i % 7 == 0 ? "\n    " : "  ") << "CR" << Hex(r.crtc[i].first, 2).substr(2) << " "
             << Hex(r.crtc[i].second, 2);
     out << "\n    " << r.crtc_timing << "\n";
+    PrintScaleNote(out, r.decoded, r.clocks.dot_mhz, r.scale, "    ");
     out << "  sync: horizontal " << (r.h_sync_negative ? "negative" : "positive") << ", vertical "
         << (r.v_sync_negative ? "negative" : "positive") << " (misc " << Hex(r.misc, 2) << ")\n";
     out << "  line pitch: " << r.line_pitch << " pixels; CR13 " << Hex(r.cr13, 2) << ", CR51 "
@@ -326,6 +334,7 @@ ordered_json ReportJson(const ProgramReport& r) {
           {"retrace_ms", r.breakdown.retrace_ms}}},
         {"crtc", crtc},
         {"crtc_timing", r.crtc_timing},
+        {"h_scale", {{"h_mul", r.scale.mul}, {"h_div", r.scale.div}}},
         {"crtc_decoded",
          {{"h_total_px", r.decoded.h_total_px()},
           {"h_display_px", r.decoded.h_display_px()},

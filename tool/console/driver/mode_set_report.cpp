@@ -137,7 +137,7 @@ void PrintChoice(std::ostream& out, const LibraryState& lib, const DisplayProfil
         char line[200];
         std::snprintf(line, sizeof line, "    %-13s %-15s %-16s %s, %u lines of memory for %u",
                       ModeText(row.width, row.height, row.bpp).c_str(),
-                      ("\"" + std::string(row.name) + "\"").c_str(),
+                      (std::string("\"") + row.name + "\"").c_str(),
                       c.inside_wish ? "inside the wish" : "larger",
                       c.fits_memory ? "fits" : "does not fit", static_cast<unsigned>(c.lines_fit),
                       static_cast<unsigned>(c.lines_needed));
@@ -160,6 +160,7 @@ struct TimingFacts {
     std::uint32_t h_hz = 0;
     std::uint16_t limit_code = 0;
     bool base_used = false;
+    HorizontalScale scale;
 };
 
 TimingFacts ReadTimingFacts(LibraryState& lib, DisplayProfile& profile) {
@@ -171,6 +172,7 @@ TimingFacts ReadTimingFacts(LibraryState& lib, DisplayProfile& profile) {
     t.base_used = t.limit_code != 0;
     t.used = t.base_used ? base : adjusted;
     t.h_hz = vidsyn::config::HorizontalFrequency(lib, profile, t.used);
+    t.scale = HorizontalScale{scale.h_mul, scale.h_div};
     return t;
 }
 
@@ -217,10 +219,11 @@ void PrintText(Console& console, const ModeSetFacts& f) {
     if (f.result != 2) out << RecordLine({"mode", ModeFields(&f.done)}) << "\n";
     PrintChoice(out, lib, profile, f);
     if (f.result == 2) return;
-    PrintTiming(out, profile.modes[profile.cur_mode], ReadTimingFacts(lib, profile));
+    const TimingFacts timing = ReadTimingFacts(lib, profile);
+    PrintTiming(out, profile.modes[profile.cur_mode], timing);
     out << "The card now:\n";
     std::ostringstream card;
-    PrintCardSummary(card, console.pc());
+    PrintCardSummary(card, console.pc(), timing.scale);
     std::istringstream lines(card.str());
     for (std::string line; std::getline(lines, line);) out << "  " << line << "\n";
     out << "  line pitch " << profile.line_pitch << " pixels: CR13 "
@@ -248,7 +251,7 @@ void PrintJson(Console& console, const ModeSetFacts& f) {
         const TimingFacts t = ReadTimingFacts(lib, profile);
         object["h_freq_hz"] = t.h_hz;
         object["frequency_limits"] = t.limit_code;
-        object["card"] = CardTimingJson(console.pc());
+        object["card"] = CardTimingJson(console.pc(), t.scale);
     }
     nlohmann::ordered_json posted = nlohmann::ordered_json::array();
     for (const auto& m : f.posted)
