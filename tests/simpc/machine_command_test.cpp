@@ -40,6 +40,36 @@ TEST(MachineCommandTest, JsonCarriesTheSameMachine) {
     EXPECT_EQ(j["registry"]["HKEY_LOCAL_MACHINE\\hardware\\tavk"]["TVNorm"], "1");
 }
 
+// The card file listed is the one the library opens: an unknown identifier gives the
+// library's cardFFFF.ini, Windows 3.1 the file INSTALL.INI names, a card without hw_detect
+// the unknown card's file too.
+TEST(MachineCommandTest, ListsTheCardFileTheLibraryOpens) {
+    const struct {
+        const char* what;
+        const char* machine_ini;
+        bool windows31;
+        const char* listed;
+    } cases[] = {
+        {"known card", "[card]\nid=0x021A\n", false, "TIMING\\card021A.ini missing"},
+        {"unknown card", "[card]\nid=0x0219\n", false, "TIMING\\cardFFFF.ini missing"},
+        {"no detection", "[card]\ndetect=no\n", false, "TIMING\\cardFFFF.ini missing"},
+        {"Windows 3.1", "[windows]\nversion=3.10\n", true, "TIMING\\MYCARD.INI present"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MachineFolder folder;
+        folder.Write("machine.ini", c.machine_ini);
+        folder.Write("C/WINDOWS/SYSTEM.INI",
+                     c.windows31 ? "[XBOOT.DESCRIPTION]\ntavkpath=C:\\VID\n" : "");
+        folder.Write("C/VID/TIMING/INSTALL.INI", "[card1]\ncard_file=MYCARD.INI\n");
+        folder.Write("C/VID/TIMING/MYCARD.INI", "[CARD]\n");
+        const vidsyn_test::ToolOutput run =
+            vidsyn_test::RunToolMerged("--machine '" + folder.path().string() + "' machine");
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find(c.listed), std::string::npos) << run.out;
+    }
+}
+
 TEST(MachineCommandTest, PointsOutDevnodesWithoutRegistryKeys) {
     MachineFolder folder;
     folder.Write("machine.ini", "[display]\nmonitor=5\n[devnodes]\n1=ROOT\\DISPLAY\\0000\n");

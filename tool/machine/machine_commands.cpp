@@ -16,7 +16,9 @@
 #include "simpc/simulated_pc.h"
 #include "tool/machine/machine_session.h"
 #include "tool/tool_context.h"
+#include "vidsyn/config/card_identification.h"
 #include "vidsyn/profile/profile_locations.h"
+#include "vidsyn/records/display_profile.h"
 #include "vidsyn/records/library_state.h"
 
 namespace vidsyn_tool {
@@ -58,16 +60,29 @@ struct Installation {
     std::vector<std::pair<std::string, bool>> files;  // TIMING\name, present
 };
 
+// The card file the library opens: named after the identifier hw_detect reports once it is
+// known to be one of the library's cards (cardFFFF.ini otherwise), or on Windows 3.1 the one
+// INSTALL.INI names, as card identification names it at start-up.
+std::string LibraryCardFile(vidsyn::LibraryState& lib, const simpc::SimulatedPc& pc) {
+    vidsyn::config::DisplayProfile& profile = lib.monitor_profile;
+    profile.card_id = pc.config().card_detect ? static_cast<std::int16_t>(pc.config().card_id)
+                                              : vidsyn::config::kNoCard;
+    vidsyn::config::ValidateCardId(profile);
+    vidsyn::config::IdentifyCardAndMonitor(lib, profile);
+    return profile.card_file;
+}
+
 Installation FindInstallation(simpc::SimulatedPc& pc) {
     auto lib = std::make_unique<vidsyn::LibraryState>();
     lib->platform = &pc;
     Installation found;
     found.version_code = static_cast<std::uint16_t>(vidsyn::profile::WindowsVersionCode(*lib));
     found.directory = vidsyn::profile::InstallDirectory(*lib, lib->monitor_profile);
-    char card_file[16];
-    std::snprintf(card_file, sizeof card_file, "card%04X.ini", pc.config().card_id);
-    for (const char* name : {"MONITOR.INI", "TIMING.INI", static_cast<const char*>(card_file),
-                             "INSTALL.INI", "ADJUST.INI"}) {
+    const std::string card_file = LibraryCardFile(*lib, pc);
+    for (const std::string& name :
+         {std::string("MONITOR.INI"), std::string("TIMING.INI"),
+          card_file.empty() ? std::string("(no card file named)") : card_file,
+          std::string("INSTALL.INI"), std::string("ADJUST.INI")}) {
         const std::string file = std::string("TIMING\\") + name;
         const std::string path = found.directory.empty() ? file : found.directory + "\\" + file;
         found.files.emplace_back(file, pc.drives().HostPath(path.c_str(), false).has_value());
