@@ -95,7 +95,7 @@ class Folder {
 
     // A timer delay from i: returns the entry after it and describes it in *text. Every two
     // reloads are one tick, as the delay loop counts them.
-    std::size_t Delay(std::size_t i, std::string* text) const {
+    std::size_t Delay(std::size_t i, std::string* text, std::uint32_t* ticks_out = nullptr) const {
         std::uint32_t divisor = kTickDivisor;
         std::size_t j = i;
         if (IsDelaySetup(i)) {
@@ -104,6 +104,7 @@ class Folder {
         }
         const TraceEntry& polls = e_[j];
         const std::uint32_t ticks = polls.reloads / 2;
+        if (ticks_out) *ticks_out = ticks;
         *text = Format("delay %u tick%s, %.1f ms", ticks, ticks == 1 ? "" : "s",
                        Ms(polls.end_ns - e_[i].time_ns));
         if (divisor != kTickDivisor) *text += Format(" (divisor %u)", divisor);
@@ -128,6 +129,7 @@ class Folder {
     std::size_t AuxRun(std::size_t i) {
         std::size_t j = i;
         int writes = 0;
+        std::uint32_t delays = 0, delay_ticks = 0;
         std::string ignored;
         for (;;) {
             if (j < e_.size() && e_[j].port == kAuxPort && e_[j].kind != TraceKind::kEvent &&
@@ -135,7 +137,10 @@ class Folder {
                 writes += e_[j].kind == TraceKind::kOut;
                 ++j;
             } else if (j < e_.size() && StartsDelay(j)) {
-                j = Delay(j, &ignored);
+                std::uint32_t ticks = 0;
+                j = Delay(j, &ignored, &ticks);
+                ++delays;
+                delay_ticks += ticks;
             } else {
                 break;
             }
@@ -155,9 +160,15 @@ class Folder {
                 if (w.seq >= first && w.seq <= last)
                     items += Format("clock word 0x%06X%s; ", w.word,
                                     w.well_formed ? "" : " (malformed)");
-        Emit(e_[i].time_ns,
-             "aux port: " + items +
-                 Format("%d writes, %.1f ms", writes, Ms(e_[j - 1].end_ns - e_[i].time_ns)));
+        // The delays between the bit changes are named, so that whoever sums the delays of a
+        // sequence counts these too.
+        std::string delay_text;
+        if (delays)
+            delay_text = Format(", %u delay%s of %u tick%s in all", delays, delays == 1 ? "" : "s",
+                                delay_ticks, delay_ticks == 1 ? "" : "s");
+        Emit(e_[i].time_ns, "aux port: " + items +
+                                Format("%d writes%s, %.1f ms", writes, delay_text.c_str(),
+                                       Ms(e_[j - 1].end_ns - e_[i].time_ns)));
         return j;
     }
 

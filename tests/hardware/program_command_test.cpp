@@ -81,6 +81,30 @@ TEST_F(ProgramCommandTest, ScaledModeIsReadBackInPixels) {
     EXPECT_NE(text.out.find("pixels run at 26.684 MHz"), std::string::npos) << text.out;
 }
 
+// Card 0x021B has a device on the serial port's two-wire bus: the delays between the bits of
+// its message are delays of the sequence, not other accesses.
+TEST_F(ProgramCommandTest, DelaysInsideSerialPortMessagesAreCountedAsDelays) {
+    std::string card_file = folder.Read(kCardFile);
+    card_file.replace(card_file.find("card_id=0x021A"), 14, "card_id=0x021B");
+    folder.Write("C/WINDOWS/TAVK/TIMING/card021B.ini", card_file);
+    std::string machine = folder.Read("machine.ini");
+    machine.replace(machine.find("id=0x021A"), 9, "id=0x021B");
+    folder.Write("machine.ini", machine);
+    const vidsyn_test::ToolOutput run = Program("640,480,8 --json");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto report = nlohmann::json::parse(run.out);
+    ASSERT_EQ(report["serial_port"]["bus_messages"].size(), 1u) << run.out;
+    // 50 ticks of blanking, 3 after the extended timing registers, 250 after each clock; the
+    // bus message: a tick after each line change (4 for the start, 26 for each of its two
+    // bytes, 5 for the stop) and 5 at each byte's acknowledge.
+    EXPECT_EQ(report["duration"]["delays"], 6 + 4 + 2 * 27 + 5);
+    EXPECT_EQ(report["duration"]["delay_ticks"], 50 + 3 + 2 * 250 + 4 + 2 * (26 + 5) + 5);
+    const double other_ms = report["duration_ms"].get<double>() -
+                            report["duration"]["delay_ms"].get<double>() -
+                            report["duration"]["retrace_ms"].get<double>();
+    EXPECT_LT(other_ms, 2.0);
+}
+
 TEST_F(ProgramCommandTest, TextReportWithTheTraceOfItsDelays) {
     const vidsyn_test::ToolOutput run = Program("640,480,8 --trace");
     ASSERT_EQ(run.status, 0) << run.out;

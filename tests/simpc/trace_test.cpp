@@ -82,7 +82,9 @@ TEST(TraceTest, AuxTrafficFoldsIntoWhatTheDecodersReceived) {
     for (std::uint8_t l : {0, 1, 3, 2, 3}) lines(l);
     pc->OutByte(0x3C6, 0x00);
     const std::string text = pc->TakeTraceText();
-    EXPECT_NE(text.find("aux port: bus message 0x40; 35 writes, 45.9 ms"), std::string::npos)
+    EXPECT_NE(
+        text.find("aux port: bus message 0x40; 35 writes, 36 delays of 40 ticks in all, 45.9 ms"),
+        std::string::npos)
         << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
 }

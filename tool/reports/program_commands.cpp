@@ -123,12 +123,21 @@ DurationBreakdown BreakDown(const std::string& folded_trace) {
         auto end = folded_trace.find('\n', start);
         if (end == std::string::npos) end = folded_trace.size();
         const std::string line = folded_trace.substr(start, end - start);
-        int ticks = 0;
+        int ticks = 0, count = 0;
         double ms = 0;
         const auto delay = line.find("delay ");
         const auto wait = line.find("retrace wait: ");
-        if (delay != std::string::npos &&
-            std::sscanf(line.c_str() + delay, "delay %d tick", &ticks) == 1) {
+        const auto aux = line.find("aux port: ");
+        const auto aux_delays = line.rfind(" writes, ");
+        if (aux != std::string::npos && aux_delays != std::string::npos &&
+            std::sscanf(line.c_str() + aux_delays, " writes, %d delay%*[s] of %d tick", &count,
+                        &ticks) == 2) {
+            b.delays += count;  // the delays between the bits of serial-port messages
+            b.delay_ticks += ticks;
+        } else if (aux != std::string::npos) {
+            // serial-port traffic without delays
+        } else if (delay != std::string::npos &&
+                   std::sscanf(line.c_str() + delay, "delay %d tick", &ticks) == 1) {
             ++b.delays;
             b.delay_ticks += ticks;
         } else if (wait != std::string::npos &&
