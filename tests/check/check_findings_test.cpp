@@ -127,6 +127,10 @@ TEST(Check, EachPlantedMistakeIsReportedOnceAtItsLine) {
          "TIMING.INI has no section [1280,1024,24]", "", "", "card021A.ini", "1280,1024,24=1"},
         {"no card section", "card021A.ini", "[800,600,16]\r\npll", "[800,600,15]\r\npll", "error",
          "the card file has no section [800,600,16]", "", "", "card021A.ini", "800,600,16=1"},
+        {"empty card section", "card021A.ini", "[800,600,16]\r\npll=40.000,0x79,0x49,0x00,0x00\r\n",
+         "[800,600,16]\r\n", "error", "section [800,600,16] of mode 800,600,16 is empty"},
+        {"empty timing section", "TIMING.INI", "[640,480,8]\r\n", "[640,480,8]\r\n[unused]\r\n",
+         "error", "section [640,480,8] of mode 640,480,8 is empty"},
         {"no pll", "card021A.ini", "pll=40.000,0x79,0x49,0x00,0x00\r\n", "0x54=0x70\r\n", "error",
          "has no \"pll\" key", "[800,600,8]", "", "card021A.ini", "[800,600,8]"},
         {"short pll", "card021A.ini", "pll=40.000,0x79,0x49,0x00,0x00", "pll=40.000,0x79,0x49",
@@ -163,6 +167,29 @@ TEST(Check, EachPlantedMistakeIsReportedOnceAtItsLine) {
         EXPECT_NE(f["message"].get<std::string>().find(p.message_part), std::string::npos)
             << p.what << ": " << f["message"];
         EXPECT_EQ(status, std::string(p.severity) == "error" ? 1 : 0) << p.what;
+    }
+}
+
+// Findings come out by file and line, whatever order the checks found them in.
+TEST(Check, FindingsAreSortedByFileAndLine) {
+    ExampleMachine machine;
+    std::string timing = machine.ReadProfile("TIMING.INI");
+    timing.replace(timing.find("Hz=60.317"), 9, "Hz=72.188");          // a consistency finding
+    timing.replace(timing.find("H_TOTAL=1344"), 12, "H_TOTAL =1344");  // a reader trap, later
+    machine.WriteProfile("TIMING.INI", timing);
+    std::string card = machine.ReadProfile("card021A.ini");
+    card.replace(card.find("tv_monitor_ntsc=NTSC TV"), 23, "tv_monitor_ntsc='NTSC TV'");
+    machine.WriteProfile("card021A.ini", card);
+    int status = -1;
+    const auto json = CheckJson(machine, &status);
+    ASSERT_EQ(json["findings"].size(), 3u) << json.dump(2);
+    for (std::size_t i = 1; i < json["findings"].size(); ++i) {
+        const auto& a = json["findings"][i - 1];
+        const auto& b = json["findings"][i];
+        std::string fa = a["file"], fb = b["file"];
+        std::transform(fa.begin(), fa.end(), fa.begin(), ::toupper);
+        std::transform(fb.begin(), fb.end(), fb.begin(), ::toupper);
+        EXPECT_TRUE(fa < fb || (fa == fb && a["line"] <= b["line"])) << json.dump(2);
     }
 }
 

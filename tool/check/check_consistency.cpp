@@ -271,18 +271,31 @@ class ConsistencyChecker {
         return offered;
     }
 
+    // A mode's section the reader finds nothing in: an empty section is reported at its
+    // header; one that is not there at all joins the list reported at RESOLUTIONS.
+    void MissingSection(const CheckedFile& f, const std::string& what, const std::string& name,
+                        const std::string& consequence, std::vector<std::string>& missing) {
+        if (const ProfileText::Header* header = f.text.FindHeader(name)) {
+            Add(Severity::kError, f, header->line,
+                "section [" + name + "] of mode " + name + " is empty (it holds no key), so " +
+                    consequence);
+            return;
+        }
+        missing.push_back(what + " has no section [" + name + "], so " + consequence);
+    }
+
     void CheckMode(const std::string& name, int resolutions_line) {
         Probe(name, lib_.monitor_profile.monitor_name);
         std::vector<std::string> missing;
         const bool timing = files_.timing && HasSection(*files_.timing, name);
         const bool card_section = HasSection(*files_.card, name);
         if (files_.timing && !timing && !Explained(*files_.timing, name, ""))
-            missing.push_back("TIMING.INI has no section [" + name +
-                              "], so a mode set programs a timing of zeros");
+            MissingSection(*files_.timing, "TIMING.INI", name,
+                           "a mode set programs a timing of zeros", missing);
         if (!card_section && !Explained(*files_.card, name, ""))
-            missing.push_back("the card file has no section [" + name +
-                              "], so a mode set stops after the timing registers with the "
-                              "screen dark");
+            MissingSection(*files_.card, "the card file", name,
+                           "a mode set stops after the timing registers with the screen dark",
+                           missing);
         if (!missing.empty()) {
             std::string message = "mode " + name + " is offered here, but " + missing[0];
             if (missing.size() > 1) message += ", and " + missing[1];

@@ -29,9 +29,16 @@ const char* SeverityName(Severity severity) {
     return "error";
 }
 
+// Findings are kept in the order of file (names compared without regard to case) and line,
+// those of one line in the order they were found.
 void Findings::Add(Severity severity, const std::string& file, int line, std::string message) {
     if (line > 0 && !reported_lines_.insert({file, line}).second) return;
-    list_.push_back({severity, file, line, std::move(message)});
+    const auto key = std::make_tuple(Folded(file), line);
+    const auto at =
+        std::upper_bound(list_.begin(), list_.end(), key, [](const auto& k, const Finding& f) {
+            return k < std::make_tuple(Folded(f.file), f.line);
+        });
+    list_.insert(at, {severity, file, line, std::move(message)});
 }
 
 void Findings::Explain(const std::string& file, const std::string& section,

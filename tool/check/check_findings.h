@@ -27,7 +27,8 @@ struct Finding {
 
 class Findings {
   public:
-    // Adds a finding, unless one was already reported for the same line of the same file.
+    // Adds a finding, unless one was already reported for the same line of the same file. The
+    // list is sorted by file and line.
     void Add(Severity severity, const std::string& file, int line, std::string message);
     // Marks a key (or, with an empty key, a whole section) as already explained.
     void Explain(const std::string& file, const std::string& section, const std::string& key);
