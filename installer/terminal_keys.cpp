@@ -15,10 +15,24 @@ namespace {
 
 constexpr int kEscapeSequenceWaitMs = 50;  // bytes of one sequence arrive together
 
-// Reads one byte; -1 at the end of the input or on an error.
+constexpr int kResized = -2;
+
+// Set by the SIGWINCH handler; taken by ReadByte.
+volatile sig_atomic_t g_resized = 0;
+
+void NoteResize(int) {
+    g_resized = 1;
+}
+
+// Reads one byte; -1 at the end of the input or on an error, kResized when the terminal's
+// size changed before or during the wait.
 int ReadByte(int fd) {
     unsigned char byte = 0;
     for (;;) {
+        if (g_resized) {
+            g_resized = 0;
+            return kResized;
+        }
         ssize_t n = ::read(fd, &byte, 1);
         if (n == 1) return byte;
         if (n < 0 && errno == EINTR) continue;
@@ -35,6 +49,7 @@ bool ByteFollows(int fd) {
 Key ReadAfterEscape(int fd) {
     if (!ByteFollows(fd)) return Key::kEscape;
     int introducer = ReadByte(fd);
+    if (introducer == kResized) return Key::kResize;
     if (introducer == 'O') {
         ReadByte(fd);
         return Key::kOther;
@@ -42,6 +57,7 @@ Key ReadAfterEscape(int fd) {
     if (introducer != '[') return Key::kOther;
     for (int i = 0; i < 16; ++i) {  // a sequence this long is not a key we know
         int byte = ReadByte(fd);
+        if (byte == kResized) return Key::kResize;
         if (byte < 0) return Key::kEndOfInput;
         if (byte >= 0x40 && byte <= 0x7E) return byte == 'Z' ? Key::kBackTab : Key::kOther;
     }
@@ -74,6 +90,8 @@ Key ReadKey(int fd) {
     switch (byte) {
         case -1:
             return Key::kEndOfInput;
+        case kResized:
+            return Key::kResize;
         case '\t':
             return Key::kTab;
         case '\r':
@@ -111,6 +129,11 @@ RawTerminal::RawTerminal(int fd) : fd_(fd) {
     g_raw_fd = fd;
     active_ = true;
     for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) ::signal(signal_number, RestoreAndReraise);
+    // Without SA_RESTART, so that a size change interrupts the read of a key.
+    struct sigaction resize = {};
+    resize.sa_handler = NoteResize;
+    sigemptyset(&resize.sa_mask);
+    ::sigaction(SIGWINCH, &resize, nullptr);
 }
 
 void RawTerminal::SetSignalCleanup(int output_fd, const char* text) {
@@ -120,7 +143,8 @@ void RawTerminal::SetSignalCleanup(int output_fd, const char* text) {
 
 RawTerminal::~RawTerminal() {
     if (!active_) return;
-    for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) ::signal(signal_number, SIG_DFL);
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGWINCH}) ::signal(signal_number, SIG_DFL);
+    g_resized = 0;
     ::tcsetattr(fd_, TCSANOW, &g_saved_settings);
     g_raw_fd = -1;
 }

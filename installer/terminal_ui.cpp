@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace installer {
 namespace {
@@ -93,6 +94,7 @@ int TerminalUi::WaitForButton(const DialogScreen& screen) {
             case Key::kEndOfInput:
                 return IDCANCEL;
             case Key::kOther:
+            case Key::kResize:  // drawn again for the new size
                 break;
         }
     }
@@ -132,28 +134,57 @@ void TerminalUi::ShowMessage(const MessageScreen& message) {
     }
     if (input_is_terminal_) {
         if (!raw_) raw_ = std::make_unique<RawTerminal>(input_fd_);
-        WaitForEnter(input_fd_);
+        for (;;) {
+            const Key key = ReadKey(input_fd_);
+            if (key == Key::kResize) {
+                if (output_is_terminal_) Redraw(&message);
+                continue;
+            }
+            if (key == Key::kEnter || key == Key::kSpace || key == Key::kEscape ||
+                key == Key::kEndOfInput)
+                break;
+        }
     }
     if (!dialog_.dialog && screen_open_) CloseDialog();
 }
 
-// Draws the dialog where it stands on the desktop, and a message box over it in the middle.
+// Draws the dialog where it stands on the desktop, and a message box over it in the middle,
+// both laid out for the terminal's size. A dialog larger than the terminal is not drawn cut:
+// a notice says how large the terminal must be, and the keys still work.
 void TerminalUi::Redraw(const MessageScreen* message) {
     TerminalSize size = SizeOf(output_);
     std::fputs(kClearScreen, output_);
     if (dialog_.dialog) {
         int focused_id = focus_index_ >= 0 ? dialog_.dialog->items[focus_index_].id : 0;
         TextBox box = LayOutDialog(dialog_, message ? 0 : focused_id);
-        int left = dialog_.rect.left * size.columns / 640;
-        int top = dialog_.rect.top * size.rows / 480;
-        DrawBox(box, Fit(top, box.height(), size.rows), Fit(left, box.width(), size.columns));
+        if (box.width() > size.columns || box.height() > size.rows) {
+            DrawTooSmall(box, size.columns, size.rows);
+        } else {
+            int left = dialog_.rect.left * size.columns / 640;
+            int top = dialog_.rect.top * size.rows / 480;
+            DrawBox(box, Fit(top, box.height(), size.rows), Fit(left, box.width(), size.columns));
+        }
     }
     if (message) {
-        TextBox box = LayOutMessage(*message);
+        TextBox box = LayOutMessage(*message, size.columns);
         DrawBox(box, Fit((size.rows - box.height()) / 2, box.height(), size.rows),
                 Fit((size.columns - box.width()) / 2, box.width(), size.columns));
     }
     std::fflush(output_);
+}
+
+void TerminalUi::DrawTooSmall(const TextBox& box, int columns, int rows) {
+    const DialogItem* focused = focus_index_ >= 0 ? &dialog_.dialog->items[focus_index_] : nullptr;
+    const std::string text = "The terminal is too small for the dialog \"" + dialog_.title +
+                             "\": it needs " + std::to_string(box.width()) + " x " +
+                             std::to_string(box.height()) + ", this one is " +
+                             std::to_string(columns) + " x " + std::to_string(rows) +
+                             ". Enlarge it to see the dialog. Enter presses \"" +
+                             (focused ? std::string(focused->text) : std::string("OK")) +
+                             "\", Tab moves to the next button, Esc cancels.";
+    const std::vector<std::string> lines = WrapText(text, std::max(1, columns));
+    for (int row = 0; row < static_cast<int>(lines.size()) && row < rows; ++row)
+        std::fprintf(output_, "\x1b[%d;1H%s", row + 1, lines[row].c_str());
 }
 
 void TerminalUi::DrawBox(const TextBox& box, int top, int left) {

@@ -4,7 +4,9 @@
 // button, which is the default button as in a Windows dialog, where the default moves with
 // the focus between push buttons; Esc is Cancel. A message box closes on Enter. The boxes are
 // drawn on the terminal's alternate screen while the dialog is open, placed where the dialog
-// stands on the desktop as far as the terminal's size allows.
+// stands on the desktop as far as the terminal's size allows, and drawn again when the size
+// changes. A terminal too small for the dialog shows a notice of the size it needs instead;
+// a message box wraps its text to the terminal's width.
 //
 // When the input or the output is not a terminal, the dialog is printed as plain lines and
 // each message box as one line; keys are still read from the input (Tab, CR or LF, Esc), its
@@ -33,6 +35,7 @@ class TerminalUi : public InstallerUi {
     void OpenScreen();
     void Redraw(const MessageScreen* message);
     void DrawBox(const TextBox& box, int top, int left);
+    void DrawTooSmall(const TextBox& box, int columns, int rows);
     void PrintPlainDialog(const DialogScreen& screen);
     void MoveFocus(int step);
 

@@ -126,9 +126,13 @@ TextBox LayOutDialog(const DialogScreen& screen, int focused_id) {
     return box;
 }
 
-TextBox LayOutMessage(const MessageScreen& message) {
-    std::vector<std::string> lines = WrapText(message.text, kMessageTextWidth);
+TextBox LayOutMessage(const MessageScreen& message, int max_width) {
     std::string kind = MessageIconName(message.icon);
+    const int icon_columns = message.icon == MessageIcon::kNone ? 0 : int(kind.size()) + 2;
+    // The frame (2), the margins (2 + 2) and the icon's column take the rest of the width.
+    const int room = max_width - 6 - icon_columns;
+    std::vector<std::string> lines =
+        WrapText(message.text, std::max(8, std::min(kMessageTextWidth, room)));
     std::string glyph = message.icon == MessageIcon::kStop          ? "(X)"
                         : message.icon == MessageIcon::kInformation ? "(i)"
                                                                     : "";

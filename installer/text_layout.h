@@ -32,8 +32,9 @@ struct TextBox {
 TextBox LayOutDialog(const DialogScreen& screen, int focused_id);
 
 // A message box: caption bar, the icon's glyph and kind ("(X)" stop, "(i)" information), the
-// text wrapped, and the OK button.
-TextBox LayOutMessage(const MessageScreen& message);
+// text wrapped, and the OK button; at most max_width cells wide as far as the caption and the
+// button allow.
+TextBox LayOutMessage(const MessageScreen& message, int max_width = 1000);
 
 // Breaks text into lines of at most width characters at spaces (a longer word is cut).
 std::vector<std::string> WrapText(const std::string& text, int width);

@@ -22,10 +22,18 @@ class TmuxSession {
         RunCommand(tmux_ + " kill-server", &ignored);
     }
 
-    bool Start(const std::string& command) {
+    bool Start(const std::string& command, int columns = 100, int rows = 30) {
         std::string output;
-        return RunCommand(tmux_ + " new-session -d -x 100 -y 30 -s dialog " + ShellQuote(command),
+        return RunCommand(tmux_ + " new-session -d -x " + std::to_string(columns) + " -y " +
+                              std::to_string(rows) + " -s dialog " + ShellQuote(command),
                           &output) == 0;
+    }
+    // Changes the pane's size, as a user dragging the terminal window does (SIGWINCH).
+    void Resize(int columns, int rows) {
+        std::string ignored;
+        RunCommand(tmux_ + " resize-window -t dialog -x " + std::to_string(columns) + " -y " +
+                       std::to_string(rows),
+                   &ignored);
     }
     void SendKey(const std::string& key) {
         std::string ignored;
@@ -89,6 +97,31 @@ TEST_F(InstallerTest, TerminalDialogInstallsWithTabAndEnter) {
     EXPECT_EQ(machine.Read(kTemporaryTarget), Pattern(4096));
     EXPECT_NE(machine.Read(kWininit).find("VSYNCTL.DLL=C:\\WINDOWS\\SYSTEM\\VSYNCTL.001"),
               std::string::npos);
+}
+
+// A terminal narrower than the dialog gets a notice of the size it needs rather than a cut
+// dialog; widened, it shows the whole dialog at once, and the keys worked all along.
+TEST_F(InstallerTest, TerminalDialogFollowsTheTerminalsSize) {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    machine.Write("A/VSYNCTL.DLL", Pattern(4096));
+    TmuxSession tmux(machine.path() / "tmux.sock");
+    ASSERT_TRUE(tmux.Start(ProgramPath("installer") + " --machine " +
+                               ShellQuote(machine.path().string()) +
+                               "; echo \"installer exit status $?\"; sleep 30",
+                           50, 20));
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor(
+        {"The terminal is too small", "it needs 69 x 12", "presses \"Install update\""}, &screen))
+        << screen;
+    tmux.SendKey("Tab");
+    ASSERT_TRUE(tmux.WaitFor({"presses \"Cancel\""}, &screen)) << screen;
+    tmux.Resize(100, 30);
+    ASSERT_TRUE(tmux.WaitFor({"Welcome to the tavkOPAL Z7/Z9", "[>    Cancel    <]"}, &screen))
+        << screen;
+    EXPECT_EQ(screen.find("too small"), std::string::npos) << screen;
+    tmux.SendKey("Escape");
+    ASSERT_TRUE(tmux.WaitFor({"installer exit status 0"}, &screen)) << screen;
+    EXPECT_FALSE(machine.Exists(kTemporaryTarget));
 }
 
 }  // namespace
