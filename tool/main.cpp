@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
     app.add_option("--machine", options.machine_dir,
                    "machine folder of the simulated PC (drives C/, D/, ..., machine.ini)");
     app.add_flag("--json", options.json, "print results as JSON");
+    app.add_flag("--stop-on-failure", options.stop_on_failure,
+                 "end a chain or script at the first command the library refuses (otherwise "
+                 "the run goes on; its exit status is that of the first command not done)");
     int exit_code = kExitOk;
     RegisterProfileCommands(app, options, &exit_code);
     RegisterModesCommands(app, options, &exit_code);

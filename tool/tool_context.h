@@ -11,13 +11,15 @@ class App;
 namespace vidsyn_tool {
 
 struct ToolOptions {
-    std::string machine_dir;  // --machine; empty: none given
-    bool json = false;        // --json
+    std::string machine_dir;       // --machine; empty: none given
+    bool json = false;             // --json
+    bool stop_on_failure = false;  // --stop-on-failure: a chain or script ends at a refusal
 };
 
 // Exit codes of the tool.
 constexpr int kExitOk = 0;
-constexpr int kExitNotFound = 1;  // nothing found, a write failed, or errors were reported
+constexpr int kExitNotFound = 1;  // refused or failed: nothing found, a write failed, the
+                                  // library refused, or errors were reported
 constexpr int kExitUsage = 2;
 
 // Each group of commands registers its subcommands on the application. A subcommand's

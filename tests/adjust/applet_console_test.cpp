@@ -44,7 +44,8 @@ TEST_F(AppletConsole, AdjustmentStepsSayWhyTheyAreRefused) {
         "+ adjust begin + adjust set hsize 117 + adjust set hpos 101 + "
         "adjust set hpos 0 --preview + adjust get hpos + adjust end "
         "--store --close");
-    ASSERT_EQ(run.status, 0) << run.out;
+    // The refused steps make the run's status 1; the chain goes on after each of them.
+    ASSERT_EQ(run.status, 1) << run.out;
     const auto lines = JsonLines(run.out);
     ASSERT_EQ(lines.size(), 9u) << run.out;
     EXPECT_EQ(lines[0]["result"], -2);
@@ -74,7 +75,7 @@ TEST_F(AppletConsole, QueriesAndRawCallsShareTheDriversLifetime) {
         "--json set 800x600x8 + mode + resolutions 8 + depths + rates 640x480x8 + "
         "monitor Small monitor + notify add 5 0x400 7 + set 640x480x8 + "
         "vsc 26 + vsc 1 0 00000000000000000000 + vsc 12 --window 5");
-    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(run.status, 1) << run.out;  // vsc 26 is no function
     const auto lines = JsonLines(run.out);
     ASSERT_EQ(lines.size(), 11u) << run.out;
     EXPECT_EQ(lines[1]["width"], 800);

@@ -2,6 +2,8 @@
 // `run` command.
 #include "tool/console/console.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -23,27 +25,42 @@ std::string JoinWords(const CommandWords& words) {
     return text;
 }
 
+CommandStatus StatusOf(int exit_code) {
+    if (exit_code == kExitUsage) return CommandStatus::kBadUsage;
+    return exit_code == kExitOk ? CommandStatus::kDone : CommandStatus::kFailed;
+}
+
 CommandStatus RunScriptCommand(Console& console, CommandWords& words) {
     if (words.size() != 1)
         return UsageError(console, "expected one FILE (or - for standard input)");
     if (console.script_depth >= kMaxScriptDepth)
         return UsageError(console, "scripts nested more than 8 deep");
-    std::vector<CommandWords> commands;
+    int exit_code = kExitOk;
+    ++console.script_depth;
     if (words[0] == "-") {
-        commands = ParseScript(std::cin);
+        exit_code = console.RunScript(std::cin, "-", ::isatty(STDIN_FILENO) != 0);
     } else {
         std::ifstream file(words[0]);
         if (!file) {
+            --console.script_depth;
             std::cerr << "vidsyn: run: cannot read " << words[0] << "\n";
             return CommandStatus::kFailed;
         }
-        commands = ParseScript(file);
+        exit_code = console.RunScript(file, words[0], false);
     }
-    ++console.script_depth;
-    int exit_code = console.RunAll(commands);
     --console.script_depth;
-    if (exit_code == kExitUsage) return CommandStatus::kBadUsage;
-    return exit_code == kExitOk ? CommandStatus::kDone : CommandStatus::kFailed;
+    return StatusOf(exit_code);
+}
+
+// The exit code of a run after one more command: the first command not done decides it.
+int Combine(int exit_code, CommandStatus status) {
+    if (exit_code != kExitOk || status == CommandStatus::kDone) return exit_code;
+    return status == CommandStatus::kBadUsage ? kExitUsage : kExitNotFound;
+}
+
+bool Stops(const Console& console, CommandStatus status) {
+    return status == CommandStatus::kBadUsage ||
+           (status == CommandStatus::kFailed && console.stop_on_failure);
 }
 
 }  // namespace
@@ -89,12 +106,15 @@ CommandStatus Console::Run(const CommandWords& command) {
     current_ = JoinWords(command);
     const ConsoleCommand* entry = ConsoleCommandTable().Find(command[0]);
     if (entry == nullptr) {
-        std::cerr << "vidsyn: unknown command \"" << command[0]
-                  << "\" (vidsyn --help lists them)\n";
+        std::cerr << "vidsyn: " << (location_.empty() ? "" : location_ + ": ")
+                  << "unknown command \"" << command[0] << "\" (vidsyn --help lists them)\n";
         return CommandStatus::kBadUsage;
     }
-    if (!json()) out_ << "vidsyn> " << current_ << "\n";
+    if (!json() && echo_) out_ << "vidsyn> " << current_ << "\n";
+    refused_ = false;
     CommandStatus status = entry->run(*this, words);
+    if (status == CommandStatus::kDone && refused_) status = CommandStatus::kFailed;
+    refused_ = false;
     command_json_ = false;
     return status;
 }
@@ -102,10 +122,34 @@ CommandStatus Console::Run(const CommandWords& command) {
 int Console::RunAll(const std::vector<CommandWords>& commands) {
     int exit_code = kExitOk;
     for (const auto& command : commands) {
-        CommandStatus status = Run(command);
-        if (status == CommandStatus::kBadUsage) return kExitUsage;
-        if (status == CommandStatus::kFailed) exit_code = kExitNotFound;
+        const CommandStatus status = Run(command);
+        exit_code = Combine(exit_code, status);
+        if (Stops(*this, status)) break;
     }
+    return exit_code;
+}
+
+int Console::RunScript(std::istream& in, const std::string& name, bool prompt) {
+    const std::string outer_location = location_;
+    const bool outer_echo = echo_;
+    int exit_code = kExitOk;
+    int line_number = 0;
+    for (std::string line;;) {
+        if (prompt) out_ << "vidsyn> " << std::flush;
+        if (!std::getline(in, line)) break;
+        ++line_number;
+        const CommandWords command = ParseScriptLine(line);
+        if (command.empty()) continue;
+        location_ = name + ":" + std::to_string(line_number);
+        echo_ = !prompt;
+        const CommandStatus status = Run(command);
+        echo_ = outer_echo;
+        out_ << std::flush;
+        exit_code = Combine(exit_code, status);
+        if (Stops(*this, status)) break;
+    }
+    if (prompt) out_ << "\n" << std::flush;
+    location_ = outer_location;
     return exit_code;
 }
 
@@ -122,14 +166,18 @@ std::vector<CommandWords> SplitChain(const std::vector<std::string>& words) {
     return commands;
 }
 
+CommandWords ParseScriptLine(std::string line) {
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    CommandWords command;
+    for (std::string word; words >> word;) command.push_back(word);
+    return command;
+}
+
 std::vector<CommandWords> ParseScript(std::istream& in) {
     std::vector<CommandWords> commands;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        CommandWords command;
-        for (std::string word; words >> word;) command.push_back(word);
+    for (std::string line; std::getline(in, line);) {
+        CommandWords command = ParseScriptLine(line);
         if (!command.empty()) commands.push_back(std::move(command));
     }
     return commands;
@@ -176,7 +224,8 @@ bool TakeNumberOption(Console& console, CommandWords& words, const std::string& 
 }
 
 CommandStatus UsageError(Console& console, const std::string& message) {
-    std::cerr << "vidsyn: " << console.current_command() << ": " << message << "\n";
+    std::cerr << "vidsyn: " << (console.location().empty() ? "" : console.location() + ": ")
+              << console.current_command() << ": " << message << "\n";
     return CommandStatus::kBadUsage;
 }
 

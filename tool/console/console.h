@@ -46,9 +46,14 @@ struct ToolOptions;
 using CommandWords = std::vector<std::string>;
 
 // What a command reports back to the run.
+// The tool's exit status follows from it: 0 when every command was done (a result that only
+// reports another choice, like SetMode's 1, is done), 1 when one was refused or failed, 2 when
+// one was not understood; a run's status is that of its first command that was not done.
 enum class CommandStatus {
-    kDone,      // ran (whatever result code the library gave)
-    kFailed,    // could not do what was asked (a file could not be read ...); the run goes on
+    kDone,      // ran, and the library did what was asked
+    kFailed,    // the library refused (a refusal code, a negative result) or the command
+                // could not do what was asked (a file could not be read ...); the run goes on
+                // unless it stops on failures
     kBadUsage,  // the words were not understood; the run stops here
 };
 
@@ -99,13 +104,27 @@ class Console {
     // The command line being run, as typed (for messages).
     const std::string& current_command() const { return current_; }
 
-    // Runs one command (name and words); prints an error for an unknown command.
+    // Runs one command (name and words); prints an error for an unknown command. A command
+    // whose service the library refused gives kFailed.
     CommandStatus Run(const CommandWords& command);
-    // Runs commands in order; stops at the first kBadUsage. -> the tool's exit code.
+    // Runs commands in order; stops at the first kBadUsage, and at the first kFailed when
+    // stop_on_failure is set. -> the tool's exit code (that of the first command not done).
     int RunAll(const std::vector<CommandWords>& commands);
+    // Runs a script as its lines arrive: each line is run once it is read and the output is
+    // flushed after it, so that another program can drive the console line by line. name
+    // ("s.txt", "-") goes in front of error messages with the line number ("s.txt:5").
+    // With prompt, "vidsyn> " is shown before each line and commands are not echoed (the
+    // terminal shows what was typed). -> exit code as RunAll.
+    int RunScript(std::istream& in, const std::string& name, bool prompt);
+    // Marks the running command as refused by the library (the output helpers call it).
+    void NoteRefusal() { refused_ = true; }
+    // Where the running command came from, for messages: "s.txt:5", or empty.
+    const std::string& location() const { return location_; }
 
     // Nesting of `run` inside scripts, limited so that a script running itself ends.
     int script_depth = 0;
+    // Whether a run stops at the first command that was refused or failed (--stop-on-failure).
+    bool stop_on_failure = false;
 
   private:
     simpc::SimulatedPc& pc_;
@@ -113,7 +132,10 @@ class Console {
     std::ostream& out_;
     bool json_;
     bool command_json_ = false;
+    bool refused_ = false;
+    bool echo_ = true;
     std::string current_;
+    std::string location_;
 };
 
 // --- Parsing helpers for commands.
@@ -122,6 +144,8 @@ class Console {
 std::vector<CommandWords> SplitChain(const std::vector<std::string>& words);
 // Reads a script: one command a line, "#" comments, blank lines skipped.
 std::vector<CommandWords> ParseScript(std::istream& in);
+// The words of one script line, its comment left out (none for a blank line).
+CommandWords ParseScriptLine(std::string line);
 // Parses a number written in decimal or with "0x" in hexadecimal; false when it is not one
 // or does not fit in 32 bits.
 bool ParseUnsigned(const std::string& text, std::uint32_t& value);
@@ -131,7 +155,8 @@ bool TakeNumberOption(Console& console, CommandWords& words, const std::string& 
                       std::uint32_t& value, bool* found);
 // Removes a "--name" flag from words; true when it was there.
 bool TakeFlag(CommandWords& words, const std::string& name);
-// Prints "vidsyn: <command>: <message>" to standard error and gives kBadUsage.
+// Prints "vidsyn: [<file>:<line>: ]<command>: <message>" to standard error and gives
+// kBadUsage.
 CommandStatus UsageError(Console& console, const std::string& message);
 
 // Starts the lifetime on the machine of options and runs commands in it. -> exit code.

@@ -35,6 +35,7 @@ int RunConsoleLifetime(const ToolOptions& options, const std::vector<CommandWord
     resources.mmio_selector = session->pc().config().mmio_selector;
     VIDSYN(VIDSYN_SET_RESOURCES, 0, &resources);
     Console console(session->pc(), session->lib(), std::cout, options.json);
+    console.stop_on_failure = options.stop_on_failure;
     return console.RunAll(commands);
 }
 

@@ -42,6 +42,21 @@ std::string ResultMeaning(ResultKind kind, std::int32_t result) {
     return "unexpected result";
 }
 
+bool IsRefusal(ResultKind kind, std::int32_t result) {
+    switch (kind) {
+        case ResultKind::kMode:
+        case ResultKind::kQuery:
+            return result != 0 && result != 1;
+        case ResultKind::kLevel:
+            return result < 0x1000;
+        case ResultKind::kCount:
+            return result < 0;
+        case ResultKind::kPlain:
+            return result != 0;
+    }
+    return true;
+}
+
 std::string RecordLine(const RecordPrint& record) {
     std::string line = "  " + record.title + ":";
     for (auto it = record.fields.begin(); it != record.fields.end(); ++it) {
@@ -76,6 +91,7 @@ void AddRecordFields(nlohmann::ordered_json& object, std::initializer_list<Recor
 
 void PrintServiceResult(Console& console, const std::string& service, ResultKind kind,
                         std::int32_t result, std::initializer_list<RecordPrint> records) {
+    if (IsRefusal(kind, result)) console.NoteRefusal();
     if (console.json()) {
         nlohmann::ordered_json object;
         object["service"] = service;

@@ -22,6 +22,9 @@ enum class ResultKind {
 
 // "0 done: the wished size" and the like.
 std::string ResultMeaning(ResultKind kind, std::int32_t result);
+// Whether a result says the service refused or failed (2, -1 and the like); a result that
+// only reports another choice (a mode of another size, a state that is off) is not.
+bool IsRefusal(ResultKind kind, std::int32_t result);
 
 // A record as its fields in the order given. Fields named in hex_fields print in hexadecimal
 // in text (JSON always holds plain integers).
@@ -39,7 +42,8 @@ void AddRecordFields(nlohmann::ordered_json& object, std::initializer_list<Recor
 
 // Prints the outcome of one service call: in text "Service -> result meaning" and one line
 // per record; in JSON one object holding "service", "result", "meaning" and every record's
-// fields (records with a title other than the first go under their title).
+// fields (records with a title other than the first go under their title). A refusal marks
+// the command as refused (Console::NoteRefusal).
 void PrintServiceResult(Console& console, const std::string& service, ResultKind kind,
                         std::int32_t result, std::initializer_list<RecordPrint> records);
 

@@ -76,6 +76,7 @@ void PrintVscResult(Console& console, const std::string& name, std::uint16_t fun
                     std::int32_t result, std::initializer_list<RecordPrint> records,
                     const std::string& note) {
     const bool refused = result < 0;
+    if (refused) console.NoteRefusal();
     if (console.json()) {
         nlohmann::ordered_json object;
         object["function"] = name;

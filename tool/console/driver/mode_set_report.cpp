@@ -268,6 +268,7 @@ void PrintJson(Console& console, const ModeSetFacts& f) {
 
 void ReportModeSet(Console& console, ModeRequest request) {
     const ModeSetFacts facts = RunModeSet(console, request);
+    if (IsRefusal(ResultKind::kMode, facts.result)) console.NoteRefusal();
     if (console.json())
         PrintJson(console, facts);
     else

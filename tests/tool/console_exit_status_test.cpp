@@ -1,0 +1,100 @@
+// The console as scripts use it: the exit status of commands, chains and scripts, and a
+// script on standard input run line by line as it arrives.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "tests/support/machine_folder.h"
+#include "tests/support/tool_output.h"
+
+namespace {
+
+using vidsyn_test::RunToolMerged;
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// 0 done (also when only another choice is reported), 1 refused or failed, 2 not understood;
+// a chain has the status of its first command that was not done.
+TEST(ConsoleExitStatus, OneRuleForCommandsAndChains) {
+    const struct {
+        const char* words;
+        int status;
+        const char* shown;  // in the output, when not empty
+    } cases[] = {
+        {"set 640x480x8", 0, "SetMode 640x480x8 -> 0"},
+        {"set 1000x700x8", 0, "-> 1 done: another size"},
+        {"enable + find 1000x700x8", 0, "FindMode"},
+        {"power 7", 1, "SetPowerState"},
+        {"zoom on", 1, "Zoom"},                            // not enabled: -1
+        {"set 640x480x77", 1, "SetMode 640x480x77 -> 2"},  // no mode of that depth
+        {"set 640x480x8 + adjust begin + set 800x600x8", 1, "SetMode 800x600x8 -> 2"},
+        {"adjust get hpos", 1, "-> -2"},  // no adjustment open
+        {"set 640x480", 2, ""},
+        {"power 7 + set 640x480x8", 1, "SetMode 640x480x8 -> 0"},  // the chain goes on
+        {"power 7 + set 640x480", 1, ""},                          // the first failure decides
+        {"set 640x480 + power 7", 2, ""},                          // a usage error stops the chain
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        const vidsyn_test::ToolOutput run = RunToolMerged(c.words);
+        EXPECT_EQ(run.status, c.status) << run.out;
+        if (*c.shown) {
+            EXPECT_TRUE(Has(run.out, c.shown)) << run.out;
+        }
+    }
+}
+
+TEST(ConsoleExitStatus, StopOnFailureEndsTheChainAtTheFirstRefusal) {
+    const vidsyn_test::ToolOutput run = RunToolMerged("--stop-on-failure power 7 + set 640x480x8");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_FALSE(Has(run.out, "SetMode")) << run.out;
+}
+
+TEST(ConsoleExitStatus, ScriptErrorsNameTheFileAndLine) {
+    vidsyn_test::MachineFolder scratch;
+    scratch.Write("s.txt", "# a script\nset 640x480x8\n\npower 7\nset 800x600\n");
+    const std::string script = (scratch.path() / "s.txt").string();
+    const vidsyn_test::ToolOutput run = RunToolMerged("run '" + script + "'");
+    EXPECT_EQ(run.status, 1) << run.out;  // power 7 came first
+    EXPECT_TRUE(Has(run.out, "s.txt:5: set 800x600:")) << run.out;
+}
+
+// The writer sends the second line only after the first one's result came out: a console
+// that read the whole input before running anything would never show it, and the wait
+// (bounded at 10 s) would end without it.
+TEST(ConsoleExitStatus, StandardInputRunsEachLineAsItArrives) {
+    vidsyn_test::MachineFolder scratch;
+    const std::string dir = scratch.path().string();
+    const char* bin = std::getenv("VIDSYN_BIN");
+    const std::string vidsyn = std::string(bin ? bin : VIDSYN_BINARY_DIR "/bin") + "/vidsyn";
+    scratch.Write("drive.sh",
+                  "cd '" + dir +
+                      "' && mkfifo in || exit 1\n"
+                      "'" +
+                      vidsyn +
+                      "' run - <in >out 2>&1 &\n"
+                      "exec 3>in\n"
+                      "echo enable >&3\n"
+                      "for i in $(seq 200); do grep -q 'Enable ->' out && break; sleep 0.05; done\n"
+                      "grep -q 'Enable ->' out && echo first-answered\n"
+                      "echo info >&3\n"
+                      "exec 3>&-\n"
+                      "wait\n"
+                      "cat out\n");
+    FILE* pipe = popen(("bash '" + dir + "/drive.sh'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    std::array<char, 4096> chunk;
+    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
+        out.append(chunk.data(), n);
+    pclose(pipe);
+    EXPECT_TRUE(Has(out, "first-answered")) << out;
+    EXPECT_TRUE(Has(out, "GetInfo ->")) << out;
+}
+
+}  // namespace
