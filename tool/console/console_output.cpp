@@ -20,7 +20,7 @@ std::string ResultMeaning(ResultKind kind, std::int32_t result) {
         case ResultKind::kMode:
             if (result == 0) return "done: the wished size";
             if (result == 1) return "done: another size was chosen";
-            if (result == 2) return "refused: no mode of that depth fits, or an adjustment is open";
+            if (result == 2) return "refused";
             break;
         case ResultKind::kQuery:
             if (result == 0) return "off / no";
@@ -90,13 +90,17 @@ void AddRecordFields(nlohmann::ordered_json& object, std::initializer_list<Recor
 }
 
 void PrintServiceResult(Console& console, const std::string& service, ResultKind kind,
-                        std::int32_t result, std::initializer_list<RecordPrint> records) {
-    if (IsRefusal(kind, result)) console.NoteRefusal();
+                        std::int32_t result, std::initializer_list<RecordPrint> records,
+                        const std::string& why) {
+    const bool refused = IsRefusal(kind, result);
+    if (refused) console.NoteRefusal();
+    const bool with_why = refused && !why.empty();
     if (console.json()) {
         nlohmann::ordered_json object;
         object["service"] = service;
         object["result"] = result;
         object["meaning"] = ResultMeaning(kind, result);
+        if (with_why) object["why"] = why;
         AddRecordFields(object, records);
         console.EmitJson(object);
         return;
@@ -106,6 +110,7 @@ void PrintServiceResult(Console& console, const std::string& service, ResultKind
     if (kind == ResultKind::kLevel)
         out << " (" << Hex(static_cast<std::uint16_t>(result), 4) << ")";
     out << " " << ResultMeaning(kind, result) << "\n";
+    if (with_why) out << "  why: " << why << "\n";
     for (const RecordPrint& record : records)
         if (!record.title.empty()) out << RecordLine(record) << "\n";
 }

@@ -44,8 +44,11 @@ void AddRecordFields(nlohmann::ordered_json& object, std::initializer_list<Recor
 // per record; in JSON one object holding "service", "result", "meaning" and every record's
 // fields (records with a title other than the first go under their title). A refusal marks
 // the command as refused (Console::NoteRefusal).
+// For a refusal, why (when given) says which cause applied: "  why: ..." in text, "why" in
+// JSON.
 void PrintServiceResult(Console& console, const std::string& service, ResultKind kind,
-                        std::int32_t result, std::initializer_list<RecordPrint> records);
+                        std::int32_t result, std::initializer_list<RecordPrint> records,
+                        const std::string& why = "");
 
 // The fields of a ModeRequest under its own names.
 nlohmann::ordered_json ModeFields(const void* mode_request);

@@ -134,8 +134,13 @@ CommandStatus CardCommand(Console& console, CommandWords& words) {
     fields["processor"] = card.processor;
     fields["dac_type"] = card.dac_type;
     fields["pll"] = card.pll;
-    PrintVscResult(console, "GetCardInfo", kVscGetCardInfo, result,
-                   {{"card", fields, {"card_id"}}});
+    // Refused (no identified card), the record holds nothing the library wrote.
+    if (result < 0)
+        PrintVscResult(console, "GetCardInfo", kVscGetCardInfo, result, {},
+                       "the card is not one the library knows (see vidsyn machine)");
+    else
+        PrintVscResult(console, "GetCardInfo", kVscGetCardInfo, result,
+                       {{"card", fields, {"card_id"}}});
     return CommandStatus::kDone;
 }
 

@@ -9,6 +9,7 @@
 #include "tool/console/console.h"
 #include "tool/console/console_output.h"
 #include "tool/console/driver/driver_reports.h"
+#include "vidsyn/records/library_state.h"
 #include "vidsyn/vidsyn.h"
 
 namespace vidsyn_tool {
@@ -115,9 +116,12 @@ CommandStatus ReserveCommand(Console& console, CommandWords& words) {
 CommandStatus FindCommand(Console& console, CommandWords& words) {
     ModeRequest mode;
     if (!ParseModeWords(console, words, mode)) return CommandStatus::kBadUsage;
+    const bool enabled = console.library().enabled != 0;
     std::int16_t result = VIDSYN(VIDSYN_FIND_MODE, 0, &mode);
     PrintServiceResult(console, "FindMode", ResultKind::kMode, result,
-                       {{"mode", ModeFields(&mode)}});
+                       {{"mode", ModeFields(&mode)}},
+                       enabled ? "no mode of this depth fits in video memory"
+                               : "the driver has not called enable yet");
     return CommandStatus::kDone;
 }
 
@@ -145,13 +149,22 @@ CommandStatus ZoomCommand(Console& console, CommandWords& words) {
     if (report) flags |= 0x8000;
     ModeRequest mode = {};
     ZoomRequest request = {&mode, 0, 0};
+    const vidsyn::LibraryState& lib = console.library();
+    const std::string why =
+        !lib.enabled        ? "the driver has not called enable yet"
+        : lib.adjust_active ? "an adjustment is open (adjust end closes it)"
+        : !(lib.mode_flags & 1)
+            ? "the current mode cannot be zoomed (set a mode the card's "
+              "streams registers show, such as a 24-bit one)"
+            : std::string("zoom is already ") + (lib.zoom_active ? "on" : "off");
     std::int16_t result = VIDSYN(VIDSYN_ZOOM, flags, &request);
     nlohmann::ordered_json fields = ModeFields(&mode);
     fields["state"] = request.state;
     fields["magnification"] = request.magnification;
     bool query = (flags & 0x4100) != 0;
     PrintServiceResult(console, "Zoom " + Hex(flags, 4),
-                       query ? ResultKind::kQuery : ResultKind::kPlain, result, {{"zoom", fields}});
+                       query ? ResultKind::kQuery : ResultKind::kPlain, result, {{"zoom", fields}},
+                       why);
     return CommandStatus::kDone;
 }
 
@@ -169,10 +182,17 @@ CommandStatus OutputCommand(Console& console, CommandWords& words) {
         return UsageError(console, "usage: output tv|monitor|query [--report]");
     if (report) flags |= 0x8000;
     ModeRequest mode = {};
+    const vidsyn::LibraryState& lib = console.library();
+    const std::string why =
+        !lib.enabled        ? "the driver has not called enable yet"
+        : lib.adjust_active ? "an adjustment is open (adjust end closes it)"
+        : (flags & 1) == lib.tv_active
+            ? std::string("the output is already the ") + (lib.tv_active ? "TV" : "monitor")
+            : "no mode of the output's table fits the request";
     std::int16_t result = VIDSYN(VIDSYN_SELECT_OUTPUT, flags, &mode);
     PrintServiceResult(console, "SelectOutput " + Hex(flags, 4),
                        flags & 0x0100 ? ResultKind::kQuery : ResultKind::kPlain, result,
-                       {{"mode", ModeFields(&mode)}});
+                       {{"mode", ModeFields(&mode)}}, why);
     return CommandStatus::kDone;
 }
 
@@ -186,9 +206,12 @@ CommandStatus LeaveCommand(Console& console, CommandWords& words) {
 CommandStatus RestoreCommand(Console& console, CommandWords& words) {
     if (!words.empty()) return UsageError(console, "restore takes no arguments");
     ModeRequest mode = {};
+    const vidsyn::LibraryState& lib = console.library();
+    const std::string why = !lib.enabled ? "the driver has not called enable yet"
+                                         : "no mode has been set yet (set one first)";
     std::int16_t result = VIDSYN(VIDSYN_RESTORE_MODE, 0, &mode);
     PrintServiceResult(console, "RestoreMode", ResultKind::kMode, result,
-                       {{"mode", ModeFields(&mode)}});
+                       {{"mode", ModeFields(&mode)}}, why);
     return CommandStatus::kDone;
 }
 

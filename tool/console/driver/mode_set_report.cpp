@@ -73,6 +73,7 @@ struct ModeSetFacts {
     std::uint16_t searched_w = 0, searched_h = 0;  // the size FitMode was given
     bool tv = false;
     bool prepared_24 = false;  // the 24-bit depth-change preparation ran
+    bool adjust_open = false;  // an adjustment was open when the mode set was asked
     std::uint64_t virtual_ns = 0;
     double host_ms = 0;
     std::vector<simpc::PostedMessage> posted;
@@ -86,6 +87,7 @@ ModeSetFacts RunModeSet(Console& console, const ModeRequest& wish) {
     facts.wish = wish;
     facts.done = wish;
     facts.tv = lib.tv_active;
+    facts.adjust_open = lib.adjust_active;
     const bool tv_first = lib.current_mode.width == 0 && lib.tv_active;
     facts.searched_w = tv_first ? 640 : wish.width;
     facts.searched_h = tv_first ? 480 : wish.height;
@@ -110,8 +112,11 @@ ModeSetFacts RunModeSet(Console& console, const ModeRequest& wish) {
 
 std::string WhyChosen(const ModeSetFacts& f, const std::vector<Candidate>& list) {
     if (f.result == 2) {
+        if (f.adjust_open)
+            return "an adjustment is open, and the driver's mode services wait until it ends "
+                   "(adjust end)";
         if (list.empty()) return "the table has no mode of this depth";
-        return "no mode of this depth fits in video memory, or an adjustment is open";
+        return "no mode of this depth fits in video memory";
     }
     std::string why;
     if (f.searched_w != f.wish.width || f.searched_h != f.wish.height)
@@ -245,6 +250,7 @@ void PrintJson(Console& console, const ModeSetFacts& f) {
     const nlohmann::ordered_json fields = ModeFields(&f.done);
     for (auto it = fields.begin(); it != fields.end(); ++it) object[it.key()] = it.value();
     object["profile"] = f.tv ? "tv" : "monitor";
+    object["why"] = WhyChosen(f, Candidates(lib, profile, f.searched_w, f.searched_h, f.wish.bpp));
     if (f.result != 2) {
         object["mode_name"] = profile.modes[profile.cur_mode].name;
         object["cur_mode"] = profile.cur_mode;

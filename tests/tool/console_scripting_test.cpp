@@ -1,5 +1,5 @@
-// The console as scripts use it: the exit status of commands, chains and scripts, and a
-// script on standard input run line by line as it arrives.
+// The console as scripts and people use it: the exit status of commands, chains and scripts,
+// the cause a refusal gives, and a script on standard input run line by line as it arrives.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -32,7 +32,9 @@ TEST(ConsoleExitStatus, OneRuleForCommandsAndChains) {
         {"power 7", 1, "SetPowerState"},
         {"zoom on", 1, "Zoom"},                            // not enabled: -1
         {"set 640x480x77", 1, "SetMode 640x480x77 -> 2"},  // no mode of that depth
-        {"set 640x480x8 + adjust begin + set 800x600x8", 1, "SetMode 800x600x8 -> 2"},
+        {"set 640x480x8 + adjust begin + set 800x600x8", 1, "Why: an adjustment is open"},
+        {"set 640x480x8 + adjust begin + set 800x600x8 --json", 1,
+         "\"why\":\"an adjustment is open"},
         {"adjust get hpos", 1, "-> -2"},  // no adjustment open
         {"set 640x480", 2, ""},
         {"power 7 + set 640x480x8", 1, "SetMode 640x480x8 -> 0"},  // the chain goes on
