@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
                               throw CLI::Success();
                           })
         ->group("");
+    // Global options are taken after the subcommand too: "vidsyn machine --json".
+    app.fallthrough();
     ToolOptions options;
     app.add_option("--machine", options.machine_dir,
                    "machine folder of the simulated PC (drives C/, D/, ..., machine.ini)");

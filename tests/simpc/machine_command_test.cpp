@@ -30,9 +30,13 @@ TEST(MachineCommandTest, ShowsTheMachineAsTheLibrarySeesIt) {
 }
 
 TEST(MachineCommandTest, JsonCarriesTheSameMachine) {
-    const vidsyn_test::ToolOutput run =
+    // Global options are taken before and after the subcommand alike.
+    const vidsyn_test::ToolOutput before =
         vidsyn_test::RunToolMerged("--json --machine '" + kExample + "' machine");
+    const vidsyn_test::ToolOutput run =
+        vidsyn_test::RunToolMerged("machine --machine '" + kExample + "' --json");
     ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(before.out, run.out);
     const auto j = nlohmann::json::parse(run.out);
     EXPECT_EQ(j["installation"]["version_code"], 0x035F);
     EXPECT_EQ(j["card"]["id"], 0x021A);

@@ -44,6 +44,7 @@ void RegisterConsoleCommands(CLI::App& app, ToolOptions& options, int* exit_code
     for (const ConsoleCommand& command : ConsoleCommandTable().commands()) {
         auto* sub = app.add_subcommand(command.name, command.summary + "  [" + command.usage + "]");
         sub->prefix_command();
+        sub->fallthrough(false);  // every word after the name is the console's
         sub->group("Console commands");
         std::string name = command.name;
         sub->callback([sub, name, &options, exit_code] {
