@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "tool/machine/machine_session.h"
+#include "tool/mode_text.h"
 #include "tool/reports/card_view.h"
 #include "tool/tool_context.h"
+#include "vidsyn/config/timing_reader.h"
 #include "vidsyn/hardware/card_file_access.h"
 #include "vidsyn/hardware/clock_dac.h"
 #include "vidsyn/hardware/mode_programming.h"
 #include "vidsyn/hardware/power_phase.h"
-#include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/text_helpers.h"
@@ -61,11 +62,14 @@ std::string Mhz(std::optional<double> mhz) {
 // The first row with the name's width, height and depth becomes the current mode, as a mode
 // set finds and selects its row. Returns false when the table has no such row.
 bool SelectRowAsModeSet(LibraryState& lib, DisplayProfile& profile, const std::string& name) {
-    const auto width =
-        static_cast<std::uint16_t>(vidsyn::profile::ParseNumber(lib, name.c_str(), 0));
-    const auto height = static_cast<std::uint16_t>(vidsyn::profile::ParseNumber(lib, nullptr, 0));
-    const auto bpp = static_cast<std::uint16_t>(vidsyn::profile::ParseNumber(lib, nullptr, 0));
-    const int row = vidsyn::service::FindModeRow(profile, width, height, bpp);
+    std::optional<ModeSize> size = ParseModeSize(name);
+    if (!size) {  // a name as the profile files write it, separators of their own included
+        size =
+            ModeSize{static_cast<std::uint16_t>(vidsyn::profile::ParseNumber(lib, name.c_str(), 0)),
+                     static_cast<std::uint16_t>(vidsyn::profile::ParseNumber(lib, nullptr, 0)),
+                     static_cast<std::uint16_t>(vidsyn::profile::ParseNumber(lib, nullptr, 0))};
+    }
+    const int row = vidsyn::service::FindModeRow(profile, size->width, size->height, size->bpp);
     if (row == vidsyn::service::kNoRow) return false;
     vidsyn::service::SelectModeRow(profile, row);
     return true;

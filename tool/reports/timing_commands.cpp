@@ -10,6 +10,7 @@
 
 #include "tool/exchange/modeline_commands.h"
 #include "tool/machine/machine_session.h"
+#include "tool/mode_text.h"
 #include "tool/tool_context.h"
 #include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/text_helpers.h"
@@ -82,9 +83,13 @@ std::string Thousandths(std::uint32_t value) {
 // Makes the named row of the profile's table the current mode, as selecting it for a mode
 // set does. Returns false when the table has no row of that name.
 bool SelectMode(DisplayProfile& profile, const std::string& name) {
+    // 1024x768x16 names the first row of that size and depth, as a mode set finds it.
+    const std::optional<ModeSize> size = ParseModeSize(name);
     for (int i = 0; i < profile.mode_count; ++i) {
         const auto& row = profile.modes[i];
-        if (!vidsyn::profile::EqualsIgnoreCase(row.name, name.c_str())) continue;
+        const bool same_size =
+            size && row.width == size->width && row.height == size->height && row.bpp == size->bpp;
+        if (!same_size && !vidsyn::profile::EqualsIgnoreCase(row.name, name.c_str())) continue;
         profile.cur_mode = static_cast<std::int16_t>(i);
         profile.cur_width = row.width;
         profile.cur_height = row.height;

@@ -2,8 +2,10 @@
 #include "tool/console/applet/applet_output.h"
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 
+#include "tool/mode_text.h"
 #include "vidsyn/adjust/vsc_entry.h"
 
 namespace vidsyn_tool {
@@ -96,13 +98,11 @@ void PrintVscResult(Console& console, const std::string& name, std::uint16_t fun
 
 bool ParseModeTriple(const std::string& text, std::uint16_t& width, std::uint16_t& height,
                      std::uint16_t& bpp) {
-    unsigned w = 0, h = 0, b = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%ux%ux%u%c", &w, &h, &b, &tail) != 3) return false;
-    if (w > 0xFFFF || h > 0xFFFF || b > 0xFFFF) return false;
-    width = static_cast<std::uint16_t>(w);
-    height = static_cast<std::uint16_t>(h);
-    bpp = static_cast<std::uint16_t>(b);
+    const std::optional<ModeSize> mode = ParseModeSize(text);
+    if (!mode) return false;
+    width = mode->width;
+    height = mode->height;
+    bpp = mode->bpp;
     return true;
 }
 

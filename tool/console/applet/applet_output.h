@@ -32,7 +32,7 @@ void PrintVscResult(Console& console, const std::string& name, std::uint16_t fun
                     std::int32_t result, std::initializer_list<RecordPrint> records,
                     const std::string& note = "");
 
-// Parses "1024x768x16".
+// Parses "1024x768x16" or "1024,768,16".
 bool ParseModeTriple(const std::string& text, std::uint16_t& width, std::uint16_t& height,
                      std::uint16_t& bpp);
 

@@ -3,12 +3,14 @@
 // the record as the library completed it.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "tool/console/console.h"
 #include "tool/console/console_output.h"
 #include "tool/console/driver/driver_reports.h"
+#include "tool/mode_text.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/vidsyn.h"
 
@@ -18,14 +20,12 @@ namespace {
 
 // Parses "1024x768x16".
 bool ParseModeText(const std::string& text, ModeRequest& mode) {
-    unsigned width = 0, height = 0, bpp = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%ux%ux%u%c", &width, &height, &bpp, &tail) != 3) return false;
-    if (width > 0xFFFF || height > 0xFFFF || bpp > 0xFFFF) return false;
+    const std::optional<ModeSize> size = ParseModeSize(text);
+    if (!size) return false;
     mode = ModeRequest{};
-    mode.width = static_cast<std::uint16_t>(width);
-    mode.height = static_cast<std::uint16_t>(height);
-    mode.bpp = static_cast<std::uint16_t>(bpp);
+    mode.width = size->width;
+    mode.height = size->height;
+    mode.bpp = size->bpp;
     return true;
 }
 
