@@ -51,6 +51,61 @@ TEST(ConsoleExitStatus, OneRuleForCommandsAndChains) {
     }
 }
 
+// A word the tool does not understand is named, with the closest known word when there is
+// one; a command line without a command gets the short usage.
+TEST(ConsoleWords, TheWordNotUnderstoodIsNamed) {
+    const struct {
+        const char* words;
+        int status;
+        const char* shown;
+    } cases[] = {
+        {"", 2, "usage: vidsyn [--machine DIR]"},
+        {"help", 0, "Console commands"},
+        {"bogus", 2, "\"bogus\" is not a command\ncommands: profile modes"},
+        {"zom on", 2, "\"zom\" is not a command (did you mean \"zoom\"?)"},
+        {"set 640x480x8 + zom on", 2, "unknown command \"zom\" (did you mean \"zoom\"?)"},
+        {"set 800x600x8 --virtaul 1024", 2,
+         "unknown option \"--virtaul\" (did you mean \"--virtual\"?)"},
+        {"set 800x600x8 +zoom on", 2, "\"+zoom\" is not understood"},
+        {"set zoom", 2, "\"zoom\" is not a mode"},
+        {"set 800x600x8 1024", 2, "\"1024\" after the mode is not understood"},
+        {"modes + set 640x480x8", 2, "modes is not a console command"},
+        {"--json set 640x480", 2, "{\"command\":\"set 640x480\",\"error\":"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        const vidsyn_test::ToolOutput run = RunToolMerged(c.words);
+        EXPECT_EQ(run.status, c.status) << run.out;
+        EXPECT_TRUE(Has(run.out, c.shown)) << run.out;
+    }
+}
+
+// What a newcomer meets: answers that say what happened instead of numbers out of context.
+TEST(ConsoleWords, NewcomersGetTheCause) {
+    vidsyn_test::MachineFolder empty;
+    empty.Write("machine.ini", "");
+    empty.Write("C/WINDOWS/SYSTEM.INI", "");
+    empty.Write("hello.txt", "hello\n");
+    const struct {
+        std::string words;
+        int status;
+        const char* shown;
+    } cases[] = {
+        {"--machine '" + empty.path().string() + "' modes", 1, "TIMING\\MONITOR.INI is missing"},
+        {"timing import < /dev/null", 2, "no modeline"},
+        {"timing import < '" + (empty.path() / "hello.txt").string() + "'", 2,
+         "this is not a modeline"},
+        {"set 640x480x8 + adjust begin + adjust end --store", 0,
+         "without --machine this is a temporary copy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        const vidsyn_test::ToolOutput run = RunToolMerged(c.words);
+        EXPECT_EQ(run.status, c.status) << run.out;
+        EXPECT_TRUE(Has(run.out, c.shown)) << run.out;
+    }
+}
+
 TEST(ConsoleExitStatus, StopOnFailureEndsTheChainAtTheFirstRefusal) {
     const vidsyn_test::ToolOutput run = RunToolMerged("--stop-on-failure power 7 + set 640x480x8");
     EXPECT_EQ(run.status, 1) << run.out;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tool/tool_context.h"
+#include "tool/word_suggestion.h"
 
 namespace vidsyn_tool {
 
@@ -65,6 +66,19 @@ bool Stops(const Console& console, CommandStatus status) {
 
 }  // namespace
 
+// {"command", "error", and "file" and "line" of a script's line}.
+nlohmann::ordered_json ErrorJson(const Console& console, const std::string& message) {
+    nlohmann::ordered_json error;
+    error["command"] = console.current_command();
+    error["error"] = message;
+    const std::string& location = console.location();
+    if (const auto colon = location.rfind(':'); colon != std::string::npos) {
+        error["file"] = location.substr(0, colon);
+        error["line"] = std::stoi(location.substr(colon + 1));
+    }
+    return error;
+}
+
 void CommandTable::Add(ConsoleCommand command) {
     for (auto& existing : commands_) {
         if (existing.name == command.name) {
@@ -106,9 +120,23 @@ CommandStatus Console::Run(const CommandWords& command) {
     current_ = JoinWords(command);
     const ConsoleCommand* entry = ConsoleCommandTable().Find(command[0]);
     if (entry == nullptr) {
-        std::cerr << "vidsyn: " << (location_.empty() ? "" : location_ + ": ")
-                  << "unknown command \"" << command[0] << "\" (vidsyn --help lists them)\n";
+        std::vector<std::string> names;
+        for (const ConsoleCommand& known : ConsoleCommandTable().commands())
+            names.push_back(known.name);
+        const std::string message = "unknown command \"" + command[0] + "\"" +
+                                    DidYouMean(command[0], names) + " (vidsyn help lists them)";
+        if (json())
+            std::cerr << ErrorJson(*this, message).dump() << "\n";
+        else
+            std::cerr << "vidsyn: " << (location_.empty() ? "" : location_ + ": ") << message
+                      << "\n";
         return CommandStatus::kBadUsage;
+    }
+    for (const std::string& word : words) {
+        if (word.size() > 1 && word[0] == '+')
+            return UsageError(*this, "\"" + word +
+                                         "\" is not understood: a new command starts "
+                                         "after a \"+\" word with blanks around it");
     }
     if (!json() && echo_) out_ << "vidsyn> " << current_ << "\n";
     refused_ = false;
@@ -224,6 +252,10 @@ bool TakeNumberOption(Console& console, CommandWords& words, const std::string& 
 }
 
 CommandStatus UsageError(Console& console, const std::string& message) {
+    if (console.json()) {
+        std::cerr << ErrorJson(console, message).dump() << "\n";
+        return CommandStatus::kBadUsage;
+    }
     std::cerr << "vidsyn: " << (console.location().empty() ? "" : console.location() + ": ")
               << console.current_command() << ": " << message << "\n";
     return CommandStatus::kBadUsage;

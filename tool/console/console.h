@@ -125,6 +125,9 @@ class Console {
     int script_depth = 0;
     // Whether a run stops at the first command that was refused or failed (--stop-on-failure).
     bool stop_on_failure = false;
+    // Whether the machine is a temporary copy of the bundled example (no --machine), which
+    // goes when the program ends, and with it whatever the library wrote.
+    bool temporary_machine = false;
 
   private:
     simpc::SimulatedPc& pc_;
@@ -156,8 +159,10 @@ bool TakeNumberOption(Console& console, CommandWords& words, const std::string& 
 // Removes a "--name" flag from words; true when it was there.
 bool TakeFlag(CommandWords& words, const std::string& name);
 // Prints "vidsyn: [<file>:<line>: ]<command>: <message>" to standard error and gives
-// kBadUsage.
+// kBadUsage; under --json the error is one JSON object (ErrorJson) on standard error.
 CommandStatus UsageError(Console& console, const std::string& message);
+// {"command": ..., "error": message, "file": ..., "line": ...}, file and line for a script's.
+nlohmann::ordered_json ErrorJson(const Console& console, const std::string& message);
 
 // Starts the lifetime on the machine of options and runs commands in it. -> exit code.
 int RunConsoleLifetime(const ToolOptions& options, const std::vector<CommandWords>& commands);

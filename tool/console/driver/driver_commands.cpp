@@ -11,6 +11,7 @@
 #include "tool/console/console_output.h"
 #include "tool/console/driver/driver_reports.h"
 #include "tool/mode_text.h"
+#include "tool/word_suggestion.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/vidsyn.h"
 
@@ -33,8 +34,24 @@ bool ParseModeText(const std::string& text, ModeRequest& mode) {
 bool ParseModeWords(Console& console, CommandWords& words, ModeRequest& mode) {
     std::uint32_t virtual_width = 0;
     if (!TakeNumberOption(console, words, "--virtual", virtual_width, nullptr)) return false;
-    if (words.size() != 1 || !ParseModeText(words[0], mode)) {
+    for (const std::string& word : words) {
+        if (word.rfind("--", 0) != 0) continue;
+        UsageError(console,
+                   "unknown option \"" + word + "\"" + DidYouMean(word, {"--virtual", "--json"}));
+        return false;
+    }
+    if (words.empty()) {
         UsageError(console, "expected a mode as WIDTHxHEIGHTxBPP, for example 1024x768x16");
+        return false;
+    }
+    if (!ParseModeText(words[0], mode)) {
+        UsageError(console, "\"" + words[0] +
+                                "\" is not a mode: write WIDTHxHEIGHTxBPP or WIDTH,HEIGHT,BPP, "
+                                "for example 1024x768x16");
+        return false;
+    }
+    if (words.size() > 1) {
+        UsageError(console, "\"" + words[1] + "\" after the mode is not understood");
         return false;
     }
     if (virtual_width > 0xFFFF) {
