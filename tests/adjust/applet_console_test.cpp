@@ -63,7 +63,7 @@ TEST_F(AppletConsole, AdjustmentStepsSayWhyTheyAreRefused) {
     EXPECT_EQ(lines[5]["why"], "value out of range: a position is 0 to 100 %");
     EXPECT_EQ(lines[6]["result"], 0);
     EXPECT_EQ(lines[7]["value"], 0);
-    EXPECT_EQ(lines[7]["h_freq"], 314680);
+    EXPECT_EQ(lines[7]["h_freq_tenths_hz"], 314680);
     EXPECT_EQ(lines[8]["stored"], "[card1 & UNKNOWN monitor] 640,480,8=0,0,-47,0");
     EXPECT_EQ(folder.ReadProfile("ADJUST.INI"),
               "\r\n[card1 & UNKNOWN monitor]\r\n640,480,8=0,0,-47,0");

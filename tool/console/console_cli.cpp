@@ -18,7 +18,8 @@ namespace {
 std::string HelpFooter() {
     return "Console commands run in one library lifetime: start-up on the machine, the "
            "driver's resources handed over, then the commands in order. Join several with a "
-           "\"+\" word (vidsyn set 1024x768x16 + zoom on + regs), or put them in a script, one "
+           "\"+\" word (vidsyn enable + set 1024x768x24 + zoom on + regs), or put them in a "
+           "script, one "
            "a line with # comments, and run it with: vidsyn run FILE (- for standard input). "
            "--json before the command prints one JSON object per command; after a command's "
            "name, for that command only.";
@@ -36,6 +37,7 @@ int RunConsoleLifetime(const ToolOptions& options, const std::vector<CommandWord
     VIDSYN(VIDSYN_SET_RESOURCES, 0, &resources);
     Console console(session->pc(), session->lib(), std::cout, options.json);
     console.stop_on_failure = options.stop_on_failure;
+    console.temporary_machine = options.machine_dir.empty();
     return console.RunAll(commands);
 }
 

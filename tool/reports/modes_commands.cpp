@@ -8,6 +8,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "tool/machine/machine_session.h"
 #include "tool/tool_context.h"
@@ -141,10 +142,30 @@ void PrintProfile(LibraryState& lib, DisplayProfile& profile, const char* title,
     }
 }
 
+// The profile files the monitor profile is built from that are not on the machine's drives,
+// one "TIMING\\name" each.
+std::vector<std::string> MissingProfileFiles(MachineSession& session) {
+    using vidsyn::profile::ProfileFile;
+    LibraryState& lib = session.lib();
+    std::vector<std::string> missing;
+    for (ProfileFile file :
+         {ProfileFile::kCardFile, ProfileFile::kMonitorFile, ProfileFile::kTimingFile}) {
+        const std::string path =
+            vidsyn::profile::ProfileFilePath(lib, lib.monitor_profile, file, nullptr);
+        if (!session.pc().drives().HostPath(path.c_str(), false)) missing.push_back(path);
+    }
+    return missing;
+}
+
 int RunModes(const ToolOptions& options) {
     auto session = MachineSession::Open(options, std::cerr);
     if (!session) return kExitNotFound;
     LibraryState& lib = session->lib();
+    // Without its files the library still builds profiles, of defaults and no modes: say so
+    // rather than show them as if they were the machine's.
+    const std::vector<std::string> missing = MissingProfileFiles(*session);
+    for (const std::string& path : missing)
+        std::cerr << "vidsyn: " << path << " is missing, so the library sees defaults for it\n";
     ComputeFrequencies(lib, lib.monitor_profile);
     ComputeFrequencies(lib, lib.tv_profile);
     if (options.json) {
@@ -152,12 +173,12 @@ int RunModes(const ToolOptions& options) {
                                          {"monitor_profile", ProfileJson(lib, lib.monitor_profile)},
                                          {"tv_profile", ProfileJson(lib, lib.tv_profile)}};
         std::cout << result.dump(2) << "\n";
-        return kExitOk;
+        return missing.empty() ? kExitOk : kExitNotFound;
     }
     PrintProfile(lib, lib.monitor_profile, "Monitor profile", !lib.tv_active, std::cout);
     std::cout << "\n";
     PrintProfile(lib, lib.tv_profile, "TV profile", lib.tv_active, std::cout);
-    return kExitOk;
+    return missing.empty() ? kExitOk : kExitNotFound;
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ nlohmann::ordered_json ValueFields(const AdjustValue& record, bool with_frequenc
     fields["range"] = record.range;
     fields["base_value"] = record.base_value;
     if (with_frequencies) {
-        fields["h_freq"] = record.h_freq;
-        fields["v_freq"] = record.v_freq;
+        fields["h_freq_tenths_hz"] = record.h_freq;
+        fields["v_freq_tenths_hz"] = record.v_freq;
     }
     return fields;
 }
@@ -187,8 +187,8 @@ CommandStatus SetValue(Console& console, std::uint16_t sub_code, std::uint16_t v
     fields["parameter"] = parameter;
     fields["value"] = record.value;  // a refused size writes the current value back
     if (result == 0) {
-        fields["h_freq"] = record.h_freq;
-        fields["v_freq"] = record.v_freq;
+        fields["h_freq_tenths_hz"] = record.h_freq;
+        fields["v_freq_tenths_hz"] = record.v_freq;
     }
     PrintVscResult(console, title, kVscAdjust, result, {{"set", fields, {"parameter"}}}, reason);
     return CommandStatus::kDone;
@@ -244,6 +244,11 @@ CommandStatus End(Console& console, CommandWords& words) {
         fields["stored"] = line;
         reason = line.empty() ? "ADJUST.INI could not be written: the line is not there"
                               : "ADJUST.INI now holds " + line;
+        if (!line.empty() && console.temporary_machine)
+            reason +=
+                "; without --machine this is a temporary copy of examples/machine, "
+                "removed when vidsyn ends: run on a copy of your own (cp -r "
+                "examples/machine DIR, then --machine DIR) to keep it";
     }
     if (result == 0 && close)
         reason += std::string(reason.empty() ? "" : "; ") +

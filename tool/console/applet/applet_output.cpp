@@ -81,7 +81,7 @@ void PrintVscResult(Console& console, const std::string& name, std::uint16_t fun
     if (refused) console.NoteRefusal();
     if (console.json()) {
         nlohmann::ordered_json object;
-        object["function"] = name;
+        object["service"] = name;
         object["result"] = result;
         object["meaning"] = VscMeaning(function, result);
         if (!note.empty()) object[refused ? "why" : "note"] = note;

@@ -24,10 +24,10 @@ std::string VscMeaning(std::uint16_t function, std::int32_t result);
 std::string VscFunctionName(std::uint16_t function);
 
 // Prints "Name -> result meaning", the note when given, and one line per record; in JSON one
-// object with "function", "result", "meaning", the note and the records' fields (the first
-// record's at the top level, the others under their titles). For a refusal (a negative
-// result) the note says why: it prints as "why: ..." and goes under "why" in JSON; otherwise
-// it prints as it stands and goes under "note".
+// object with "service" (the function's name), "result", "meaning", the note and the records'
+// fields (the first record's at the top level, the others under their titles). For a refusal (a
+// negative result) the note says why: it prints as "why: ..." and goes under "why" in JSON;
+// otherwise it prints as it stands and goes under "note".
 void PrintVscResult(Console& console, const std::string& name, std::uint16_t function,
                     std::int32_t result, std::initializer_list<RecordPrint> records,
                     const std::string& note = "");

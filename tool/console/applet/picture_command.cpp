@@ -95,7 +95,7 @@ nlohmann::ordered_json GeometryJson(const RasterGeometry& g) {
     return {{"horizontal", SpanJson(g.horizontal)},
             {"vertical", SpanJson(g.vertical)},
             {"h_freq_hz", g.h_freq_hz},
-            {"refresh_mhz", g.refresh_mhz}};
+            {"refresh_millihertz", g.refresh_mhz}};
 }
 
 CommandStatus PictureCommand(Console& console, CommandWords& words) {
