@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/support/machine_folder.h"
 #include "tests/support/tool_output.h"
@@ -18,20 +19,34 @@ bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// A command line, the exit status it must end with and a text its output must show.
+struct Answer {
+    std::string words;
+    int status;
+    std::string shown;  // none when empty
+};
+
+void ExpectAnswers(const std::vector<Answer>& answers) {
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.words);
+        const vidsyn_test::ToolOutput run = RunToolMerged(a.words);
+        EXPECT_EQ(run.status, a.status) << run.out;
+        EXPECT_TRUE(a.shown.empty() || Has(run.out, a.shown)) << run.out;
+    }
+}
+
 // 0 done (also when only another choice is reported), 1 refused or failed, 2 not understood;
 // a chain has the status of its first command that was not done.
 TEST(ConsoleExitStatus, OneRuleForCommandsAndChains) {
-    const struct {
-        const char* words;
-        int status;
-        const char* shown;  // in the output, when not empty
-    } cases[] = {
+    ExpectAnswers({
         {"set 640x480x8", 0, "SetMode 640x480x8 -> 0"},
         {"set 1000x700x8", 0, "-> 1 done: another size"},
         {"enable + find 1000x700x8", 0, "FindMode"},
         {"power 7", 1, "SetPowerState"},
-        {"zoom on", 1, "Zoom"},                            // not enabled: -1
-        {"set 640x480x77", 1, "SetMode 640x480x77 -> 2"},  // no mode of that depth
+        {"zoom on", 1, "why: the driver has not called enable yet"},
+        {"enable + zoom on", 1, "why: the current mode cannot be zoomed"},
+        {"enable + restore", 1, "why: no mode has been set yet"},
+        {"set 640x480x77", 1, "Why: the table has no mode of this depth"},
         {"set 640x480x8 + adjust begin + set 800x600x8", 1, "Why: an adjustment is open"},
         {"set 640x480x8 + adjust begin + set 800x600x8 --json", 1,
          "\"why\":\"an adjustment is open"},
@@ -40,25 +55,13 @@ TEST(ConsoleExitStatus, OneRuleForCommandsAndChains) {
         {"power 7 + set 640x480x8", 1, "SetMode 640x480x8 -> 0"},  // the chain goes on
         {"power 7 + set 640x480", 1, ""},                          // the first failure decides
         {"set 640x480 + power 7", 2, ""},                          // a usage error stops the chain
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.words);
-        const vidsyn_test::ToolOutput run = RunToolMerged(c.words);
-        EXPECT_EQ(run.status, c.status) << run.out;
-        if (*c.shown) {
-            EXPECT_TRUE(Has(run.out, c.shown)) << run.out;
-        }
-    }
+    });
 }
 
 // A word the tool does not understand is named, with the closest known word when there is
 // one; a command line without a command gets the short usage.
 TEST(ConsoleWords, TheWordNotUnderstoodIsNamed) {
-    const struct {
-        const char* words;
-        int status;
-        const char* shown;
-    } cases[] = {
+    ExpectAnswers({
         {"", 2, "usage: vidsyn [--machine DIR]"},
         {"help", 0, "Console commands"},
         {"bogus", 2, "\"bogus\" is not a command\ncommands: profile modes"},
@@ -71,13 +74,7 @@ TEST(ConsoleWords, TheWordNotUnderstoodIsNamed) {
         {"set 800x600x8 1024", 2, "\"1024\" after the mode is not understood"},
         {"modes + set 640x480x8", 2, "modes is not a console command"},
         {"--json set 640x480", 2, "{\"command\":\"set 640x480\",\"error\":"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.words);
-        const vidsyn_test::ToolOutput run = RunToolMerged(c.words);
-        EXPECT_EQ(run.status, c.status) << run.out;
-        EXPECT_TRUE(Has(run.out, c.shown)) << run.out;
-    }
+    });
 }
 
 // What a newcomer meets: answers that say what happened instead of numbers out of context.
@@ -86,24 +83,14 @@ TEST(ConsoleWords, NewcomersGetTheCause) {
     empty.Write("machine.ini", "");
     empty.Write("C/WINDOWS/SYSTEM.INI", "");
     empty.Write("hello.txt", "hello\n");
-    const struct {
-        std::string words;
-        int status;
-        const char* shown;
-    } cases[] = {
+    ExpectAnswers({
         {"--machine '" + empty.path().string() + "' modes", 1, "TIMING\\MONITOR.INI is missing"},
         {"timing import < /dev/null", 2, "no modeline"},
         {"timing import < '" + (empty.path() / "hello.txt").string() + "'", 2,
          "this is not a modeline"},
         {"set 640x480x8 + adjust begin + adjust end --store", 0,
          "without --machine this is a temporary copy"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.words);
-        const vidsyn_test::ToolOutput run = RunToolMerged(c.words);
-        EXPECT_EQ(run.status, c.status) << run.out;
-        EXPECT_TRUE(Has(run.out, c.shown)) << run.out;
-    }
+    });
 }
 
 TEST(ConsoleExitStatus, StopOnFailureEndsTheChainAtTheFirstRefusal) {
