@@ -86,8 +86,7 @@ TEST(ConsoleWords, NewcomersGetTheCause) {
     ExpectAnswers({
         {"--machine '" + empty.path().string() + "' modes", 1, "TIMING\\MONITOR.INI is missing"},
         {"timing import < /dev/null", 2, "no modeline"},
-        {"timing import < '" + (empty.path() / "hello.txt").string() + "'", 2,
-         "this is not a modeline"},
+        {"timing import < '" + (empty.path() / "hello.txt").string() + "'", 2, "not a modeline"},
         {"set 640x480x8 + adjust begin + adjust end --store", 0,
          "without --machine this is a temporary copy"},
     });

@@ -156,14 +156,6 @@ TimingOrError ParseModelineWords(const std::vector<Word>& words) {
     }
     const Word end_of_line{"", words.back().line,
                            words.back().column + static_cast<int>(words.back().text.size())};
-    const bool starts_with_number =
-        i < words.size() && std::isdigit(static_cast<unsigned char>(words[i].text[0]));
-    if (!starts_with_number)
-        return {std::nullopt,
-                SyntaxError(i < words.size() ? words[i] : end_of_line,
-                            "this is not a modeline (Modeline \"NAME\", the pixel clock in MHz, "
-                            "eight edges and the sync flags) nor a detailed timing (KEY=value "
-                            "pairs with TIMING.INI's keys)")};
     if (words.size() < i + 9)
         return {std::nullopt,
                 SyntaxError(end_of_line, Format("a modeline needs the pixel clock and eight "
