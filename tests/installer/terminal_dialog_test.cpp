@@ -105,7 +105,7 @@ TEST_F(InstallerTest, TerminalDialogFollowsTheTerminalsSize) {
     if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     machine.Write("A/VSYNCTL.DLL", Pattern(4096));
     TmuxSession tmux(machine.path() / "tmux.sock");
-    ASSERT_TRUE(tmux.Start(ProgramPath("installer") + " --machine " +
+    ASSERT_TRUE(tmux.Start(ProgramPath("vidsyn-installer") + " --machine " +
                                ShellQuote(machine.path().string()) +
                                "; echo \"installer exit status $?\"; sleep 30",
                            50, 20));
