@@ -2,6 +2,7 @@
 #include "simpc/dos_drives.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +41,15 @@ int OpenHost(const char* host, int flags) {
         descriptor = ::open(host, flags | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (descriptor < 0 && errno == EINTR);
     return descriptor;
+}
+
+// A host file without its owner's write permission is what DOS calls a read-only file. The
+// permission is looked at rather than left to the host, which lets a privileged user write
+// any file.
+bool IsReadOnly(const fs::path& path) {
+    std::error_code ec;
+    const fs::perms perms = fs::status(path, ec).permissions();
+    return !ec && (perms & fs::perms::owner_write) == fs::perms::none;
 }
 
 }  // namespace
@@ -237,15 +247,23 @@ HFILE DosDrives::Lopen(const char* path, std::uint16_t mode) {
         descriptor = OpenHost(resolution->host.c_str(), flags);
     }
     if (descriptor < 0) return HFILE_ERROR;
+    // DOS refuses to open a read-only file for writing (access denied).
+    struct stat status;
+    if (access != vidsyn::OF_READ &&
+        (::fstat(descriptor, &status) != 0 || (status.st_mode & S_IWUSR) == 0)) {
+        ::close(descriptor);
+        return HFILE_ERROR;
+    }
     return Attach(descriptor, access != vidsyn::OF_WRITE, access != vidsyn::OF_READ);
 }
 
-// The attributes (read-only, hidden, system) are not modelled: every file is a normal one.
+// The attributes (read-only, hidden, system) are not given to new files: every file created
+// is a normal one. An existing read-only file is not created over.
 HFILE DosDrives::Lcreat(const char* path, std::uint16_t /*attributes*/) {
     ++creates_[CountKey(path)];
     auto host = HostPath(path, true);
     if (!host) return HFILE_ERROR;
-    if (Exists(*host) && !IsRegularFile(*host)) return HFILE_ERROR;
+    if (Exists(*host) && (!IsRegularFile(*host) || IsReadOnly(*host))) return HFILE_ERROR;
     const int descriptor = OpenHost(host->c_str(), O_RDWR | O_CREAT | O_TRUNC);
     if (descriptor < 0) return HFILE_ERROR;
     return Attach(descriptor, true, true);
@@ -311,6 +329,7 @@ HFILE DosDrives::Lclose(HFILE file) {
 std::int16_t DosDrives::RemoveFile(const char* path) {
     auto host = HostPath(path, false);
     if (!host || !IsRegularFile(*host)) return kErrorFileNotFound;
+    if (IsReadOnly(*host)) return kErrorAccessDenied;
     std::error_code ec;
     const bool removed = fs::remove(*host, ec);
     DriveChanged(path);

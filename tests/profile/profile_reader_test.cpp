@@ -183,13 +183,14 @@ TEST_F(ProfileReader, CacheNeverAnswersForAnotherName) {
     EXPECT_EQ(Get(long_name.c_str(), "k", "dflt", "C:\\L.INI"), "dflt");
 }
 
-TEST_F(ProfileReader, FailedCloseGivesNothingAndDropsTheCache) {
+// The buffer holds the text of an earlier read; a failed read must not hand it out as the value.
+TEST_F(ProfileReader, FailedCloseGivesTheDefaultAndDropsTheCache) {
     disk.SetFile(kPath, "[A]\r\nk=1\r\n");
     char buffer[8];
-    std::memset(buffer, 0xCC, sizeof buffer);
+    std::memcpy(buffer, "-25175", 7);
     faults.Arm(FaultKind::kClose, 1);
-    EXPECT_EQ(ProfileGetString(lib, "A", "k", "dflt", buffer, 8, kPath), 0);
-    EXPECT_EQ(static_cast<unsigned char>(buffer[0]), 0xCC);
+    EXPECT_EQ(ProfileGetString(lib, "A", "k", "dflt", buffer, 8, kPath), 4);
+    EXPECT_STREQ(buffer, "dflt");
     faults.Disarm();
     EXPECT_EQ(Get("A", "k"), "1");
     EXPECT_EQ(disk.OpenCount(kPath), 2);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -27,6 +28,16 @@ class ProfileWriter : public ::testing::Test, protected vidsyn_test::ProfileFixt
         return buffer;
     }
 };
+
+std::string LargeProfile() {
+    std::string file = "; adjustments\r\n";
+    for (int s = 0; s < 6; ++s) {
+        file += "\r\n[card1 & M" + std::to_string(s) + "]\r\n";
+        for (int k = 0; k < 12; ++k)
+            file += std::to_string(640 + k) + ",480,8=" + std::to_string(s) + ",1,0,0\r\n";
+    }
+    return file;  // about 1.6 kB: several 256-byte blocks before and after a section
+}
 
 struct EditCase {
     const char* name;
@@ -192,129 +203,139 @@ TEST_F(ProfileWriter, RefusesATemporaryNameThatIsTheFileItself) {
     EXPECT_EQ(disk.File("C:\\X\\ADJUST.TMP"), "[S]\r\nk=1\r\n");
 }
 
-TEST_F(ProfileWriter, FullDiskOnAppendIsReported) {
-    disk.SetFile(kPath, "[A]\r\nx=1\r\n");
-    disk.SetWriteBudget(5);
-    EXPECT_EQ(ProfilePutString(lib, "S", "k", "v", kPath), 0);
+// The temporary and backup names come from the file name's own extension, in its folder.
+TEST_F(ProfileWriter, TemporaryNamesStayInTheFilesFolder) {
+    const char* path = "C:\\WIN.95\\TAVK\\TIMING\\ADJUST.INI";
+    disk.SetFile(path, "[S]\r\nk=1\r\n");
+    disk.SetFile("C:\\WIN.TMP", "unrelated");
+    disk.SetFile("C:\\WIN.$$$", "unrelated");
+    ASSERT_EQ(ProfilePutString(lib, "S", "k", "2", path), 1);
+    EXPECT_EQ(disk.File(path), "[S]\r\nk=2\r\n");
+    EXPECT_EQ(disk.File("C:\\WIN.TMP"), "unrelated");
+    EXPECT_EQ(disk.File("C:\\WIN.$$$"), "unrelated");
+    // Host paths name folders with "/"; a name without an extension gets one added.
+    disk.SetFile("w/a.TMP", "unrelated");
+    EXPECT_EQ(ProfilePutString(lib, "S", "k", "2", "w/a.b/ADJUST.INI"), 1);
+    EXPECT_EQ(ProfilePutString(lib, "S", "k", "2", "w/a.b/ADJUST"), 1);
+    EXPECT_EQ(disk.File("w/a.TMP"), "unrelated");
+    EXPECT_EQ(disk.Files().size(), 6u);
 }
 
-// --- Faults: every call of one kind fails in turn until a run sees no fault.
+TEST_F(ProfileWriter, ReadOnlyFileIsNotWritten) {
+    const std::string before = "[S]\r\nk=1\r\n";
+    for (const char* section : {"S", "NEW"}) {
+        disk.RemoveAll();
+        disk.SetFile(kPath, before);
+        disk.SetReadOnly(kPath);
+        EXPECT_EQ(ProfilePutString(lib, section, "k", "2", kPath), 0) << section;
+        EXPECT_EQ(disk.File(kPath), before) << section;
+        EXPECT_EQ(disk.Files().size(), 1u) << section;
+        EXPECT_EQ(disk.Lopen(kPath, OF_WRITE), HFILE_ERROR) << section << ": still read-only";
+    }
+}
+
+TEST_F(ProfileWriter, FullDiskOnAppendLeavesTheOldBytes) {
+    const std::string before = LargeProfile();
+    for (long budget : {0L, 5L, 1000L, static_cast<long>(before.size()) + 5}) {
+        disk.RemoveAll();
+        disk.SetFile(kPath, before);
+        disk.SetWriteBudget(budget);
+        EXPECT_EQ(ProfilePutString(lib, "card1 & NEW", "640,480,8", "0,0,-10,0", kPath), 0)
+            << budget;
+        disk.SetWriteBudget(-1);
+        EXPECT_EQ(disk.File(kPath), before) << budget;
+        EXPECT_EQ(disk.Files().size(), 1u) << budget;
+    }
+}
+
+// --- Faults: every call of every kind fails in turn, transient and persistent, as an error
+// and as a short count, until a run sees no fault.
 
 struct FaultScenario {
     const char* name;
     const char* section;
     const char* key;
     const char* value;
+    bool file_exists;
 };
 
-std::string LargeProfile() {
-    std::string file = "; adjustments\r\n";
-    for (int s = 0; s < 6; ++s) {
-        file += "\r\n[card1 & M" + std::to_string(s) + "]\r\n";
-        for (int k = 0; k < 12; ++k)
-            file += std::to_string(640 + k) + ",480,8=" + std::to_string(s) + ",1,0,0\r\n";
-    }
-    return file;  // about 1.6 kB: several 256-byte blocks before and after a section
-}
-
-class ProfileWriterFaults : public ProfileWriter,
-                            public ::testing::WithParamInterface<FaultKind> {};
-
-TEST_P(ProfileWriterFaults, FileIsWholeAfterEveryFailedStep) {
+TEST_F(ProfileWriter, EveryFileIsOldOrNewAfterEveryFault) {
     const FaultScenario scenarios[] = {
-        {"replace", "card1 & M2", "645,480,8", "9,9,9,9"},
-        {"add key", "card1 & M3", "1024,768,8", "1,2,3,4"},
-        {"last section", "card1 & M5", "640,480,8", "-1,-1,0,0"},
+        {"edit", "card1 & M2", "645,480,8", "9,9,9,9", true},
+        {"new key", "card1 & M3", "1024,768,8", "1,2,3,4", true},
+        {"edit in the last section", "card1 & M5", "640,480,8", "-1,-1,0,0", true},
+        {"new section", "card1 & NEW", "640,480,8", "0,0,-1,0", true},
+        {"new file", "card1 & NEW", "640,480,8", "0,0,-1,0", false},
     };
-    const FaultKind kind = GetParam();
+    int total = 0;
     for (const FaultScenario& s : scenarios) {
-        // The file a clean run writes.
-        disk.RemoveAll();
-        disk.SetFile(kPath, LargeProfile());
-        ASSERT_EQ(ProfilePutString(lib, s.section, s.key, s.value, kPath), 1);
+        const std::string before = s.file_exists ? LargeProfile() : std::string();
+        auto prepare = [&] {
+            disk.RemoveAll();
+            if (s.file_exists) disk.SetFile(kPath, before);
+        };
+        prepare();
+        ASSERT_EQ(ProfilePutString(lib, s.section, s.key, s.value, kPath), 1) << s.name;
         const std::string expected = disk.File(kPath);
 
-        for (bool persistent : {false, true}) {
-            // A file that no open reaches at all but that can still be created is no state a
-            // disk is found in: opens fail once only.
-            if (persistent && kind == FaultKind::kOpen) continue;
-            for (int call = 1;; ++call) {
-                ASSERT_LT(call, 200) << "the writer never stops calling";
-                disk.RemoveAll();
-                disk.SetFile(kPath, LargeProfile());
-                faults.Arm(kind, call, persistent);
-                const int result = ProfilePutString(lib, s.section, s.key, s.value, kPath);
-                const bool hit = faults.FaultHit();
-                faults.Disarm();
-                const std::string where = std::string(s.name) + " call " + std::to_string(call) +
-                                          (persistent ? " persistent" : "");
-                if (!hit) {
-                    EXPECT_EQ(result, 1) << where;
-                    EXPECT_EQ(disk.File(kPath), expected) << where;
-                    break;
-                }
-                if (persistent && kind == FaultKind::kRename && !disk.HasFile(kPath)) {
-                    // Neither the new file nor the old one could be renamed into place: the
-                    // old bytes wait whole under the backup name.
-                    EXPECT_EQ(result, 0) << where;
-                    EXPECT_EQ(disk.File(kBackup), LargeProfile()) << where;
-                    // The next write puts the old file back first, then edits it.
-                    EXPECT_EQ(ProfilePutString(lib, s.section, s.key, s.value, kPath), 1);
-                    EXPECT_EQ(disk.File(kPath), expected) << where;
-                    EXPECT_EQ(disk.Files().size(), 1u) << where;
-                    continue;
-                }
-                EXPECT_EQ(disk.File(kPath), result == 1 ? expected : LargeProfile()) << where;
-                EXPECT_FALSE(disk.HasFile(kTemporary)) << where;
-                // Only the clean-up of a completed swap may leave the backup behind.
-                if (!(result == 1 && kind == FaultKind::kRemove)) {
-                    EXPECT_FALSE(disk.HasFile(kBackup)) << where;
-                }
-                EXPECT_EQ(disk.OpenHandles(), 0) << where;
-                EXPECT_TRUE(lib.profile.files.slot[0].free && lib.profile.files.slot[1].free)
-                    << where;
-            }
-        }
-    }
-}
-
-std::string FaultName(const ::testing::TestParamInfo<FaultKind>& info) {
-    static const char* const names[] = {"None",  "Create", "Open",  "Write",
-                                        "Close", "Remove", "Rename"};
-    return names[static_cast<int>(info.param)];
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, ProfileWriterFaults,
-                         ::testing::Values(FaultKind::kCreate, FaultKind::kOpen, FaultKind::kWrite,
-                                           FaultKind::kClose, FaultKind::kRemove,
-                                           FaultKind::kRename),
-                         FaultName);
-
-// A new section is appended in place: a failed write or close is reported, the old bytes
-// stay, and what was added is a beginning of the new section.
-TEST_F(ProfileWriter, FailedAppendOfANewSectionIsReported) {
-    const std::string before = "[A]\r\nx=1\r\n";
-    const std::string after = before + "\r\n[S]\r\nk=v";
-    for (FaultKind kind : {FaultKind::kWrite, FaultKind::kClose}) {
-        for (int call = 1;; ++call) {
-            ASSERT_LT(call, 20);
-            disk.SetFile(kPath, before);
-            faults.Arm(kind, call);
-            const int result = ProfilePutString(lib, "S", "k", "v", kPath);
-            const bool hit = faults.FaultHit();
-            faults.Disarm();
-            const std::string now = disk.File(kPath);
+        vidsyn_test::FaultLoop loop;
+        loop.prepare = prepare;
+        loop.act = [&] { return ProfilePutString(lib, s.section, s.key, s.value, kPath); };
+        loop.check = [&](const vidsyn_test::FaultPoint& point, bool hit, int result) {
+            const std::string where = std::string(s.name) + ": " + point.Text();
+            EXPECT_EQ(disk.OpenHandles(), 0) << where;
+            EXPECT_TRUE(lib.profile.files.slot[0].free && lib.profile.files.slot[1].free) << where;
+            EXPECT_FALSE(disk.HasFile(kTemporary)) << where;
             if (!hit) {
-                EXPECT_EQ(result, 1);
-                EXPECT_EQ(now, after);
-                break;
+                EXPECT_EQ(result, 1) << where;
+                EXPECT_EQ(disk.File(kPath), expected) << where;
+                return;
             }
-            EXPECT_TRUE(result == 0 || now == after) << "call " << call;
-            EXPECT_EQ(now.compare(0, before.size(), before), 0) << "call " << call;
-            EXPECT_EQ(after.compare(0, now.size(), now), 0) << "call " << call;
-            EXPECT_EQ(disk.OpenHandles(), 0);
-        }
+            if (point.persistent && point.kind == FaultKind::kRename && s.file_exists &&
+                !disk.HasFile(kPath)) {
+                // Neither the new file nor the old one could be renamed into place: the
+                // old bytes wait whole under the backup name, and the next write puts them
+                // back first.
+                EXPECT_EQ(result, 0) << where;
+                EXPECT_EQ(disk.File(kBackup), before) << where;
+                EXPECT_EQ(ProfilePutString(lib, s.section, s.key, s.value, kPath), 1) << where;
+                EXPECT_EQ(disk.File(kPath), expected) << where;
+                return;
+            }
+            EXPECT_TRUE(result == 0 || result == 1) << where;
+            if (result == 1) {
+                EXPECT_EQ(disk.File(kPath), expected) << where;
+            } else if (s.file_exists) {
+                EXPECT_EQ(disk.File(kPath), before) << where;
+            } else {
+                EXPECT_FALSE(disk.HasFile(kPath)) << where;
+            }
+            // Only the clean-up of a completed swap may leave the backup behind.
+            if (!(result == 1 && point.kind == FaultKind::kRemove)) {
+                EXPECT_FALSE(disk.HasFile(kBackup)) << where;
+            }
+        };
+        const int points = vidsyn_test::RunFaultLoop(
+            faults.plan(),
+            {FaultKind::kCreate, FaultKind::kOpen, FaultKind::kRead, FaultKind::kWrite,
+             FaultKind::kSeek, FaultKind::kClose, FaultKind::kRemove, FaultKind::kRename},
+            loop);
+        ASSERT_GT(points, 0) << s.name << ": the writer never stops calling";
+        total += points;
     }
+    RecordProperty("fault_points", total);
+    std::printf("profile writer: %d fault points\n", total);
+}
+
+// A file that exists but does not open at all is never created over.
+TEST_F(ProfileWriter, UnreadableFileIsNeverEmptied) {
+    const std::string before = LargeProfile();
+    disk.SetFile(kPath, before);
+    faults.Arm(FaultKind::kOpen, 1, /*persistent=*/true);
+    EXPECT_EQ(ProfilePutString(lib, "card1 & NEW", "640,480,8", "0,0,-1,0", kPath), 0);
+    faults.Disarm();
+    EXPECT_EQ(disk.File(kPath), before);
+    EXPECT_EQ(disk.Files().size(), 1u);
 }
 
 }  // namespace

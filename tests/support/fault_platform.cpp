@@ -5,47 +5,43 @@ namespace vidsyn_test {
 
 using vidsyn::HFILE;
 using vidsyn::HFILE_ERROR;
-
-void FaultPlatform::Arm(FaultKind kind, int call, bool persistent) {
-    kind_ = kind;
-    fail_at_ = call;
-    persistent_ = persistent;
-    calls_ = 0;
-    hits_ = 0;
-}
-
-bool FaultPlatform::Fails(FaultKind kind) {
-    if (kind != kind_) return false;
-    ++calls_;
-    const bool fails = persistent_ ? calls_ >= fail_at_ : calls_ == fail_at_;
-    if (fails) ++hits_;
-    return fails;
-}
+using vidsyn::kLreadError;
 
 HFILE FaultPlatform::Lopen(const char* path, std::uint16_t mode) {
-    return Fails(FaultKind::kOpen) ? HFILE_ERROR : inner_.Lopen(path, mode);
+    return plan_.Fails(FaultKind::kOpen) ? HFILE_ERROR : inner_.Lopen(path, mode);
 }
 
 HFILE FaultPlatform::Lcreat(const char* path, std::uint16_t attributes) {
-    return Fails(FaultKind::kCreate) ? HFILE_ERROR : inner_.Lcreat(path, attributes);
+    return plan_.Fails(FaultKind::kCreate) ? HFILE_ERROR : inner_.Lcreat(path, attributes);
+}
+
+std::uint16_t FaultPlatform::Lread(HFILE file, void* buffer, std::uint16_t count) {
+    if (!plan_.Fails(FaultKind::kRead)) return inner_.Lread(file, buffer, count);
+    if (plan_.form() == FaultForm::kError) return kLreadError;
+    return inner_.Lread(file, buffer, count / 2);
 }
 
 std::uint16_t FaultPlatform::Lwrite(HFILE file, const void* buffer, std::uint16_t count) {
-    if (Fails(FaultKind::kWrite)) return inner_.Lwrite(file, buffer, count / 2);
-    return inner_.Lwrite(file, buffer, count);
+    if (!plan_.Fails(FaultKind::kWrite)) return inner_.Lwrite(file, buffer, count);
+    if (plan_.form() == FaultForm::kError) return kLreadError;
+    return inner_.Lwrite(file, buffer, count / 2);
+}
+
+std::int32_t FaultPlatform::Llseek(HFILE file, std::int32_t offset, std::int16_t origin) {
+    return plan_.Fails(FaultKind::kSeek) ? -1 : inner_.Llseek(file, offset, origin);
 }
 
 HFILE FaultPlatform::Lclose(HFILE file) {
     const HFILE result = inner_.Lclose(file);
-    return Fails(FaultKind::kClose) ? HFILE_ERROR : result;
+    return plan_.Fails(FaultKind::kClose) ? HFILE_ERROR : result;
 }
 
 std::int16_t FaultPlatform::RemoveFile(const char* path) {
-    return Fails(FaultKind::kRemove) ? 5 : inner_.RemoveFile(path);
+    return plan_.Fails(FaultKind::kRemove) ? 5 : inner_.RemoveFile(path);
 }
 
 std::int16_t FaultPlatform::RenameFile(const char* from, const char* to) {
-    return Fails(FaultKind::kRename) ? 5 : inner_.RenameFile(from, to);
+    return plan_.Fails(FaultKind::kRename) ? 5 : inner_.RenameFile(from, to);
 }
 
 }  // namespace vidsyn_test

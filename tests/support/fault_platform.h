@@ -1,16 +1,16 @@
-// A platform that forwards every operation to another one and makes chosen calls fail: the
-// n-th call of one kind (create, open, write, close, remove, rename), either that call only
-// or every call from it on. Tests count the calls of a clean run, then fail call 1, 2, 3 ...
-// in turn and check after each run that the data is intact. Free of any test framework.
+// A platform that forwards every operation to another one and makes chosen file calls fail
+// as a FaultPlan says: the n-th call of one kind (create, open, read, write, seek, close,
+// remove, rename), either that call only or every call from it on, as an error or (reads and
+// writes) a short count. Tests count the calls of a clean run, then fail call 1, 2, 3 ... in
+// turn and check after each run that the data is intact. Free of any test framework.
 #pragma once
 
 #include <cstdint>
 
+#include "tests/support/fault_plan.h"
 #include "vidsyn/platform/platform.h"
 
 namespace vidsyn_test {
-
-enum class FaultKind { kNone, kCreate, kOpen, kWrite, kClose, kRemove, kRename };
 
 class FaultPlatform : public vidsyn::Platform {
   public:
@@ -18,22 +18,22 @@ class FaultPlatform : public vidsyn::Platform {
 
     // Fails call number `call` (1 = the next one) of the kind, and with persistent every
     // later one too. Counting restarts at each Arm.
-    void Arm(FaultKind kind, int call, bool persistent = false);
-    void Disarm() { Arm(FaultKind::kNone, 0); }
-    bool FaultHit() const { return hits_ > 0; }
+    void Arm(FaultKind kind, int call, bool persistent = false,
+             FaultForm form = FaultForm::kError) {
+        plan_.Arm(kind, call, persistent, form);
+    }
+    void Disarm() { plan_.Disarm(); }
+    bool FaultHit() const { return plan_.FaultHit(); }
     // Calls of the armed kind seen since Arm.
-    int Calls() const { return calls_; }
+    int Calls() const { return plan_.Calls(); }
+    FaultPlan& plan() { return plan_; }
 
-    // A failing write writes half of what it is asked, as a disk that fills up.
     vidsyn::HFILE Lopen(const char* path, std::uint16_t mode) override;
     vidsyn::HFILE Lcreat(const char* path, std::uint16_t attributes) override;
-    std::uint16_t Lread(vidsyn::HFILE file, void* buffer, std::uint16_t count) override {
-        return inner_.Lread(file, buffer, count);
-    }
+    // A short read or write moves half of what it is asked; a failed one nothing.
+    std::uint16_t Lread(vidsyn::HFILE file, void* buffer, std::uint16_t count) override;
     std::uint16_t Lwrite(vidsyn::HFILE file, const void* buffer, std::uint16_t count) override;
-    std::int32_t Llseek(vidsyn::HFILE file, std::int32_t offset, std::int16_t origin) override {
-        return inner_.Llseek(file, offset, origin);
-    }
+    std::int32_t Llseek(vidsyn::HFILE file, std::int32_t offset, std::int16_t origin) override;
     // A failing close releases the handle but reports that the data was not written out.
     vidsyn::HFILE Lclose(vidsyn::HFILE file) override;
     std::int16_t RemoveFile(const char* path) override;
@@ -108,15 +108,8 @@ class FaultPlatform : public vidsyn::Platform {
     }
 
   private:
-    // Counts a call of the kind; true when this one is to fail.
-    bool Fails(FaultKind kind);
-
     vidsyn::Platform& inner_;
-    FaultKind kind_ = FaultKind::kNone;
-    int fail_at_ = 0;
-    bool persistent_ = false;
-    int calls_ = 0;
-    int hits_ = 0;
+    FaultPlan plan_;
 };
 
 }  // namespace vidsyn_test

@@ -46,6 +46,15 @@ void MemoryPlatform::SetSystemIni(const std::string& section, const std::string&
     system_ini_[Key(section) + "\n" + Key(key)] = value;
 }
 
+void MemoryPlatform::SetReadOnly(const std::string& path, bool read_only) {
+    read_only_[Key(path)] = read_only;
+}
+
+bool MemoryPlatform::IsReadOnly(const std::string& key) const {
+    auto it = read_only_.find(key);
+    return it != read_only_.end() && it->second;
+}
+
 bool MemoryPlatform::IsOpen(const std::string& key) const {
     return std::any_of(handles_.begin(), handles_.end(),
                        [&](const auto& entry) { return entry.second.path == key; });
@@ -70,12 +79,14 @@ HFILE MemoryPlatform::Lopen(const char* path, std::uint16_t mode) {
     if (!path) return HFILE_ERROR;
     const std::string key = Key(path);
     if (!files_.count(key) || mode > vidsyn::OF_READWRITE) return HFILE_ERROR;
+    if (mode != vidsyn::OF_READ && IsReadOnly(key)) return HFILE_ERROR;
     return NewHandle(key, mode != vidsyn::OF_READ);
 }
 
 HFILE MemoryPlatform::Lcreat(const char* path, std::uint16_t) {
     if (!path || !*path) return HFILE_ERROR;
     const std::string key = Key(path);
+    if (IsReadOnly(key)) return HFILE_ERROR;
     files_[key].clear();
     return NewHandle(key, true);
 }
@@ -131,7 +142,7 @@ std::int16_t MemoryPlatform::RemoveFile(const char* path) {
     if (!path) return 2;
     const std::string key = Key(path);
     if (!files_.count(key)) return 2;
-    if (IsOpen(key)) return 5;
+    if (IsOpen(key) || IsReadOnly(key)) return 5;
     files_.erase(key);
     return 0;
 }
@@ -144,6 +155,8 @@ std::int16_t MemoryPlatform::RenameFile(const char* from, const char* to) {
     if (files_.count(target) || IsOpen(source)) return 5;
     files_[target] = std::move(files_[source]);
     files_.erase(source);
+    read_only_[target] = IsReadOnly(source);
+    read_only_.erase(source);
     return 0;
 }
 

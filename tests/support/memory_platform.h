@@ -21,7 +21,13 @@ class MemoryPlatform : public NullPlatform {
     std::string File(const std::string& path) const;
     // Every file's path (in upper case) and bytes.
     const std::map<std::string, std::string>& Files() const { return files_; }
-    void RemoveAll() { files_.clear(); }
+    void RemoveAll() {
+        files_.clear();
+        read_only_.clear();
+    }
+    // A read-only file, as DOS keeps it: it opens for reading only, cannot be created over
+    // or removed, but can be renamed (and keeps the attribute under its new name).
+    void SetReadOnly(const std::string& path, bool read_only = true);
 
     // Successful _lopen and _lcreat calls on the path since the last ResetCounts.
     int OpenCount(const std::string& path) const;
@@ -61,10 +67,12 @@ class MemoryPlatform : public NullPlatform {
 
     static std::string Key(const std::string& path);
     bool IsOpen(const std::string& key) const;
+    bool IsReadOnly(const std::string& key) const;
     OpenFile* Handle(vidsyn::HFILE file);
     vidsyn::HFILE NewHandle(const std::string& key, bool writable);
 
     std::map<std::string, std::string> files_;
+    std::map<std::string, bool> read_only_;
     std::map<vidsyn::HFILE, OpenFile> handles_;
     std::map<std::string, int> open_counts_;
     int total_opens_ = 0;

@@ -187,7 +187,8 @@ void ReadMonitorAdjustment(LibraryState& lib, config::DisplayProfile& profile,
 // monitor's adjustment taken out again; stored as the plain difference, the monitor's share
 // would be applied twice at the next read and the picture would move by it at every store.
 // For a monitor without an adjustment of its own the line is exactly base minus adjusted.
-void StoreAdjustment(LibraryState& lib) {
+// True when ADJUST.INI holds the line now.
+bool StoreAdjustment(LibraryState& lib) {
     config::DisplayProfile& profile = ActiveProfile(lib);
     const TimingParams& base = lib.adjustment.base;
     const TimingParams& adjusted = lib.adjustment.adjusted;
@@ -211,8 +212,8 @@ void StoreAdjustment(LibraryState& lib) {
         path, profile::ProfileFilePath(lib, profile, profile::ProfileFile::kAdjustFile, nullptr),
         sizeof path);
     // The writer replaces the file only once its new copy is complete; a failed store leaves
-    // the previous ADJUST.INI whole. Its result is not reported to the applet.
-    profile::ProfilePutString(lib, section, key, value, path);
+    // the previous ADJUST.INI whole, and the applet learns that it failed.
+    return profile::ProfilePutString(lib, section, key, value, path) == 1;
 }
 
 // An adjustment that moves the horizontal sync takes pixels from the front porch and adds them
@@ -263,7 +264,9 @@ std::int32_t Adjust(LibraryState& lib, std::uint16_t parameter, void* record) {
 
 std::int32_t EndAdjust(LibraryState& lib, std::uint16_t parameter) {
     if (!lib.adjust_active) return kVscNoCardOrState;
-    if (parameter & kEndAdjustStore) StoreAdjustment(lib);
+    // A store that fails is reported; the close asked for still happens, so that the driver's
+    // mode services are not held up by an applet that does not look at the result.
+    const bool stored = !(parameter & kEndAdjustStore) || StoreAdjustment(lib);
     if (parameter & kEndAdjustClose) {
         lib.adjust_active = 0;
         AdjustmentState& state = lib.adjustment;
@@ -271,7 +274,7 @@ std::int32_t EndAdjust(LibraryState& lib, std::uint16_t parameter) {
                                    state.scale);
         ProgramAdjustedTiming(lib);
     }
-    return kVscDone;
+    return stored ? kVscDone : kVscNotStored;
 }
 
 }  // namespace vidsyn::adjust

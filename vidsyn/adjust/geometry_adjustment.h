@@ -51,7 +51,8 @@ std::int32_t BeginAdjust(LibraryState& lib, void* record);
 std::int32_t Adjust(LibraryState& lib, std::uint16_t parameter, void* record);
 
 // Stores (0x0002) and/or closes (0x0001) the open adjustment, the store first. -2 when none
-// is open.
+// is open; -4 when the store could not be written (ADJUST.INI then holds what it held; a
+// close asked for has still happened).
 std::int32_t EndAdjust(LibraryState& lib, std::uint16_t parameter);
 
 }  // namespace vidsyn::adjust

@@ -15,6 +15,7 @@ constexpr std::int32_t kVscDone = 0;
 constexpr std::int32_t kVscNoFunction = -1;     // above 25, empty slot, or not provided
 constexpr std::int32_t kVscNoCardOrState = -2;  // no identified card; adjustment in wrong state
 constexpr std::int32_t kVscNotAcceptable = -3;  // argument, record, count or value refused
+constexpr std::int32_t kVscNotStored = -4;      // EndAdjust: ADJUST.INI could not be written
 constexpr std::int32_t kVscNotProvided = -5;    // sub-function not provided
 
 constexpr std::uint16_t kVscSlotCount = 26;  // function numbers 0 .. 25

@@ -31,6 +31,17 @@ HFILE OpenForAppend(LibraryState& lib, const char* path) {
     return sys::Lcreat(lib, path, 0);
 }
 
+// Whether the position is the end of the file, which a read that comes back short must have
+// reached; the position is left where it was. False when either cannot be found out.
+bool AtEndOfFile(LibraryState& lib, HFILE handle) {
+    const std::int32_t here = sys::Llseek(lib, handle, 0, SEEK_FROM_CURRENT);
+    if (here < 0) return false;
+    const std::int32_t end = sys::Llseek(lib, handle, 0, SEEK_FROM_END);
+    if (end == here) return true;
+    sys::Llseek(lib, handle, here, SEEK_FROM_START);
+    return false;
+}
+
 HFILE OpenHandle(LibraryState& lib, const char* path, FileMode mode) {
     switch (mode) {
         case FileMode::kCreate: {
@@ -49,7 +60,7 @@ HFILE OpenHandle(LibraryState& lib, const char* path, FileMode mode) {
 std::int16_t FileOpen(LibraryState& lib, const char* path, FileMode mode) {
     if (!path) return -1;
     // The card file of a card that was not identified counts as missing.
-    if (FindName("CARDFFFF.INI", path, kUnidentifiedCardSearch)) return -1;
+    if (NamesUnidentifiedCard(path)) return -1;
     FileSlots& files = lib.profile.files;
     if (!files.initialised) {
         for (FileSlot& s : files.slot) s.free = 1;
@@ -61,6 +72,7 @@ std::int16_t FileOpen(LibraryState& lib, const char* path, FileMode mode) {
     FileSlot& s = files.slot[number];
     s.at_end = 0;
     s.free = 0;
+    s.failed = 0;
     const HFILE handle = OpenHandle(lib, path, mode);
     if (handle == HFILE_ERROR || handle == 0) {
         s.free = 1;
@@ -89,10 +101,21 @@ int FileAtEnd(LibraryState& lib, std::int16_t slot) {
     return s ? s->at_end : 1;
 }
 
-int FileSeek(LibraryState& lib, std::int16_t slot, std::int32_t offset, std::int16_t origin) {
+int FileFailed(LibraryState& lib, std::int16_t slot) {
     const FileSlot* s = OpenSlot(lib, slot);
+    return s ? s->failed : 1;
+}
+
+bool NamesUnidentifiedCard(const char* path) {
+    return path && FindName("CARDFFFF.INI", path, kUnidentifiedCardSearch);
+}
+
+int FileSeek(LibraryState& lib, std::int16_t slot, std::int32_t offset, std::int16_t origin) {
+    FileSlot* s = OpenSlot(lib, slot);
     if (!s) return 1;
-    return sys::Llseek(lib, s->handle, offset, origin) == -1 ? 1 : 0;
+    if (sys::Llseek(lib, s->handle, offset, origin) != -1) return 0;
+    s->failed = 1;
+    return 1;
 }
 
 std::uint16_t FileRead(LibraryState& lib, void* buffer, std::uint16_t item_size,
@@ -101,7 +124,12 @@ std::uint16_t FileRead(LibraryState& lib, void* buffer, std::uint16_t item_size,
     if (!s || item_size == 0) return 0;
     const auto bytes = static_cast<std::uint16_t>(item_size * item_count);
     std::uint16_t got = sys::Lread(lib, s->handle, buffer, bytes);
-    if (got == kLreadError || got > bytes) got = 0;  // a failed read reads nothing
+    if (got == kLreadError || got > bytes) {
+        got = 0;  // a failed read reads nothing
+        s->failed = 1;
+    } else if (got < bytes && !AtEndOfFile(lib, s->handle)) {
+        s->failed = 1;
+    }
     const auto items = static_cast<std::uint16_t>(got / item_size);
     if (items < item_count) s->at_end = 1;
     return items;

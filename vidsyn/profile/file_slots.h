@@ -18,6 +18,12 @@ std::int16_t FileOpen(LibraryState& lib, const char* path, FileMode mode);
 std::int16_t FileClose(LibraryState& lib, std::int16_t slot);
 // The slot's end-of-file flag (0 or 1); 1 for a slot that holds no open file.
 int FileAtEnd(LibraryState& lib, std::int16_t slot);
+// 1 when a read or seek on the slot failed since it was opened, or a read came back short
+// before the end of the file: what was read is then not the whole of what the file holds.
+// 1 for a slot that holds no open file.
+int FileFailed(LibraryState& lib, std::int16_t slot);
+// Whether the path names the card file of an unidentified card, which counts as missing.
+bool NamesUnidentifiedCard(const char* path);
 // origin: 0 start, 1 current, 2 end. Returns 0, or 1 on failure.
 int FileSeek(LibraryState& lib, std::int16_t slot, std::int32_t offset, std::int16_t origin);
 // Returns the number of whole items read.

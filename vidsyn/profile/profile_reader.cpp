@@ -232,9 +232,12 @@ std::uint16_t ProfileGetString(LibraryState& lib, const char* section, const cha
         reader.cached_length =
             LoadSection(lib, slot, section, reader.section_buffer, kLoadSize, nullptr, nullptr);
         reader.cache_stale = false;
+        // A read that failed or did not end cleanly counts as no value at all, like a missing
+        // file: the caller gets the default, never a value from a part of the file or what
+        // its buffer held from an earlier read.
         if (FileClose(lib, slot) != 0) {
             reader.cache_stale = true;
-            return 0;
+            return CopyDefault(default_text, buffer, size);
         }
         // A name that its copy does not keep whole (a quote, a line break, more than 127
         // bytes) would let the cache answer for another name: such a read is not cached.

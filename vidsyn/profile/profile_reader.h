@@ -15,7 +15,7 @@ namespace vidsyn::profile {
 
 // With a key: the value's length with the value in buffer, or the default's. Without a key:
 // the section's lines, each followed by a NUL, one more NUL after the last, and their total
-// length. 0 with the buffer untouched when the file opened but failed to close.
+// length. A file that cannot be opened, or opened but failed to close, gives the default.
 std::uint16_t ProfileGetString(LibraryState& lib, const char* section, const char* key,
                                const char* default_text, char* buffer, std::uint16_t size,
                                const char* path);

@@ -44,26 +44,45 @@ bool CopyBytes(LibraryState& lib, std::int16_t source, std::int16_t destination,
     return true;
 }
 
-// The path up to its first "." followed by extension ("C:\X\ADJUST.INI" -> "C:\X\ADJUST.TMP").
-// False when that would not fit in 127 bytes or would name the profile file itself.
+// Where the file name begins: after the path's last "\", "/" or ":".
+std::uint16_t FileNameStart(const char* path) {
+    std::uint16_t start = 0;
+    for (std::uint16_t i = 0; path[i]; ++i) {
+        if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
+            start = static_cast<std::uint16_t>(i + 1);
+    }
+    return start;
+}
+
+// The path with its file name's extension replaced ("C:\X.95\ADJUST.INI" ->
+// "C:\X.95\ADJUST.TMP"; a name without one gets it added), so that the name stays in the
+// file's own folder. False when the path is not kept whole in 127 bytes or the name would be
+// the profile file itself.
 bool SiblingName(char* name, const char* path, const char* extension) {
-    CopyValue(name, path, kNameSize);
-    std::uint16_t stem = 0;
-    while (name[stem] && name[stem] != '.') ++stem;
-    if (stem + TextLength(extension) > kNameSize - 1) return false;
+    if (CopyValue(name, path, kNameSize) != TextLength(path)) return false;
+    const std::uint16_t start = FileNameStart(name);
+    std::uint16_t stem = TextLength(name);
+    for (std::uint16_t i = start; name[i]; ++i) {
+        if (name[i] == '.') stem = i;
+    }
+    if (stem == start || stem + TextLength(extension) > kNameSize - 1) return false;
     CopyText(name + stem, extension, static_cast<std::uint16_t>(kNameSize - stem));
     return !EqualsIgnoreCase(name, path);
 }
 
-// Writes the new file: the bytes before the header, the edited section, the bytes after it.
+// Writes the new file: the first keep bytes of the source (-1: all of it), then the section
+// header when a section is given, the text, and the source from end_position on (0: nothing).
 bool WriteRebuilt(LibraryState& lib, std::int16_t source, std::int16_t destination,
-                  const char* section, const char* text, std::int32_t header_position,
+                  const char* section, const char* text, std::int32_t keep,
                   std::int32_t end_position) {
     const std::int32_t length = FileLength(lib, source);
-    if (length < 0 || header_position > length || end_position > length) return false;
-    if (!CopyBytes(lib, source, destination, header_position)) return false;
-    const char* header = SectionHeader(lib, section);
-    if (!WriteAll(lib, destination, header, TextLength(header))) return false;
+    if (keep < 0) keep = length;
+    if (length < 0 || keep > length || end_position > length) return false;
+    if (!CopyBytes(lib, source, destination, keep)) return false;
+    if (section) {
+        const char* header = SectionHeader(lib, section);
+        if (!WriteAll(lib, destination, header, TextLength(header))) return false;
+    }
     if (!WriteAll(lib, destination, text, TextLength(text))) return false;
     if (end_position <= 0) return true;  // the section ran to the end of the file
     if (FileSeek(lib, source, end_position, 0) != 0) return false;
@@ -94,6 +113,79 @@ bool RecoverBackup(LibraryState& lib, const char* path) {
     return sys::RenameFile(lib, backup, path) == 0;
 }
 
+// Whether the file may be written: a read-only file (or one another program holds) does not
+// open for writing, and is never replaced behind its back.
+bool Writable(LibraryState& lib, const char* path) {
+    const HFILE handle = sys::Lopen(lib, path, OF_READWRITE);
+    if (handle == HFILE_ERROR) return false;
+    return sys::Lclose(lib, handle) != HFILE_ERROR;
+}
+
+// Rebuilds an existing file through its temporary copy (see WriteRebuilt for the arguments).
+// 0 when the new file is in place; 1 when not, and then the file is unchanged and no
+// temporary file is left.
+int RebuildFile(LibraryState& lib, const char* path, const char* section, const char* text,
+                std::int32_t keep, std::int32_t end_position) {
+    char temporary[kNameSize];
+    char backup[kNameSize];
+    if (!SiblingName(temporary, path, kTemporaryExtension) ||
+        !SiblingName(backup, path, kBackupExtension) || !Writable(lib, path))
+        return 1;
+    const std::int16_t source = FileOpen(lib, path, FileMode::kRead);
+    if (source < 0) return 1;
+    sys::RemoveFile(lib, temporary);
+    const std::int16_t destination = FileOpen(lib, temporary, FileMode::kCreate);
+    if (destination < 0) {
+        FileClose(lib, source);
+        return 1;
+    }
+    bool complete = WriteRebuilt(lib, source, destination, section, text, keep, end_position);
+    // A failed close may mean the data never reached the disk.
+    if (FileClose(lib, destination) != 0) complete = false;
+    if (FileClose(lib, source) != 0) complete = false;
+    if (!complete || !SwapInto(lib, temporary, backup, path)) {
+        sys::RemoveFile(lib, temporary);
+        return 1;
+    }
+    return 0;
+}
+
+// A file that could not be read: written as a new file holding text, through the temporary
+// name, and renamed to the path only when no file of that name exists. A file that exists
+// but could not be opened is thus never emptied or overwritten. 0 when written, 1 when not.
+int CreateNewFile(LibraryState& lib, const char* path, const char* text) {
+    char temporary[kNameSize];
+    if (!SiblingName(temporary, path, kTemporaryExtension)) return 1;
+    sys::RemoveFile(lib, temporary);
+    const std::int16_t slot = FileOpen(lib, temporary, FileMode::kCreate);
+    if (slot < 0) return 1;
+    bool complete = WriteAll(lib, slot, text, TextLength(text));
+    if (FileClose(lib, slot) != 0) complete = false;
+    if (!complete || sys::RenameFile(lib, temporary, path) != 0) {
+        sys::RemoveFile(lib, temporary);
+        return 1;
+    }
+    return 0;
+}
+
+// Builds CR LF (unless the text ends in two line breaks), "[section]", CR LF and
+// "key=value" onto text; false when that would not fit in the buffer.
+bool BuildNewSection(LibraryState& lib, const char* section, const char* key, const char* value,
+                     char* text) {
+    const bool line_break = !EndsInTwoLineBreaks(text);
+    const std::int32_t needed = TextLength(text) + (line_break ? 2 : 0) + 1 + TextLength(section) +
+                                3 + TextLength(key) + 1 + TextLength(value) + 1;
+    if (needed > kTextLimit) return false;
+    AppendText(lib, text, line_break ? "\r\n" : "");
+    AppendText(lib, nullptr, "[");
+    AppendText(lib, nullptr, section);
+    AppendText(lib, nullptr, "]\r\n");
+    AppendText(lib, nullptr, key);
+    AppendText(lib, nullptr, "=");
+    AppendText(lib, nullptr, value);
+    return true;
+}
+
 }  // namespace
 
 void InvalidateSectionCache(LibraryState& lib) {
@@ -110,46 +202,29 @@ int ProfilePutString(LibraryState& lib, const char* section, const char* key, co
     std::uint16_t length = 0;
     std::int16_t slot = FileOpen(lib, path, FileMode::kRead);
     if (slot < 0 && RecoverBackup(lib, path)) slot = FileOpen(lib, path, FileMode::kRead);
+    text[0] = '\0';
+    text[1] = '\0';
     if (slot < 0) {
-        text[0] = '\0';
-        text[1] = '\0';
-    } else {
-        length = LoadSection(lib, slot, section, text, kSectionBufferSize, &header_position,
-                             &end_position);
-        FileClose(lib, slot);
+        // Missing, or there but unreadable: only a new file may be made.
+        if (NamesUnidentifiedCard(path)) return 0;
+        if (!BuildNewSection(lib, section, key, value, text)) return 0;
+        return CreateNewFile(lib, path, text) == 0 ? 1 : 0;
     }
-    if (length == 0) {
-        return AppendSection(lib, section, key, value, text, path, slot < 0) == 0 ? 1 : 0;
-    }
+    length =
+        LoadSection(lib, slot, section, text, kSectionBufferSize, &header_position, &end_position);
+    // A read that failed or did not end cleanly may have seen less than the file holds: the
+    // section could be there after all.
+    const bool failed = FileFailed(lib, slot) != 0;
+    if (FileClose(lib, slot) != 0 || failed) return 0;
+    if (length == 0) return AppendSection(lib, section, key, value, text, path) == 0 ? 1 : 0;
     if (SetEntry(lib, key, value, text, length) != 0) return 0;
     return RewriteProfile(lib, section, text, header_position, end_position, path) == 0 ? 1 : 0;
 }
 
 int AppendSection(LibraryState& lib, const char* section, const char* key, const char* value,
-                  char* text, const char* path, bool file_unread) {
-    const bool line_break = !EndsInTwoLineBreaks(text);
-    const std::int32_t needed = TextLength(text) + (line_break ? 2 : 0) + 1 + TextLength(section) +
-                                3 + TextLength(key) + 1 + TextLength(value) + 1;
-    if (needed > kTextLimit) return 1;
-    const std::int16_t slot = FileOpen(lib, path, FileMode::kAppend);
-    if (slot < 0) return 1;
-    // A file that could not be read but has contents may hold the section already: a second
-    // header would hide the new key behind the first one.
-    if (file_unread && FileLength(lib, slot) != 0) {
-        FileClose(lib, slot);
-        return 1;
-    }
-    AppendText(lib, text, line_break ? "\r\n" : "");
-    AppendText(lib, nullptr, "[");
-    AppendText(lib, nullptr, section);
-    AppendText(lib, nullptr, "]\r\n");
-    AppendText(lib, nullptr, key);
-    AppendText(lib, nullptr, "=");
-    AppendText(lib, nullptr, value);
-    const bool written = WriteAll(lib, slot, text, TextLength(text));
-    const std::int16_t closed = FileClose(lib, slot);
-    if (!written) return 1;  // a short write (disk full) is a failed write
-    return closed;
+                  char* text, const char* path) {
+    if (!BuildNewSection(lib, section, key, value, text)) return 1;
+    return RebuildFile(lib, path, nullptr, text, -1, 0);
 }
 
 int SetEntry(LibraryState& lib, const char* key, const char* value, char* text,
@@ -194,31 +269,7 @@ int AppendEntry(LibraryState& lib, const char* key, const char* value, char* tex
 
 int RewriteProfile(LibraryState& lib, const char* section, const char* text,
                    std::int32_t header_position, std::int32_t end_position, const char* path) {
-    const std::int16_t source = FileOpen(lib, path, FileMode::kRead);
-    if (source < 0) return 1;
-    char temporary[kNameSize];
-    char backup[kNameSize];
-    if (!SiblingName(temporary, path, kTemporaryExtension) ||
-        !SiblingName(backup, path, kBackupExtension)) {
-        FileClose(lib, source);
-        return 1;
-    }
-    sys::RemoveFile(lib, temporary);
-    const std::int16_t destination = FileOpen(lib, temporary, FileMode::kCreate);
-    if (destination < 0) {
-        FileClose(lib, source);
-        return 1;
-    }
-    bool complete =
-        WriteRebuilt(lib, source, destination, section, text, header_position, end_position);
-    // A failed close may mean the data never reached the disk.
-    if (FileClose(lib, destination) != 0) complete = false;
-    FileClose(lib, source);
-    if (!complete || !SwapInto(lib, temporary, backup, path)) {
-        sys::RemoveFile(lib, temporary);
-        return 1;
-    }
-    return 0;
+    return RebuildFile(lib, path, section, text, header_position, end_position);
 }
 
 }  // namespace vidsyn::profile

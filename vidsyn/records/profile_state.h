@@ -22,6 +22,7 @@ struct FileSlot {
     HFILE handle = 0;         // 0: never used, or closed cleanly
     std::uint8_t at_end = 0;  // a read came back short, or opened for appending
     std::uint8_t free = 0;    // no open file in the slot
+    std::uint8_t failed = 0;  // a read or seek failed, or a read came back short before the end
 };
 
 struct FileSlots {

@@ -239,23 +239,29 @@ CommandStatus End(Console& console, CommandWords& words) {
     nlohmann::ordered_json fields;
     fields["parameter"] = parameter;
     if (result == kVscNoCardOrState) reason = WrongStateReason(console, false);
-    if (result == 0 && store) {
+    const bool failed = result == kVscNotStored;
+    if ((result == 0 || failed) && store) {
         const std::string line = StoredLine(console);
         fields["stored"] = line;
-        reason = line.empty() ? "ADJUST.INI could not be written: the line is not there"
-                              : "ADJUST.INI now holds " + line;
-        if (!line.empty() && console.temporary_machine)
+        if (failed)
+            reason = "ADJUST.INI could not be written" +
+                     (line.empty() ? std::string(": it holds no line for the mode")
+                                   : "; it still holds " + line);
+        else
+            reason = line.empty() ? "ADJUST.INI could not be written: the line is not there"
+                                  : "ADJUST.INI now holds " + line;
+        if (!failed && !line.empty() && console.temporary_machine)
             reason +=
                 "; without --machine this is a temporary copy of examples/machine, "
                 "removed when vidsyn ends: run on a copy of your own (cp -r "
                 "examples/machine DIR, then --machine DIR) to keep it";
     }
-    if (result == 0 && close)
+    if ((result == 0 || failed) && close)
         reason += std::string(reason.empty() ? "" : "; ") +
                   "closed: the stored adjustment is programmed again";
     PrintVscResult(console, "EndAdjust", kVscEndAdjust, result, {{"end", fields, {"parameter"}}},
                    reason);
-    return CommandStatus::kDone;
+    return failed ? CommandStatus::kFailed : CommandStatus::kDone;
 }
 
 CommandStatus AdjustCommand(Console& console, CommandWords& words) {

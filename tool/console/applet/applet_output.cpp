@@ -66,6 +66,8 @@ std::string VscMeaning(std::uint16_t function, std::int32_t result) {
             return "refused: an argument or record is not acceptable";
         case kVscNotProvided:
             return "not provided here";
+        case kVscNotStored:
+            return "failed: the adjustment could not be stored";
         default:
             break;
     }
