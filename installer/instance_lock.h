@@ -1,10 +1,10 @@
-// The lock that tells a second installer on the same machine folder that one is running: an
-// exclusive advisory lock on a file in the machine folder, held as long as the object lives.
-// The system drops it when the process ends in any way, so no exit path can leave it held.
-// The file itself stays: removing it could let two instances lock two different files.
+// The lock that tells a second installer on the same machine folder that one is running: the
+// folder lock on installer.lock, taken without waiting and held as long as the object lives.
 #pragma once
 
 #include <filesystem>
+
+#include "simpc/folder_lock.h"
 
 namespace installer {
 
@@ -15,17 +15,14 @@ class InstanceLock {
     // Takes the lock on machine_dir/installer.lock, creating the file when needed.
     // opened() is false when the file cannot be opened; held() is false when another
     // instance holds the lock.
-    explicit InstanceLock(const std::filesystem::path& machine_dir);
-    ~InstanceLock();
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
+    explicit InstanceLock(const std::filesystem::path& machine_dir)
+        : lock_(machine_dir, kLockFileName, /*wait=*/false) {}
 
-    bool opened() const { return fd_ >= 0; }
-    bool held() const { return held_; }
+    bool opened() const { return lock_.opened(); }
+    bool held() const { return lock_.held(); }
 
   private:
-    int fd_ = -1;
-    bool held_ = false;
+    simpc::FolderLock lock_;
 };
 
 }  // namespace installer

@@ -49,8 +49,15 @@ class MachineSystem : public InstallerSystem {
     UINT Lwrite(HFILE file, const void* buffer, UINT count) override;
     HFILE Lclose(HFILE file) override;
     int RemoveFile(const char* path) override;
+    // Sets the entry by editing the file's lines through the file calls of this layer (so a
+    // layer made by a test fails them too): every other byte stays, and the file is either
+    // its old bytes or the complete new ones.
     BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                    const char* file) override;
+    // The simulated system's own renames, used by WritePrivateProfileString: RenameFile
+    // fails when the target exists, ReplaceFile puts from in the place of to in one step.
+    virtual int RenameFile(const char* from, const char* to);
+    virtual int ReplaceFile(const char* from, const char* to);
     void* LocalAlloc(UINT flags, UINT bytes) override;
     void LocalFree(void* memory) override;
 

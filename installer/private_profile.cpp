@@ -1,59 +1,45 @@
-// Setting a profile entry with SimpleIni. The file's bytes are taken as they stand: no
-// character conversion.
+// Setting a profile entry by editing the file's lines and replacing it whole.
 #include "installer/private_profile.h"
 
-#define SI_NO_CONVERSION
-#include <SimpleIni.h>
+#include <strings.h>
 
-#include <fstream>
 #include <string>
-#include <system_error>
+#include <vector>
+
+#include "simpc/ini_lines.h"
 
 namespace installer {
 namespace {
 
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
+// The lines that removing the key (or, without a key, the section) takes out.
+std::vector<simpc::IniLine> LinesToRemove(const std::string& text, const char* section,
+                                          const char* key) {
+    std::vector<simpc::IniLine> lines;
+    for (const simpc::IniLine& line : simpc::SplitIniLines(text)) {
+        if (strcasecmp(line.section.c_str(), section) != 0) continue;
+        if (key == nullptr ? (line.header || line.entry)
+                           : (line.entry && strcasecmp(line.key.c_str(), key) == 0))
+            lines.push_back(line);
     }
-    return out;
-}
-
-bool WriteWholeFile(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return !out.fail();
+    return lines;
 }
 
 }  // namespace
 
-bool WriteProfileEntry(const std::filesystem::path& file, const char* section, const char* key,
-                       const char* value) {
-    if (section == nullptr) return false;
-    std::error_code error;
-    auto status = std::filesystem::symlink_status(file, error);
-    bool exists = std::filesystem::exists(status);
-    if (exists && !std::filesystem::is_regular_file(status)) return false;
-
-    CSimpleIniA ini(/*a_bIsUtf8=*/false, /*a_bMultiKey=*/false, /*a_bMultiLine=*/false);
-    ini.SetSpaces(false);
-    if (exists && ini.LoadFile(file.c_str()) < 0) return false;
-
-    if (key == nullptr)
-        ini.Delete(section, nullptr);
-    else if (value == nullptr)
-        ini.Delete(section, key);
-    else if (ini.SetValue(section, key, value) < 0)
-        return false;
-
+bool WriteProfileEntry(simpc::DosFiles& files, const char* path, const char* section,
+                       const char* key, const char* value) {
+    if (path == nullptr || section == nullptr) return false;
     std::string text;
-    if (ini.Save(text) < 0) return false;
-    return WriteWholeFile(file, WithCrLf(text));
+    const simpc::ReadResult read = simpc::ReadWholeFile(files, path, text);
+    if (read == simpc::ReadResult::kFailed) return false;
+    const bool existing = read == simpc::ReadResult::kRead;
+    std::string edited;
+    if (key != nullptr && value != nullptr)
+        edited = simpc::SetIniEntry(text, section, key, value);
+    else
+        edited = simpc::RemoveIniLines(text, LinesToRemove(text, section, key));
+    if (existing && edited == text) return true;
+    return simpc::WriteWholeFile(files, path, edited, existing);
 }
 
 }  // namespace installer

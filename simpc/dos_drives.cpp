@@ -337,6 +337,14 @@ std::int16_t DosDrives::RemoveFile(const char* path) {
 }
 
 std::int16_t DosDrives::RenameFile(const char* from, const char* to) {
+    return Move(from, to, false);
+}
+
+std::int16_t DosDrives::ReplaceFile(const char* from, const char* to) {
+    return Move(from, to, true);
+}
+
+std::int16_t DosDrives::Move(const char* from, const char* to, bool replace) {
     auto source = HostPath(from, false);
     if (!source || !IsRegularFile(*source)) return kErrorFileNotFound;
     if (!host_mode_) {
@@ -346,7 +354,11 @@ std::int16_t DosDrives::RenameFile(const char* from, const char* to) {
         if (from_dos->drive != to_dos->drive) return kErrorNotSameDevice;
     }
     auto target = HostPath(to, true);  // the drive's paths are resolved afresh from here
-    if (!target || Exists(*target)) return kErrorAccessDenied;
+    if (!target) return kErrorAccessDenied;
+    if (Exists(*target) && (!replace || !IsRegularFile(*target) || IsReadOnly(*target)))
+        return kErrorAccessDenied;
+    // The host's rename puts the new file in place in one step, so a replaced file is
+    // either the old one or the new one.
     std::error_code ec;
     fs::rename(*source, *target, ec);
     return ec ? kErrorAccessDenied : 0;

@@ -46,7 +46,11 @@ class DosDrives {
     std::int32_t Llseek(vidsyn::HFILE file, std::int32_t offset, std::int16_t origin);
     vidsyn::HFILE Lclose(vidsyn::HFILE file);
     std::int16_t RemoveFile(const char* path);
+    // Fails when the target exists (DOS error 5), as DOS's rename does.
     std::int16_t RenameFile(const char* from, const char* to);
+    // The simulated system's own replacement, in one step: from takes the place of to,
+    // whether or not to exists (but not of a read-only file).
+    std::int16_t ReplaceFile(const char* from, const char* to);
 
     // The host file a path names: for an existing file, or (may_be_missing) one about to be
     // created, which makes the drive's paths be resolved afresh. nullopt when the path is
@@ -104,6 +108,7 @@ class DosDrives {
     // Something on the drive of path was (or is about to be) created, renamed or removed.
     void DriveChanged(const char* path) const;
     void ForgetDrive(int drive) const;
+    std::int16_t Move(const char* from, const char* to, bool replace);
     vidsyn::HFILE Attach(int descriptor, bool can_read, bool can_write);
     OpenFile* Find(vidsyn::HFILE file);
 

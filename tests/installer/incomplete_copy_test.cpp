@@ -2,13 +2,11 @@
 // the destination message shown, and no WININIT.INI entry written.
 #include <gtest/gtest.h>
 
+#include "tests/installer/faulty_system.h"
 #include "tests/installer/installer_fixture.h"
 
 namespace installer_test {
 namespace {
-
-using installer::HFILE;
-using installer::UINT;
 
 enum class Fault { kShortWrite, kFailedWrite, kFailedRead, kFailedClose, kNoHeap };
 
@@ -18,49 +16,36 @@ void PrintTo(Fault fault, std::ostream* out) {
     *out << names[static_cast<int>(fault)];
 }
 
-// The machine-folder system with one fault on the second block of the copy (or on closing
-// the target, or on taking the copy buffer).
-class FaultySystem : public installer::MachineSystem {
-  public:
-    FaultySystem(const vidsyn_test::MachineFolder& machine, installer::InstallerUi& ui, Fault fault)
-        : MachineSystem(machine.path(), "C:\\WINDOWS", "A:\\INSTALL.EXE", ui), fault_(fault) {}
-
-    HFILE Lcreat(const char* path, int attributes) override {
-        target_ = MachineSystem::Lcreat(path, attributes);
-        return target_;
+// The fault each case puts into the copy: the second block's write or read, the close of
+// the target (the second close), or no room for the copy buffer.
+vidsyn_test::FaultPoint PointOf(Fault fault) {
+    using vidsyn_test::FaultForm;
+    using vidsyn_test::FaultKind;
+    switch (fault) {
+        case Fault::kShortWrite:
+            return {FaultKind::kWrite, 2, false, FaultForm::kShort};
+        case Fault::kFailedWrite:
+            return {FaultKind::kWrite, 2, false, FaultForm::kError};
+        case Fault::kFailedRead:
+            return {FaultKind::kRead, 2, false, FaultForm::kError};
+        case Fault::kFailedClose:
+            return {FaultKind::kClose, 2, false, FaultForm::kError};
+        case Fault::kNoHeap:
+            break;
     }
-    UINT Lread(HFILE file, void* buffer, UINT count) override {
-        if (fault_ == Fault::kFailedRead && ++reads_ == 2) return installer::kFileIoError;
-        return MachineSystem::Lread(file, buffer, count);
-    }
-    UINT Lwrite(HFILE file, const void* buffer, UINT count) override {
-        if (++writes_ == 2) {
-            if (fault_ == Fault::kShortWrite) return MachineSystem::Lwrite(file, buffer, count - 1);
-            if (fault_ == Fault::kFailedWrite) return installer::kFileIoError;
-        }
-        return MachineSystem::Lwrite(file, buffer, count);
-    }
-    HFILE Lclose(HFILE file) override {
-        HFILE result = MachineSystem::Lclose(file);
-        return fault_ == Fault::kFailedClose && file == target_ ? installer::HFILE_ERROR : result;
-    }
-    void* LocalAlloc(UINT flags, UINT bytes) override {
-        return fault_ == Fault::kNoHeap ? nullptr : MachineSystem::LocalAlloc(flags, bytes);
-    }
-
-  private:
-    Fault fault_;
-    HFILE target_ = installer::HFILE_ERROR;
-    int reads_ = 0;
-    int writes_ = 0;
-};
+    return {};
+}
 
 class IncompleteCopyTest : public InstallerTest, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(IncompleteCopyTest, RemovesThePartialCopyAndWritesNoEntry) {
     machine.Write("A/VSYNCTL.DLL", Pattern(4096));
-    FaultySystem system(machine, ui, GetParam());
+    vidsyn_test::FaultPlan plan;
+    FaultySystem system(machine, ui, plan);
+    system.no_heap = GetParam() == Fault::kNoHeap;
+    plan.Arm(PointOf(GetParam()));
     EXPECT_EQ(RunOn(system), 1);
+    EXPECT_TRUE(plan.FaultHit() || system.no_heap);
 
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "Installation aborted");

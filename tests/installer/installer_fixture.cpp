@@ -1,6 +1,8 @@
 // The installer test fixture.
 #include "tests/installer/installer_fixture.h"
 
+#include "simpc/folder_lock.h"
+
 #include <filesystem>
 
 namespace installer_test {
@@ -40,7 +42,8 @@ std::map<std::string, std::string> InstallerTest::Snapshot() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.path())) {
         std::string relative = std::filesystem::relative(entry.path(), machine.path()).string();
-        if (relative == installer::kLockFileName) continue;
+        if (relative == installer::kLockFileName || relative == simpc::kWriteLockFileName)
+            continue;
         files[relative] = entry.is_regular_file() ? machine.Read(relative) : "<folder>";
     }
     return files;

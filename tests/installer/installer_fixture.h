@@ -48,7 +48,7 @@ class InstallerTest : public ::testing::Test {
     // Runs the installer on a system layer made by the test (fault injection).
     int RunOn(installer::MachineSystem& system);
 
-    // Every file of the machine folder with its content, the lock file left out.
+    // Every file of the machine folder with its content, the lock files left out.
     std::map<std::string, std::string> Snapshot() const;
 
     vidsyn_test::MachineFolder machine;

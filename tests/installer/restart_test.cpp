@@ -2,6 +2,7 @@
 // "rename" section of WININIT.INI.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "tests/installer/installer_fixture.h"
@@ -35,14 +36,14 @@ TEST_F(InstallerTest, RestartAfterTheInstallationPutsTheNewLibraryInPlace) {
     EXPECT_EQ(machine.Read(kOldLibrary), Pattern(4096));
 }
 
-TEST_F(InstallerTest, RestartCarriesOutEveryEntryInOrderAndReportsFailures) {
+TEST_F(InstallerTest, RestartCarriesOutEveryEntryInOrderAndKeepsTheFailedOnes) {
     machine.Write("C/NEW.TXT", "new");
     machine.Write("C/OLD.TXT", "old");
     machine.Write("C/JUNK.TXT", "junk");
     machine.Write("C/WINDOWS/WININIT.BAK", "an earlier restart");
     machine.Write(kWininit,
-                  "[rename]\r\nNUL=C:\\JUNK.TXT\r\nC:\\OLD.TXT=C:\\NEW.TXT\r\n"
-                  "C:\\GONE.DLL=C:\\MISSING.001\r\nC:\\CHAIN.TXT=C:\\OLD.TXT\r\n");
+                  "; pending\r\n[rename]\r\nNUL=C:\\JUNK.TXT\r\nC:\\OLD.TXT=C:\\NEW.TXT\r\n"
+                  "C:\\GONE.DLL=C:\\MISSING.001\r\nC:\\CHAIN.TXT=C:\\OLD.TXT\r\n\r\n[other]\r\nx=1\r\n");
     std::string output;
     EXPECT_EQ(Restart(machine, &output), vidsyn_tool::kExitNotFound) << output;
 
@@ -52,7 +53,31 @@ TEST_F(InstallerTest, RestartCarriesOutEveryEntryInOrderAndReportsFailures) {
     EXPECT_EQ(machine.Read("C/CHAIN.TXT"), "new");  // moved twice, in the order written
     EXPECT_NE(output.find("C:\\MISSING.001 -> C:\\GONE.DLL: no such file"), std::string::npos)
         << output;
-    EXPECT_NE(machine.Read("C/WINDOWS/WININIT.BAK").find("NUL=C:\\JUNK.TXT"), std::string::npos);
+    EXPECT_NE(output.find("WININIT.INI kept with the 1 entry not carried out"), std::string::npos)
+        << output;
+    // Only the failed entry stays, every other byte with it; the older backup is untouched.
+    EXPECT_EQ(machine.Read(kWininit),
+              "; pending\r\n[rename]\r\nC:\\GONE.DLL=C:\\MISSING.001\r\n\r\n[other]\r\nx=1\r\n");
+    EXPECT_EQ(machine.Read("C/WINDOWS/WININIT.BAK"), "an earlier restart");
+
+    // Once the missing file is there, the next restart completes.
+    machine.Write("C/MISSING.001", "late");
+    EXPECT_EQ(Restart(machine, &output), vidsyn_tool::kExitOk) << output;
+    EXPECT_EQ(machine.Read("C/GONE.DLL"), "late");
+    EXPECT_FALSE(machine.Exists(kWininit));
+}
+
+TEST_F(InstallerTest, FailedReplacementLeavesTheTargetAsItWas) {
+    machine.Write("A/VSYNCTL.DLL", Pattern(4096));
+    ASSERT_EQ(Run(), 1);
+    std::filesystem::permissions(machine.path() / kOldLibrary,
+                                 std::filesystem::perms::owner_read);
+    std::string output;
+    EXPECT_EQ(Restart(machine, &output), vidsyn_tool::kExitNotFound) << output;
+    EXPECT_NE(output.find("cannot rename"), std::string::npos) << output;
+    EXPECT_EQ(machine.Read(kOldLibrary), kOldLibraryContent);
+    EXPECT_EQ(machine.Read(kTemporaryTarget), Pattern(4096));
+    EXPECT_NE(machine.Read(kWininit).find("VSYNCTL.DLL="), std::string::npos);
 }
 
 TEST_F(InstallerTest, UpdateLandsThroughBothPrograms) {

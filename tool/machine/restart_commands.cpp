@@ -1,9 +1,7 @@
 // The simulated PC's restart: the pending file replacements of WININIT.INI, then the file
-// kept as WININIT.BAK.
+// kept as WININIT.BAK, or kept with the entries that failed.
 #include "tool/machine/restart_commands.h"
 
-#define SI_NO_CONVERSION
-#include <SimpleIni.h>
 #include <strings.h>
 
 #include <CLI/CLI.hpp>
@@ -15,6 +13,9 @@
 #include <vector>
 
 #include "simpc/dos_drives.h"
+#include "simpc/dos_files.h"
+#include "simpc/folder_lock.h"
+#include "simpc/ini_lines.h"
 #include "simpc/machine_config.h"
 #include "tool/tool_context.h"
 
@@ -22,65 +23,94 @@ namespace vidsyn_tool {
 namespace {
 
 struct Replacement {
-    std::string target;   // the key: the file replaced, or "NUL"
-    std::string source;   // the value: the file that takes its place, or is deleted
+    simpc::IniLine line;  // the entry's line in WININIT.INI
     std::string outcome;  // "renamed", "deleted", or what went wrong
     bool done = false;
 };
 
-// The entries of the "rename" section in the order they stand in the file; a key may stand
-// more than once ("NUL" for each file to delete).
-bool ReadRenameSection(const std::filesystem::path& file, std::vector<Replacement>& entries) {
-    CSimpleIniA ini(/*a_bIsUtf8=*/false, /*a_bMultiKey=*/true, /*a_bMultiLine=*/false);
-    if (ini.LoadFile(file.c_str()) < 0) return false;
-    const CSimpleIniA::TKeyVal* section = ini.GetSection("rename");
-    if (section == nullptr) return true;
-    std::vector<std::pair<CSimpleIniA::Entry, const char*>> lines(section->begin(), section->end());
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const auto& a, const auto& b) { return a.first.nOrder < b.first.nOrder; });
-    for (const auto& [key, value] : lines) entries.push_back({key.pItem, value, "", false});
-    return true;
+// Carries out one entry. A replacement puts the new file in the old one's place in one
+// step, so a failed entry leaves the target as it was.
+void CarryOut(simpc::DosFiles& files, Replacement& entry) {
+    const std::string& target = entry.line.key;
+    const char* source = entry.line.value.c_str();
+    if (strcasecmp(target.c_str(), "NUL") == 0) {
+        const std::int16_t result = files.RemoveFile(source);
+        entry.done = result == 0;
+        entry.outcome = entry.done ? "deleted" : result == 2 ? "no such file" : "cannot delete";
+        return;
+    }
+    const std::int16_t result = files.ReplaceFile(source, target.c_str());
+    entry.done = result == 0;
+    entry.outcome = entry.done ? "renamed" : result == 2 ? "no such file" : "cannot rename";
 }
 
-void CarryOut(simpc::DosDrives& drives, Replacement& entry) {
-    const char* source = entry.source.c_str();
-    if (strcasecmp(entry.target.c_str(), "NUL") == 0) {
-        entry.done = drives.RemoveFile(source) == 0;
-        entry.outcome = entry.done ? "deleted" : "cannot delete";
-        return;
-    }
-    if (!drives.HostPath(source, false)) {
-        entry.outcome = "no such file";
-        return;
-    }
-    if (drives.HostPath(entry.target.c_str(), false) &&
-        drives.RemoveFile(entry.target.c_str()) != 0) {
-        entry.outcome = "cannot remove the old file";
-        return;
-    }
-    entry.done = drives.RenameFile(source, entry.target.c_str()) == 0;
-    entry.outcome = entry.done ? "renamed" : "cannot rename";
-}
-
-void Report(const std::vector<Replacement>& entries, const std::string& kept_as, bool json,
-            std::ostream& out) {
+void Report(const std::vector<Replacement>& entries, const std::string& wininit_outcome,
+            bool json, std::ostream& out) {
     if (json) {
         nlohmann::json list = nlohmann::json::array();
         for (const Replacement& e : entries)
-            list.push_back({{"target", e.target},
-                            {"source", e.source},
+            list.push_back({{"target", e.line.key},
+                            {"source", e.line.value},
                             {"done", e.done},
                             {"outcome", e.outcome}});
-        out << nlohmann::json{{"rename", list}, {"wininit", kept_as}}.dump(2) << "\n";
+        out << nlohmann::json{{"rename", list}, {"wininit", wininit_outcome}}.dump(2) << "\n";
         return;
     }
     for (const Replacement& e : entries)
-        out << e.source << " -> " << e.target << ": " << e.outcome << "\n";
-    out << (kept_as.empty() ? "no WININIT.INI: nothing to do" : "WININIT.INI kept as " + kept_as)
-        << "\n";
+        out << e.line.value << " -> " << e.line.key << ": " << e.outcome << "\n";
+    out << wininit_outcome << "\n";
 }
 
 }  // namespace
+
+int CarryOutWininit(simpc::DosFiles& files, const std::string& windows_directory, bool json,
+                    std::ostream& out, std::ostream& err) {
+    const std::string wininit = windows_directory + "\\WININIT.INI";
+    const std::string backup = windows_directory + "\\WININIT.BAK";
+    std::string text;
+    const simpc::ReadResult read = simpc::ReadWholeFile(files, wininit.c_str(), text);
+    if (read == simpc::ReadResult::kMissing) {
+        Report({}, "no WININIT.INI: nothing to do", json, out);
+        return kExitOk;
+    }
+    if (read == simpc::ReadResult::kFailed) {
+        err << "vidsyn: " << wininit << ": cannot be read; nothing was carried out\n";
+        return kExitNotFound;
+    }
+    std::vector<Replacement> entries;
+    for (const simpc::IniLine& line : simpc::SectionEntries(text, "rename"))
+        entries.push_back({line, "", false});
+    std::vector<simpc::IniLine> done;
+    for (Replacement& entry : entries) {
+        CarryOut(files, entry);
+        if (entry.done) done.push_back(entry.line);
+    }
+    if (done.size() == entries.size()) {
+        // Everything is carried out: the file is kept as WININIT.BAK, replacing an older one.
+        if (files.ReplaceFile(wininit.c_str(), backup.c_str()) == 0) {
+            Report(entries, "WININIT.INI kept as " + backup, json, out);
+            return kExitOk;
+        }
+        Report(entries, "WININIT.INI could not become WININIT.BAK", json, out);
+        err << "vidsyn: " << wininit << ": cannot be renamed to WININIT.BAK; the next restart "
+            << "finds its entries again\n";
+        return kExitNotFound;
+    }
+    // The entries that failed stay in WININIT.INI, everything else of the file with them, so
+    // that the next restart tries them again; the ones carried out go.
+    const std::size_t left = entries.size() - done.size();
+    const std::string kept = std::to_string(left) + (left == 1 ? " entry" : " entries");
+    if (done.empty() ||
+        simpc::WriteWholeFile(files, wininit.c_str(), simpc::RemoveIniLines(text, done), true)) {
+        Report(entries, "WININIT.INI kept with the " + kept + " not carried out, for the next restart",
+               json, out);
+    } else {
+        Report(entries, "WININIT.INI could not be updated", json, out);
+        err << "vidsyn: " << wininit << ": cannot be rewritten; it still holds the entries "
+            << "carried out, which the next restart reports as failed\n";
+    }
+    return kExitNotFound;
+}
 
 int RestartMachine(const std::filesystem::path& machine_dir, bool json, std::ostream& out,
                    std::ostream& err) {
@@ -97,31 +127,15 @@ int RestartMachine(const std::filesystem::path& machine_dir, bool json, std::ost
         for (const simpc::LoadError& e : errors) err << "vidsyn: " << e.Text() << "\n";
         if (!errors.empty()) return kExitUsage;
     }
-    simpc::DosDrives drives(machine_dir);
-    std::string wininit = config.windows_directory + "\\WININIT.INI";
-    std::string backup = config.windows_directory + "\\WININIT.BAK";
-    std::vector<Replacement> entries;
-    auto wininit_file = drives.HostPath(wininit.c_str(), false);
-    if (!wininit_file) {
-        Report(entries, "", json, out);
-        return kExitOk;
-    }
-    if (!ReadRenameSection(*wininit_file, entries)) {
-        err << "vidsyn: " << wininit << ": cannot be read\n";
+    simpc::FolderLock lock(machine_dir, simpc::kWriteLockFileName, /*wait=*/true);
+    if (!lock.held()) {
+        err << "vidsyn: " << (machine_dir / simpc::kWriteLockFileName).string()
+            << ": cannot be locked\n";
         return kExitNotFound;
     }
-    bool all_done = true;
-    for (Replacement& entry : entries) {
-        CarryOut(drives, entry);
-        all_done = all_done && entry.done;
-    }
-    if (drives.HostPath(backup.c_str(), false)) drives.RemoveFile(backup.c_str());
-    if (drives.RenameFile(wininit.c_str(), backup.c_str()) != 0) {
-        err << "vidsyn: " << wininit << ": cannot be renamed to WININIT.BAK\n";
-        all_done = false;
-    }
-    Report(entries, backup, json, out);
-    return all_done ? kExitOk : kExitNotFound;
+    simpc::DosDrives drives(machine_dir);
+    simpc::DriveFiles files(drives);
+    return CarryOutWininit(files, config.windows_directory, json, out, err);
 }
 
 void RegisterRestartCommand(CLI::App& app, ToolOptions& options, int* exit_code) {

@@ -1,19 +1,32 @@
 // "vidsyn --machine DIR machine restart": what Windows does on the simulated PC when it next
 // starts. It carries out the "rename" section of WININIT.INI in the Windows directory: each
 // entry's key names the file to replace and its value the file that takes its place (a key
-// "NUL" deletes the value's file); then WININIT.INI becomes WININIT.BAK, so that the entries
-// are not carried out twice.
+// "NUL" deletes the value's file), each in one step so that a failed entry leaves its target
+// as it was; then WININIT.INI becomes WININIT.BAK, so that the entries are not carried out
+// twice. When an entry fails, WININIT.INI stays with the entries that failed (every other
+// byte of it kept) for the next restart.
 #pragma once
 
 #include <filesystem>
 #include <iosfwd>
+#include <string>
+
+namespace simpc {
+class DosFiles;
+}
 
 namespace vidsyn_tool {
 
 // Restarts the machine in machine_dir, reporting each entry on out (as JSON when json) and
 // problems on err. Returns kExitOk when every entry was carried out (or there was nothing to
-// do), kExitNotFound when an entry failed, kExitUsage for an unusable machine folder.
+// do), kExitNotFound when an entry failed or WININIT.INI could not be read, renamed or
+// rewritten, kExitUsage for an unusable machine folder. Holds the folder's write lock.
+
 int RestartMachine(const std::filesystem::path& machine_dir, bool json, std::ostream& out,
                    std::ostream& err);
+
+// The restart's work on WININIT.INI in the Windows directory, through files.
+int CarryOutWininit(simpc::DosFiles& files, const std::string& windows_directory, bool json,
+                    std::ostream& out, std::ostream& err);
 
 }  // namespace vidsyn_tool

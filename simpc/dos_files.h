@@ -1,0 +1,84 @@
+// The file calls of the simulated PC's DOS as one table of operations, for the programs that
+// work on a machine folder from outside the library (the installer's system layer, the
+// restart): tests put a fault-injecting table in its place. DriveFiles is the table over
+// the machine folder's DOS drives.
+//
+// Over the table: a file read whole, and a file replaced whole so that it is either its old
+// bytes or the complete new ones, whatever call fails.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "simpc/dos_drives.h"
+
+namespace simpc {
+
+class DosFiles {
+  public:
+    virtual ~DosFiles() = default;
+    // As the KERNEL functions of the same names (see vidsyn/platform.h).
+    virtual vidsyn::HFILE Lopen(const char* path, std::uint16_t mode) = 0;
+    virtual vidsyn::HFILE Lcreat(const char* path, std::uint16_t attributes) = 0;
+    virtual std::uint16_t Lread(vidsyn::HFILE file, void* buffer, std::uint16_t count) = 0;
+    virtual std::uint16_t Lwrite(vidsyn::HFILE file, const void* buffer, std::uint16_t count) = 0;
+    virtual vidsyn::HFILE Lclose(vidsyn::HFILE file) = 0;
+    // 0, or a DOS error code: 2 when the file does not exist.
+    virtual std::int16_t RemoveFile(const char* path) = 0;
+    // Renames within a drive; fails when the target exists. 0, or a DOS error code (2: the
+    // source does not exist).
+    virtual std::int16_t RenameFile(const char* from, const char* to) = 0;
+    // Puts from in the place of to in one step, whether or not to exists: to is either the
+    // old file or the new one. 0, or a DOS error code (2: from does not exist).
+    virtual std::int16_t ReplaceFile(const char* from, const char* to) = 0;
+    // Whether a file of that name exists (opened or not).
+    virtual bool Exists(const char* path) = 0;
+};
+
+class DriveFiles : public DosFiles {
+  public:
+    explicit DriveFiles(DosDrives& drives) : drives_(drives) {}
+    vidsyn::HFILE Lopen(const char* path, std::uint16_t mode) override {
+        return drives_.Lopen(path, mode);
+    }
+    vidsyn::HFILE Lcreat(const char* path, std::uint16_t attributes) override {
+        return drives_.Lcreat(path, attributes);
+    }
+    std::uint16_t Lread(vidsyn::HFILE file, void* buffer, std::uint16_t count) override {
+        return drives_.Lread(file, buffer, count);
+    }
+    std::uint16_t Lwrite(vidsyn::HFILE file, const void* buffer, std::uint16_t count) override {
+        return drives_.Lwrite(file, buffer, count);
+    }
+    vidsyn::HFILE Lclose(vidsyn::HFILE file) override { return drives_.Lclose(file); }
+    std::int16_t RemoveFile(const char* path) override { return drives_.RemoveFile(path); }
+    std::int16_t RenameFile(const char* from, const char* to) override {
+        return drives_.RenameFile(from, to);
+    }
+    std::int16_t ReplaceFile(const char* from, const char* to) override {
+        return drives_.ReplaceFile(from, to);
+    }
+    bool Exists(const char* path) override { return drives_.HostPath(path, false).has_value(); }
+
+  private:
+    DosDrives& drives_;
+};
+
+enum class ReadResult { kRead, kMissing, kFailed };
+
+// Reads the whole file into text. kMissing when there is no such file; kFailed when it
+// exists but does not open, or a read or the close failed (text is then not to be used).
+ReadResult ReadWholeFile(DosFiles& files, const char* path, std::string& text);
+
+// Makes the file hold text: written under the temporary name (the path with its extension
+// replaced by .TMP) and put in the file's place only once complete. existing: the file was
+// read and is replaced; otherwise it is new and the rename fails when a file of that name
+// exists after all (so a file that could not be opened is never overwritten). True when the
+// file holds text; false when it holds what it held, and no temporary file is left unless
+// removing it failed too.
+bool WriteWholeFile(DosFiles& files, const char* path, const std::string& text, bool existing);
+
+// The path with its file name's extension replaced by extension (".TMP").
+std::string SiblingPath(const std::string& path, const std::string& extension);
+
+}  // namespace simpc

@@ -1,0 +1,101 @@
+// The fault-injecting installer layer and DOS files.
+#include "tests/installer/faulty_system.h"
+
+namespace installer_test {
+
+using vidsyn_test::FaultForm;
+using vidsyn_test::FaultKind;
+
+namespace {
+
+constexpr int kAccessDenied = 5;
+
+// A read or write as the plan has it: the whole count, half of it, or a failure.
+template <typename Count, typename Call>
+Count CountedCall(vidsyn_test::FaultPlan& plan, FaultKind kind, Count count, Count error,
+                  Call call) {
+    if (!plan.Fails(kind)) return call(count);
+    if (plan.form() == FaultForm::kError) return error;
+    return call(static_cast<Count>(count / 2));
+}
+
+}  // namespace
+
+installer::HFILE FaultySystem::Lopen(const char* path, int mode) {
+    return plan_.Fails(FaultKind::kOpen) ? installer::HFILE_ERROR
+                                         : MachineSystem::Lopen(path, mode);
+}
+
+installer::HFILE FaultySystem::Lcreat(const char* path, int attributes) {
+    return plan_.Fails(FaultKind::kCreate) ? installer::HFILE_ERROR
+                                           : MachineSystem::Lcreat(path, attributes);
+}
+
+installer::UINT FaultySystem::Lread(installer::HFILE file, void* buffer, installer::UINT count) {
+    return CountedCall(plan_, FaultKind::kRead, count, installer::kFileIoError,
+                       [&](installer::UINT n) { return MachineSystem::Lread(file, buffer, n); });
+}
+
+installer::UINT FaultySystem::Lwrite(installer::HFILE file, const void* buffer,
+                                     installer::UINT count) {
+    return CountedCall(plan_, FaultKind::kWrite, count, installer::kFileIoError,
+                       [&](installer::UINT n) { return MachineSystem::Lwrite(file, buffer, n); });
+}
+
+installer::HFILE FaultySystem::Lclose(installer::HFILE file) {
+    const installer::HFILE result = MachineSystem::Lclose(file);
+    return plan_.Fails(FaultKind::kClose) ? installer::HFILE_ERROR : result;
+}
+
+int FaultySystem::RemoveFile(const char* path) {
+    return plan_.Fails(FaultKind::kRemove) ? kAccessDenied : MachineSystem::RemoveFile(path);
+}
+
+int FaultySystem::RenameFile(const char* from, const char* to) {
+    return plan_.Fails(FaultKind::kRename) ? kAccessDenied : MachineSystem::RenameFile(from, to);
+}
+
+int FaultySystem::ReplaceFile(const char* from, const char* to) {
+    return plan_.Fails(FaultKind::kRename) ? kAccessDenied : MachineSystem::ReplaceFile(from, to);
+}
+
+void* FaultySystem::LocalAlloc(installer::UINT flags, installer::UINT bytes) {
+    return no_heap ? nullptr : MachineSystem::LocalAlloc(flags, bytes);
+}
+
+vidsyn::HFILE FaultyFiles::Lopen(const char* path, std::uint16_t mode) {
+    return plan_.Fails(FaultKind::kOpen) ? vidsyn::HFILE_ERROR : inner_.Lopen(path, mode);
+}
+
+vidsyn::HFILE FaultyFiles::Lcreat(const char* path, std::uint16_t attributes) {
+    return plan_.Fails(FaultKind::kCreate) ? vidsyn::HFILE_ERROR : inner_.Lcreat(path, attributes);
+}
+
+std::uint16_t FaultyFiles::Lread(vidsyn::HFILE file, void* buffer, std::uint16_t count) {
+    return CountedCall(plan_, FaultKind::kRead, count, vidsyn::kLreadError,
+                       [&](std::uint16_t n) { return inner_.Lread(file, buffer, n); });
+}
+
+std::uint16_t FaultyFiles::Lwrite(vidsyn::HFILE file, const void* buffer, std::uint16_t count) {
+    return CountedCall(plan_, FaultKind::kWrite, count, vidsyn::kLreadError,
+                       [&](std::uint16_t n) { return inner_.Lwrite(file, buffer, n); });
+}
+
+vidsyn::HFILE FaultyFiles::Lclose(vidsyn::HFILE file) {
+    const vidsyn::HFILE result = inner_.Lclose(file);
+    return plan_.Fails(FaultKind::kClose) ? vidsyn::HFILE_ERROR : result;
+}
+
+std::int16_t FaultyFiles::RemoveFile(const char* path) {
+    return plan_.Fails(FaultKind::kRemove) ? kAccessDenied : inner_.RemoveFile(path);
+}
+
+std::int16_t FaultyFiles::RenameFile(const char* from, const char* to) {
+    return plan_.Fails(FaultKind::kRename) ? kAccessDenied : inner_.RenameFile(from, to);
+}
+
+std::int16_t FaultyFiles::ReplaceFile(const char* from, const char* to) {
+    return plan_.Fails(FaultKind::kRename) ? kAccessDenied : inner_.ReplaceFile(from, to);
+}
+
+}  // namespace installer_test
