@@ -65,8 +65,8 @@ std::vector<IniLine> SectionEntries(const std::string& text, const std::string& 
     return entries;
 }
 
-std::string SetIniEntry(const std::string& text, const std::string& section,
-                        const std::string& key, const std::string& value) {
+std::string SetIniEntry(const std::string& text, const std::string& section, const std::string& key,
+                        const std::string& value) {
     const std::vector<IniLine> lines = SplitIniLines(text);
     const IniLine* last_of_section = nullptr;  // its last entry, or its header
     for (const IniLine& line : lines) {

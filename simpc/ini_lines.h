@@ -36,8 +36,8 @@ std::vector<IniLine> SectionEntries(const std::string& text, const std::string& 
 // after the section's last entry, or after its header when it has none; a missing section
 // is added at the end of the text with a CR LF first when the text does not end in a line
 // break. Every other byte stays.
-std::string SetIniEntry(const std::string& text, const std::string& section,
-                        const std::string& key, const std::string& value);
+std::string SetIniEntry(const std::string& text, const std::string& section, const std::string& key,
+                        const std::string& value);
 
 // text without the given lines (as SplitIniLines or SectionEntries gave them).
 std::string RemoveIniLines(const std::string& text, const std::vector<IniLine>& lines);

@@ -1,9 +1,9 @@
 // The installer test fixture.
 #include "tests/installer/installer_fixture.h"
 
-#include "simpc/folder_lock.h"
-
 #include <filesystem>
+
+#include "simpc/folder_lock.h"
 
 namespace installer_test {
 
@@ -42,8 +42,7 @@ std::map<std::string, std::string> InstallerTest::Snapshot() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.path())) {
         std::string relative = std::filesystem::relative(entry.path(), machine.path()).string();
-        if (relative == installer::kLockFileName || relative == simpc::kWriteLockFileName)
-            continue;
+        if (relative == installer::kLockFileName || relative == simpc::kWriteLockFileName) continue;
         files[relative] = entry.is_regular_file() ? machine.Read(relative) : "<folder>";
     }
     return files;

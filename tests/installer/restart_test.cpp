@@ -41,9 +41,10 @@ TEST_F(InstallerTest, RestartCarriesOutEveryEntryInOrderAndKeepsTheFailedOnes) {
     machine.Write("C/OLD.TXT", "old");
     machine.Write("C/JUNK.TXT", "junk");
     machine.Write("C/WINDOWS/WININIT.BAK", "an earlier restart");
-    machine.Write(kWininit,
-                  "; pending\r\n[rename]\r\nNUL=C:\\JUNK.TXT\r\nC:\\OLD.TXT=C:\\NEW.TXT\r\n"
-                  "C:\\GONE.DLL=C:\\MISSING.001\r\nC:\\CHAIN.TXT=C:\\OLD.TXT\r\n\r\n[other]\r\nx=1\r\n");
+    machine.Write(
+        kWininit,
+        "; pending\r\n[rename]\r\nNUL=C:\\JUNK.TXT\r\nC:\\OLD.TXT=C:\\NEW.TXT\r\n"
+        "C:\\GONE.DLL=C:\\MISSING.001\r\nC:\\CHAIN.TXT=C:\\OLD.TXT\r\n\r\n[other]\r\nx=1\r\n");
     std::string output;
     EXPECT_EQ(Restart(machine, &output), vidsyn_tool::kExitNotFound) << output;
 
@@ -70,8 +71,7 @@ TEST_F(InstallerTest, RestartCarriesOutEveryEntryInOrderAndKeepsTheFailedOnes) {
 TEST_F(InstallerTest, FailedReplacementLeavesTheTargetAsItWas) {
     machine.Write("A/VSYNCTL.DLL", Pattern(4096));
     ASSERT_EQ(Run(), 1);
-    std::filesystem::permissions(machine.path() / kOldLibrary,
-                                 std::filesystem::perms::owner_read);
+    std::filesystem::permissions(machine.path() / kOldLibrary, std::filesystem::perms::owner_read);
     std::string output;
     EXPECT_EQ(Restart(machine, &output), vidsyn_tool::kExitNotFound) << output;
     EXPECT_NE(output.find("cannot rename"), std::string::npos) << output;

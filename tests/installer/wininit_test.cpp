@@ -20,7 +20,8 @@ namespace {
 using vidsyn_test::FaultKind;
 using vidsyn_test::FaultPoint;
 
-constexpr const char kOurLine[] = "C:\\WINDOWS\\SYSTEM\\VSYNCTL.DLL=C:\\WINDOWS\\SYSTEM\\VSYNCTL.001";
+constexpr const char kOurLine[] =
+    "C:\\WINDOWS\\SYSTEM\\VSYNCTL.DLL=C:\\WINDOWS\\SYSTEM\\VSYNCTL.001";
 
 // Another program's pending entries, with repeated keys, odd spacing and a comment.
 constexpr const char kOthers[] =
@@ -77,7 +78,8 @@ TEST_F(InstallerTest, FullDiskLeavesWininitWhole) {
 // --- Fault loops.
 
 std::string MessageText(const RecordingUi& ui) {
-    return ui.messages.size() == 1 ? ui.messages[0].text : "<" + std::to_string(ui.messages.size()) + " messages>";
+    return ui.messages.size() == 1 ? ui.messages[0].text
+                                   : "<" + std::to_string(ui.messages.size()) + " messages>";
 }
 
 TEST_F(InstallerTest, EveryFileIsOldOrNewAfterEveryFaultOfTheInstallation) {
@@ -136,9 +138,8 @@ TEST_F(InstallerTest, EveryFileIsOldOrNewAfterEveryFaultOfTheInstallation) {
 }
 
 TEST_F(InstallerTest, EveryFileIsOldOrNewAfterEveryFaultOfTheRestart) {
-    const std::string wininit =
-        "[rename]\r\nNUL=C:\\TEMP\\A.TMP\r\n" + std::string(kOurLine) +
-        "\r\nC:\\APP\\X.DLL=C:\\APP\\X.NEW\r\n\r\n[other]\r\nkey=value\r\n";
+    const std::string wininit = "[rename]\r\nNUL=C:\\TEMP\\A.TMP\r\n" + std::string(kOurLine) +
+                                "\r\nC:\\APP\\X.DLL=C:\\APP\\X.NEW\r\n\r\n[other]\r\nkey=value\r\n";
     struct Entry {
         const char* target;  // host paths; null: the entry deletes
         const char* source;

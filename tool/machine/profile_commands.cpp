@@ -3,11 +3,13 @@
 //
 // With --machine the file is a DOS path on the machine's drives; without it, a host path.
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "simpc/folder_lock.h"
 #include "simpc/simulated_pc.h"
 #include "tool/tool_context.h"
 #include "vidsyn/profile/profile_reader.h"
@@ -36,6 +38,22 @@ std::unique_ptr<simpc::SimulatedPc> OpenPlatform(const ToolOptions& options) {
     return pc;
 }
 
+// Why a file cannot be read or written, when the path or the file itself says so: a path the
+// drives refuse, a missing file, a read-only file. Empty otherwise.
+std::string FileProblem(const simpc::DosDrives& drives, const std::string& file) {
+    if (!drives.FullPath(file.c_str()) || !drives.HostPath(file.c_str(), true))
+        return drives.host_mode() ? "no such folder"
+                                  : "the path is refused (outside the machine's drives, a device "
+                                    "name, a name DOS does not allow, or no such folder)";
+    auto host = drives.HostPath(file.c_str(), false);
+    std::error_code error;
+    if (!host || !std::filesystem::exists(*host, error)) return "no such file";
+    const auto perms = std::filesystem::status(*host, error).permissions();
+    if (!error && (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+        return "the file is read-only";
+    return "";
+}
+
 // Prints a section listing: lines separated by NULs, ended by an empty line.
 void PrintListing(const char* buffer, std::uint16_t length) {
     const char* line = buffer;
@@ -58,6 +76,11 @@ int RunGet(const ToolOptions& options, const ProfileArguments& args) {
         *lib, args.section.c_str(), key, default_text, buffer.data(),
         static_cast<std::uint16_t>(buffer.size()), args.file.c_str());
     if (length == 0) {
+        const std::string missing = FileProblem(pc->drives(), args.file);
+        if (!missing.empty()) {
+            std::cerr << "vidsyn: " << args.file << ": " << missing << "\n";
+            return kExitNotFound;
+        }
         std::cerr << "vidsyn: " << (key ? "no key \"" + args.key + "\" in" : "no lines in")
                   << " section [" << args.section << "] of " << args.file << "\n";
         return kExitNotFound;
@@ -74,11 +97,24 @@ int RunPut(const ToolOptions& options, const ProfileArguments& args) {
     if (!pc) return kExitNotFound;
     auto lib = std::make_unique<vidsyn::LibraryState>();
     lib->platform = pc.get();
+    // Another write into the machine folder (a store, an installation) waits for this one.
+    std::unique_ptr<simpc::FolderLock> lock;
+    if (!pc->drives().host_mode()) {
+        lock = std::make_unique<simpc::FolderLock>(options.machine_dir, simpc::kWriteLockFileName,
+                                                   /*wait=*/true);
+        if (!lock->held()) {
+            std::cerr << "vidsyn: " << options.machine_dir
+                      << ": the machine folder cannot be locked\n";
+            return kExitNotFound;
+        }
+    }
     int written = vidsyn::profile::ProfilePutString(*lib, args.section.c_str(), args.key.c_str(),
                                                     args.value.c_str(), args.file.c_str());
     if (written != 1) {
+        const std::string problem = FileProblem(pc->drives(), args.file);
         std::cerr << "vidsyn: could not write " << args.key << " in section [" << args.section
-                  << "] of " << args.file << "; the file is unchanged\n";
+                  << "] of " << args.file << (problem.empty() ? "" : " (" + problem + ")")
+                  << "; the file is unchanged\n";
         return kExitNotFound;
     }
     return kExitOk;

@@ -44,8 +44,8 @@ void CarryOut(simpc::DosFiles& files, Replacement& entry) {
     entry.outcome = entry.done ? "renamed" : result == 2 ? "no such file" : "cannot rename";
 }
 
-void Report(const std::vector<Replacement>& entries, const std::string& wininit_outcome,
-            bool json, std::ostream& out) {
+void Report(const std::vector<Replacement>& entries, const std::string& wininit_outcome, bool json,
+            std::ostream& out) {
     if (json) {
         nlohmann::json list = nlohmann::json::array();
         for (const Replacement& e : entries)
@@ -102,8 +102,9 @@ int CarryOutWininit(simpc::DosFiles& files, const std::string& windows_directory
     const std::string kept = std::to_string(left) + (left == 1 ? " entry" : " entries");
     if (done.empty() ||
         simpc::WriteWholeFile(files, wininit.c_str(), simpc::RemoveIniLines(text, done), true)) {
-        Report(entries, "WININIT.INI kept with the " + kept + " not carried out, for the next restart",
-               json, out);
+        Report(entries,
+               "WININIT.INI kept with the " + kept + " not carried out, for the next restart", json,
+               out);
     } else {
         Report(entries, "WININIT.INI could not be updated", json, out);
         err << "vidsyn: " << wininit << ": cannot be rewritten; it still holds the entries "

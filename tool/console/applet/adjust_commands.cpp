@@ -2,9 +2,12 @@
 // functions 19 to 21. Reading a value shows it with its range, the base timing's value and
 // the frequencies of the adjusted timing; a refused step says why.
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 
+#include "simpc/folder_lock.h"
+#include "simpc/simulated_pc.h"
 #include "tool/console/applet/applet_output.h"
 #include "vidsyn/adjust/geometry_adjustment.h"
 #include "vidsyn/adjust/vsc_entry.h"
@@ -234,7 +237,15 @@ CommandStatus End(Console& console, CommandWords& words) {
     const bool close = TakeFlag(words, "--close");
     if (!words.empty()) return UsageError(console, "usage: adjust end [--store] [--close]");
     const std::uint16_t parameter = (store ? kEndAdjustStore : 0) | (close ? kEndAdjustClose : 0);
+    // A store holds the machine folder's write lock, so that stores and other programs'
+    // writes into the folder never interleave and none is lost.
+    std::unique_ptr<simpc::FolderLock> lock;
+    const simpc::DosDrives& drives = console.pc().drives();
+    if (store && !drives.host_mode())
+        lock = std::make_unique<simpc::FolderLock>(drives.machine_root(), simpc::kWriteLockFileName,
+                                                   /*wait=*/true);
     const std::int32_t result = VSC(0, kVscEndAdjust, parameter, nullptr);
+    lock.reset();
     std::string reason;
     nlohmann::ordered_json fields;
     fields["parameter"] = parameter;
