@@ -41,7 +41,7 @@ char* ReadLine(char* out, int size, void* stream) {
         if (close != std::string_view::npos)
             (*s.on_section)(std::string(line.substr(1, close - 1)), s.line);
     }
-    std::memcpy(out, line.data(), line.size());
+    if (!line.empty()) std::memcpy(out, line.data(), line.size());
     out[line.size()] = '\n';
     out[line.size() + 1] = '\0';
     return out;

@@ -38,6 +38,7 @@ MachineConfig ParseMachineConfig(const std::string& text, const std::string& fil
         });
     std::stable_sort(errors.begin() + static_cast<long>(before), errors.end(),
                      [](const LoadError& a, const LoadError& b) { return a.line < b.line; });
+    LimitErrors(errors, before, file_label);
     return config;
 }
 

@@ -111,6 +111,7 @@ std::optional<std::string> NormaliseKeyPath(const std::string& path) {
 Registry Registry::Parse(const std::string& text, const std::string& file_label,
                          LoadErrors& errors) {
     RegParser parser{Registry{}, errors, file_label, std::nullopt};
+    const std::size_t before = errors.size();
     std::size_t pos = 0;
     int line_number = 0;
     bool signed_file = false;
@@ -142,6 +143,7 @@ Registry Registry::Parse(const std::string& text, const std::string& file_label,
             parser.ValueLine(line_number, line);
     }
     if (!signed_file) parser.Error(1, "the file must start with REGEDIT4");
+    LimitErrors(errors, before, file_label);
     return parser.registry;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 using vidsyn_test::MachineFolder;
 
@@ -97,6 +99,25 @@ TEST(MachineFolderTest, MalformedLinesAreReportedWithFileAndLine) {
                   "machine.ini:13: devnode 'one' is not a number\n"
                   "machine.ini:14: expected [section], key=value or a ; comment\n"
                   "machine.ini:17: key 'flags' appears twice in [display]\n");
+}
+
+// Garbage (binary bytes, overlong lines) gives a few errors and a count of the rest, with
+// the bytes a terminal cannot show written as \xHH.
+TEST(MachineFolderTest, GarbageGivesAFewPrintableErrors) {
+    MachineFolder folder;
+    std::string garbage = "[card]\n";
+    for (int i = 0; i < 500; ++i)
+        garbage += (i % 2 ? std::string(300, 'x') : "k\x01\xFE" + std::to_string(i) + "=1") + "\n";
+    folder.Write("machine.ini", garbage);
+    folder.Write("registry.reg", "REGEDIT4\n" + std::string(100, '\x7F') + "\n" + garbage);
+    const std::string text = folder.LoadErrorsText();
+    EXPECT_NE(text.find("machine.ini: and 480 more errors\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("registry.reg: and "), std::string::npos) << text;
+    EXPECT_NE(text.find("unknown key 'k\\x01\\xFE0' in [card]"), std::string::npos) << text;
+    EXPECT_NE(text.find("line is longer than 197 characters"), std::string::npos) << text;
+    for (const char c : text)
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c);
+    EXPECT_LT(std::count(text.begin(), text.end(), '\n'), 50);
 }
 
 TEST(MachineFolderTest, MissingFilesAndFoldersAreReported) {
