@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_require.h"
 #include "tests/support/fault_platform.h"
 #include "tests/support/memory_platform.h"
 #include "vidsyn/profile/profile_reader.h"
@@ -29,15 +30,6 @@ constexpr const char* kPaths[] = {"C:\\TAVK\\TIMING\\ADJUST.INI", "c:\\tavk\\tim
                                   "C:\\TAVK\\TIMING\\CARDFFFF.INI", "C:\\OTHER.INI"};
 constexpr unsigned char kSentinel = 0x5A;  // the byte the reader never writes
 
-// Stops the run, naming the broken rule.
-#define REQUIRE(condition)                                                        \
-    do {                                                                          \
-        if (!(condition)) {                                                       \
-            std::fprintf(stderr, "broken: %s (line %d)\n", #condition, __LINE__); \
-            std::abort();                                                         \
-        }                                                                         \
-    } while (0)
-
 struct Session {
     vidsyn_test::MemoryPlatform disk;
     vidsyn_test::FaultPlatform faults{disk};
@@ -53,8 +45,10 @@ struct Session {
     std::string Text(std::size_t max) { return data.ConsumeRandomLengthString(max); }
 
     void MaybeArmFault() {
-        const auto kind = static_cast<vidsyn_test::FaultKind>(data.ConsumeIntegralInRange(0, 6));
-        faults.Arm(kind, data.ConsumeIntegralInRange(1, 12), data.ConsumeBool());
+        const auto kind = static_cast<vidsyn_test::FaultKind>(data.ConsumeIntegralInRange(0, 8));
+        const auto form =
+            data.ConsumeBool() ? vidsyn_test::FaultForm::kShort : vidsyn_test::FaultForm::kError;
+        faults.Arm(kind, data.ConsumeIntegralInRange(1, 12), data.ConsumeBool(), form);
     }
 
     void CheckClean() {

@@ -32,40 +32,6 @@ RECT TemplateRect(const DialogTemplate& dialog) {
     return rect;
 }
 
-// The layer's own file calls as the simulated DOS's file table.
-class SystemFiles : public simpc::DosFiles {
-  public:
-    explicit SystemFiles(MachineSystem& system) : system_(system) {}
-    vidsyn::HFILE Lopen(const char* path, std::uint16_t mode) override {
-        return system_.Lopen(path, mode);
-    }
-    vidsyn::HFILE Lcreat(const char* path, std::uint16_t attributes) override {
-        return system_.Lcreat(path, attributes);
-    }
-    std::uint16_t Lread(vidsyn::HFILE file, void* buffer, std::uint16_t count) override {
-        return system_.Lread(file, buffer, count);
-    }
-    std::uint16_t Lwrite(vidsyn::HFILE file, const void* buffer, std::uint16_t count) override {
-        return system_.Lwrite(file, buffer, count);
-    }
-    vidsyn::HFILE Lclose(vidsyn::HFILE file) override { return system_.Lclose(file); }
-    std::int16_t RemoveFile(const char* path) override {
-        return static_cast<std::int16_t>(system_.RemoveFile(path));
-    }
-    std::int16_t RenameFile(const char* from, const char* to) override {
-        return static_cast<std::int16_t>(system_.RenameFile(from, to));
-    }
-    std::int16_t ReplaceFile(const char* from, const char* to) override {
-        return static_cast<std::int16_t>(system_.ReplaceFile(from, to));
-    }
-    bool Exists(const char* path) override {
-        return system_.drives().HostPath(path, false).has_value();
-    }
-
-  private:
-    MachineSystem& system_;
-};
-
 // A profile file named without a drive or folder lies in the Windows directory.
 std::string ProfileFilePath(const std::string& windows_directory, const char* file) {
     if (std::strchr(file, '\\') != nullptr || std::strchr(file, ':') != nullptr) return file;
@@ -171,7 +137,7 @@ BOOL MachineSystem::WritePrivateProfileString(const char* section, const char* k
     // Another program writing into the machine folder (a restart) waits, and is waited for.
     simpc::FolderLock lock(machine_dir_, simpc::kWriteLockFileName, /*wait=*/true);
     if (!lock.held()) return 0;
-    SystemFiles files(*this);
+    simpc::ForwardedFiles<MachineSystem> files(*this);
     return WriteProfileEntry(files, dos_path.c_str(), section, key, value) ? 1 : 0;
 }
 

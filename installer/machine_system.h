@@ -58,6 +58,7 @@ class MachineSystem : public InstallerSystem {
     // fails when the target exists, ReplaceFile puts from in the place of to in one step.
     virtual int RenameFile(const char* from, const char* to);
     virtual int ReplaceFile(const char* from, const char* to);
+    bool Exists(const char* path) const { return drives_.Exists(path); }
     void* LocalAlloc(UINT flags, UINT bytes) override;
     void LocalFree(void* memory) override;
 

@@ -28,7 +28,7 @@ bool IsRegularFile(const fs::path& path) {
     return fs::symlink_status(path, ec).type() == fs::file_type::regular;
 }
 
-bool Exists(const fs::path& path) {
+bool HostExists(const fs::path& path) {
     std::error_code ec;
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
@@ -263,7 +263,7 @@ HFILE DosDrives::Lcreat(const char* path, std::uint16_t /*attributes*/) {
     ++creates_[CountKey(path)];
     auto host = HostPath(path, true);
     if (!host) return HFILE_ERROR;
-    if (Exists(*host) && (!IsRegularFile(*host) || IsReadOnly(*host))) return HFILE_ERROR;
+    if (HostExists(*host) && (!IsRegularFile(*host) || IsReadOnly(*host))) return HFILE_ERROR;
     const int descriptor = OpenHost(host->c_str(), O_RDWR | O_CREAT | O_TRUNC);
     if (descriptor < 0) return HFILE_ERROR;
     return Attach(descriptor, true, true);
@@ -355,7 +355,7 @@ std::int16_t DosDrives::Move(const char* from, const char* to, bool replace) {
     }
     auto target = HostPath(to, true);  // the drive's paths are resolved afresh from here
     if (!target) return kErrorAccessDenied;
-    if (Exists(*target) && (!replace || !IsRegularFile(*target) || IsReadOnly(*target)))
+    if (HostExists(*target) && (!replace || !IsRegularFile(*target) || IsReadOnly(*target)))
         return kErrorAccessDenied;
     // The host's rename puts the new file in place in one step, so a replaced file is
     // either the old one or the new one.

@@ -59,6 +59,8 @@ class DosDrives {
     // Resolves every path afresh from now on: for callers that changed the machine folder
     // other than through these functions.
     void ForgetPaths() const;
+    // Whether a file or folder of that name exists on the drives.
+    bool Exists(const char* path) const { return HostPath(path, false).has_value(); }
     // The normalised DOS path ("C:\WINDOWS\SYSTEM.INI"); in host mode the path as given.
     std::optional<std::string> FullPath(const char* path) const;
 

@@ -1,7 +1,6 @@
 // The file calls of the simulated PC's DOS as one table of operations, for the programs that
 // work on a machine folder from outside the library (the installer's system layer, the
-// restart): tests put a fault-injecting table in its place. DriveFiles is the table over
-// the machine folder's DOS drives.
+// restart): tests put a fault-injecting table in its place.
 //
 // Over the table: a file read whole, and a file replaced whole so that it is either its old
 // bytes or the complete new ones, whatever call fails.
@@ -35,34 +34,44 @@ class DosFiles {
     virtual bool Exists(const char* path) = 0;
 };
 
-class DriveFiles : public DosFiles {
+// The table over any object with the same calls (the DOS drives, a system layer): the calls
+// are forwarded as they stand, their results taken to the table's widths.
+template <typename Calls>
+class ForwardedFiles : public DosFiles {
   public:
-    explicit DriveFiles(DosDrives& drives) : drives_(drives) {}
+    explicit ForwardedFiles(Calls& calls) : calls_(calls) {}
     vidsyn::HFILE Lopen(const char* path, std::uint16_t mode) override {
-        return drives_.Lopen(path, mode);
+        return static_cast<vidsyn::HFILE>(calls_.Lopen(path, mode));
     }
     vidsyn::HFILE Lcreat(const char* path, std::uint16_t attributes) override {
-        return drives_.Lcreat(path, attributes);
+        return static_cast<vidsyn::HFILE>(calls_.Lcreat(path, attributes));
     }
     std::uint16_t Lread(vidsyn::HFILE file, void* buffer, std::uint16_t count) override {
-        return drives_.Lread(file, buffer, count);
+        return static_cast<std::uint16_t>(calls_.Lread(file, buffer, count));
     }
     std::uint16_t Lwrite(vidsyn::HFILE file, const void* buffer, std::uint16_t count) override {
-        return drives_.Lwrite(file, buffer, count);
+        return static_cast<std::uint16_t>(calls_.Lwrite(file, buffer, count));
     }
-    vidsyn::HFILE Lclose(vidsyn::HFILE file) override { return drives_.Lclose(file); }
-    std::int16_t RemoveFile(const char* path) override { return drives_.RemoveFile(path); }
+    vidsyn::HFILE Lclose(vidsyn::HFILE file) override {
+        return static_cast<vidsyn::HFILE>(calls_.Lclose(file));
+    }
+    std::int16_t RemoveFile(const char* path) override {
+        return static_cast<std::int16_t>(calls_.RemoveFile(path));
+    }
     std::int16_t RenameFile(const char* from, const char* to) override {
-        return drives_.RenameFile(from, to);
+        return static_cast<std::int16_t>(calls_.RenameFile(from, to));
     }
     std::int16_t ReplaceFile(const char* from, const char* to) override {
-        return drives_.ReplaceFile(from, to);
+        return static_cast<std::int16_t>(calls_.ReplaceFile(from, to));
     }
-    bool Exists(const char* path) override { return drives_.HostPath(path, false).has_value(); }
+    bool Exists(const char* path) override { return calls_.Exists(path); }
 
   private:
-    DosDrives& drives_;
+    Calls& calls_;
 };
+
+// The table over the machine folder's DOS drives.
+using DriveFiles = ForwardedFiles<DosDrives>;
 
 enum class ReadResult { kRead, kMissing, kFailed };
 

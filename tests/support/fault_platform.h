@@ -15,6 +15,9 @@ namespace vidsyn_test {
 class FaultPlatform : public vidsyn::Platform {
   public:
     explicit FaultPlatform(vidsyn::Platform& inner) : inner_(inner) {}
+    // Not copied: a FaultPlatform handed in as the inner platform must be wrapped, not copied.
+    FaultPlatform(const FaultPlatform&) = delete;
+    FaultPlatform& operator=(const FaultPlatform&) = delete;
 
     // Fails call number `call` (1 = the next one) of the kind, and with persistent every
     // later one too. Counting restarts at each Arm.
