@@ -64,7 +64,7 @@ TEST_F(InstallerTest, FullDiskLeavesWininitWhole) {
     machine.Write(kWininit, wininit);
     machine.Write("A/VSYNCTL.DLL", Pattern(4096));
     std::string output;
-    const std::string command = "trap '' XFSZ; ulimit -f 8; " + ProgramPath("installer") +
+    const std::string command = "trap '' XFSZ; ulimit -f 8; " + ProgramPath("vidsyn-installer") +
                                 " --machine " + ShellQuote(machine.path().string()) +
                                 " --press install </dev/null";
     EXPECT_EQ(RunCommand("bash -c " + ShellQuote(command), &output), 1) << output;
