@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/console/console.h"
+#include "tool/command_table.h"
 #include "tool/manual_page.h"
 #include "tool/tool_context.h"
 #include "tool/word_suggestion.h"
@@ -80,7 +80,7 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line) {
                   << "commands: " << NameList(names) << "\n";
         return vidsyn_tool::kExitUsage;
     }
-    if (line.joined && vidsyn_tool::ConsoleCommandTable().Find(line.command) == nullptr) {
+    if (line.joined && vidsyn_tool::FindConsoleCommand(line.command) == nullptr) {
         std::cerr << "vidsyn: " << line.command
                   << " is not a console command, so it cannot be joined with others by \"+\"\n";
         return vidsyn_tool::kExitUsage;
@@ -112,14 +112,7 @@ int main(int argc, char** argv) {
                  "end a chain or script at the first command the library refuses (otherwise "
                  "the run goes on; its exit status is that of the first command not done)");
     int exit_code = kExitOk;
-    RegisterProfileCommands(app, options, &exit_code);
-    RegisterModesCommands(app, options, &exit_code);
-    RegisterTimingCommands(app, options, &exit_code);
-    RegisterCheckCommand(app, options, &exit_code);
-    RegisterProgramCommands(app, options, &exit_code);
-    RegisterConsoleCommands(app, options, &exit_code);
-    RegisterMachineCommands(app, options, &exit_code);
-    RegisterRestartCommand(app, options, &exit_code);
+    AddToolCommands(app, options, &exit_code);
     if (const int answered = AnswerWithoutParsing(app, ReadCommandLine(argc, argv)); answered >= 0)
         return answered;
     try {

@@ -1,7 +1,8 @@
-// The manual page vidsyn.1, written from the tool's command line as CLI11 knows it: the
-// program's description, its options, every command of each group with its own options and
-// subcommands, and the help footer. The build writes it with `vidsyn --manual-page`, so the
-// page and `vidsyn --help` always describe the same commands.
+// The manual page vidsyn.1, written from the tool's command line as CLI11 knows it, which the
+// command table (command_table.h) builds: the program's description, its options, every
+// command of each group with its own options and subcommands, and the help footer. The build
+// writes it with `vidsyn --manual-page`, so the page and `vidsyn --help` always describe the
+// same commands.
 #pragma once
 
 #include <iosfwd>

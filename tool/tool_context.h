@@ -22,18 +22,20 @@ constexpr int kExitNotFound = 1;  // refused or failed: nothing found, a write f
                                   // library refused, or errors were reported
 constexpr int kExitUsage = 2;
 
-// Each group of commands registers its subcommands on the application. A subcommand's
-// callback stores its exit code in *exit_code.
-void RegisterProfileCommands(CLI::App& app, ToolOptions& options, int* exit_code);
-void RegisterModesCommands(CLI::App& app, ToolOptions& options, int* exit_code);
-void RegisterTimingCommands(CLI::App& app, ToolOptions& options, int* exit_code);
-void RegisterCheckCommand(CLI::App& app, ToolOptions& options, int* exit_code);
-void RegisterProgramCommands(CLI::App& app, ToolOptions& options, int* exit_code);
-// The console commands (console.h), each a subcommand that starts a library lifetime.
-void RegisterConsoleCommands(CLI::App& app, ToolOptions& options, int* exit_code);
-// "machine": shows the machine folder; registered before "machine restart".
-void RegisterMachineCommands(CLI::App& app, ToolOptions& options, int* exit_code);
-// "machine restart": adds itself to the "machine" command, making it when it is not there.
-void RegisterRestartCommand(CLI::App& app, ToolOptions& options, int* exit_code);
+// The definitions of the command-line commands, which the command table (command_table.cpp)
+// names: each gives its CLI11 subcommand its options and a callback that stores the
+// command's exit code in *exit_code.
+void DefineProfileCommand(CLI::App& profile, ToolOptions& options, int* exit_code);
+void DefineProfileGetCommand(CLI::App& get, ToolOptions& options, int* exit_code);
+void DefineProfilePutCommand(CLI::App& put, ToolOptions& options, int* exit_code);
+void DefineModesCommand(CLI::App& modes, ToolOptions& options, int* exit_code);
+void DefineTimingCommand(CLI::App& timing, ToolOptions& options, int* exit_code);
+void DefineTimingImportCommand(CLI::App& import, ToolOptions& options, int* exit_code);
+void DefineCheckCommand(CLI::App& check, ToolOptions& options, int* exit_code);
+void DefineProgramCommand(CLI::App& program, ToolOptions& options, int* exit_code);
+// "machine" shows the machine folder; with a subcommand ("machine restart") it leaves the
+// work to it.
+void DefineMachineCommand(CLI::App& machine, ToolOptions& options, int* exit_code);
+void DefineRestartCommand(CLI::App& restart, ToolOptions& options, int* exit_code);
 
 }  // namespace vidsyn_tool

@@ -18,8 +18,6 @@
 
 namespace vidsyn_test {
 
-inline constexpr const char* kTimingFolder = "C/WINDOWS/TAVK/TIMING/";
-
 inline constexpr const char* kCardFile =
     "[VERSION]\r\nver=1.0\r\n[CARD]\r\ncard_id=0x021A\r\nram=4\r\ndac=988\r\npll=988\r\nprocessor="
     "988\r\n"

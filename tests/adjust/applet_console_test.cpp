@@ -1,11 +1,7 @@
 // The control applet's commands of the vidsyn tool, run as a user runs them, in one lifetime
 // with the driver's commands, on the small machine of these tests.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -13,7 +9,7 @@
 #include <vector>
 
 #include "tests/adjust/adjust_machine.h"
-#include "tests/support/tool_output.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -38,7 +34,7 @@ TEST_F(AppletConsole, AdjustmentStepsSayWhyTheyAreRefused) {
     folder.WriteProfile("MONITOR.INI",
                         "[VERSION]\r\nver=1.0\r\n[UNKNOWN monitor]\r\nmaxKHz=32\r\nminKHz=31\r\n"
                         "640,480,8=0,0,0,0\r\n");
-    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(
+    const vidsyn_test::ToolRun run = vidsyn_test::RunToolMerged(
         Machine() +
         "--json adjust get hpos + set 640x480x8 + adjust begin 800x600x8 "
         "+ adjust begin + adjust set hsize 117 + adjust set hpos 101 + "
@@ -70,7 +66,7 @@ TEST_F(AppletConsole, AdjustmentStepsSayWhyTheyAreRefused) {
 }
 
 TEST_F(AppletConsole, QueriesAndRawCallsShareTheDriversLifetime) {
-    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(
+    const vidsyn_test::ToolRun run = vidsyn_test::RunToolMerged(
         Machine() +
         "--json set 800x600x8 + mode + resolutions 8 + depths + rates 640x480x8 + "
         "monitor Small monitor + notify add 5 0x400 7 + set 640x480x8 + "
@@ -94,7 +90,7 @@ TEST_F(AppletConsole, QueriesAndRawCallsShareTheDriversLifetime) {
 
 TEST_F(AppletConsole, PictureDrawsTheAdjustedRasterOverTheBaseOne) {
     const std::string svg = (folder.path() / "picture.svg").string();
-    const vidsyn_test::ToolOutput run =
+    const vidsyn_test::ToolRun run =
         vidsyn_test::RunToolMerged(Machine() +
                                    "set 640x480x8 + adjust begin + adjust set vsize 30 "
                                    "+ picture --svg '" +

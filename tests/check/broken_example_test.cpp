@@ -7,7 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "tests/check/tool_run.h"
+#include "tests/support/example_machine.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 

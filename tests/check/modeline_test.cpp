@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "tests/check/tool_run.h"
+#include "tests/support/example_machine.h"
+#include "tests/support/tool_run.h"
 #include "tool/exchange/timing_input.h"
 
 namespace {

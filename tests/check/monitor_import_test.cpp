@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/check/tool_run.h"
+#include "tests/support/example_machine.h"
+#include "tests/support/tool_run.h"
 #include "tool/exchange/edid_block.h"
 #include "tool/exchange/edid_input.h"
 #include "tool/exchange/known_timings.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/config/machine_folder.h"
+#include "tests/support/machine_folder.h"
 #include "vidsyn/profile/text_helpers.h"
 #include "vidsyn/records/display_profile.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "tests/config/machine_folder.h"
 #include "tests/config/registry_pc.h"
+#include "tests/support/machine_folder.h"
 #include "vidsyn/records/display_profile.h"
 #include "vidsyn/records/library_state.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/config/machine_folder.h"
+#include "tests/support/machine_folder.h"
 #include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/text_helpers.h"
 #include "vidsyn/records/display_profile.h"

@@ -1,15 +1,11 @@
 // "vidsyn program NAME" run as a user runs it, on copies of the example machine.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/support/machine_folder.h"
-#include "tests/support/tool_output.h"
+#include "tests/support/tool_run.h"
 
 namespace vidsyn_test {
 namespace {
@@ -21,7 +17,7 @@ class ProgramCommandTest : public ::testing::Test {
     ProgramCommandTest() : folder(VIDSYN_SOURCE_DIR "/examples/machine") {
         if (!folder.Exists("machine.ini")) folder.Write("machine.ini", "");
     }
-    vidsyn_test::ToolOutput Program(const std::string& arguments) {
+    vidsyn_test::ToolRun Program(const std::string& arguments) {
         return vidsyn_test::RunToolMerged("--machine '" + folder.path().string() + "' program " +
                                           arguments);
     }
@@ -37,7 +33,7 @@ class ProgramCommandTest : public ::testing::Test {
 };
 
 TEST_F(ProgramCommandTest, JsonReportOfAModeWithStreams) {
-    const vidsyn_test::ToolOutput run = Program("640,480,24 --json");
+    const vidsyn_test::ToolRun run = Program("640,480,24 --json");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto report = nlohmann::json::parse(run.out);
     EXPECT_EQ(report["result"], 0);
@@ -69,13 +65,13 @@ TEST_F(ProgramCommandTest, JsonReportOfAModeWithStreams) {
 // clocks of the CRT controller and turned into the timing's pixels through the scale.
 TEST_F(ProgramCommandTest, ScaledModeIsReadBackInPixels) {
     EditCardFile("[800,600,24]\r\n", "[800,600,24]\r\nH_MUL=3\r\nH_DIV=2\r\n");
-    const vidsyn_test::ToolOutput json = Program("800,600,24 --json");
+    const vidsyn_test::ToolRun json = Program("800,600,24 --json");
     ASSERT_EQ(json.status, 0) << json.out;
     const auto report = nlohmann::json::parse(json.out);
     EXPECT_EQ(report["crtc_decoded"]["h_total_px"], 1584);
     EXPECT_EQ(report["h_scale"]["h_mul"], 3);
     EXPECT_EQ(report["h_scale"]["h_div"], 2);
-    const vidsyn_test::ToolOutput text = Program("800,600,24");
+    const vidsyn_test::ToolRun text = Program("800,600,24");
     EXPECT_NE(text.out.find("1584 x 628 total is 1056 x 628 pixels, 800 shown"), std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("pixels run at 26.684 MHz"), std::string::npos) << text.out;
@@ -90,7 +86,7 @@ TEST_F(ProgramCommandTest, DelaysInsideSerialPortMessagesAreCountedAsDelays) {
     std::string machine = folder.Read("machine.ini");
     machine.replace(machine.find("id=0x021A"), 9, "id=0x021B");
     folder.Write("machine.ini", machine);
-    const vidsyn_test::ToolOutput run = Program("640,480,8 --json");
+    const vidsyn_test::ToolRun run = Program("640,480,8 --json");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto report = nlohmann::json::parse(run.out);
     ASSERT_EQ(report["serial_port"]["bus_messages"].size(), 1u) << run.out;
@@ -106,7 +102,7 @@ TEST_F(ProgramCommandTest, DelaysInsideSerialPortMessagesAreCountedAsDelays) {
 }
 
 TEST_F(ProgramCommandTest, TextReportWithTheTraceOfItsDelays) {
-    const vidsyn_test::ToolOutput run = Program("640,480,8 --trace");
+    const vidsyn_test::ToolRun run = Program("640,480,8 --trace");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("screen on"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("virtual duration"), std::string::npos);
@@ -116,7 +112,7 @@ TEST_F(ProgramCommandTest, TextReportWithTheTraceOfItsDelays) {
 
 TEST_F(ProgramCommandTest, UnknownSynthesizerLeavesTheScreenDarkAndSaysWhy) {
     EditCardFile("pll=988", "pll=1");
-    const vidsyn_test::ToolOutput run = Program("640,480,8 --json");
+    const vidsyn_test::ToolRun run = Program("640,480,8 --json");
     EXPECT_EQ(run.status, 1);
     const auto report = nlohmann::json::parse(run.out);
     EXPECT_EQ(report["result"], 1);
@@ -126,7 +122,7 @@ TEST_F(ProgramCommandTest, UnknownSynthesizerLeavesTheScreenDarkAndSaysWhy) {
 }
 
 TEST_F(ProgramCommandTest, ModeOutsideTheTable) {
-    const vidsyn_test::ToolOutput run = Program("641,480,8");
+    const vidsyn_test::ToolRun run = Program("641,480,8");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("not in the"), std::string::npos) << run.out;
 }

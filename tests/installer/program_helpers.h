@@ -1,18 +1,18 @@
-// Running the built installer program from a test.
+// Running the built installer program and other programs from the installer's tests, through
+// the tests' one runner (tests/support/tool_run.h).
 #pragma once
 
 #include <string>
 
+#include "tests/support/tool_run.h"
+
 namespace installer_test {
 
-// The path of a built program (from VIDSYN_BIN, else the build folder's bin/).
-std::string ProgramPath(const std::string& name);
+using vidsyn_test::ProgramPath;
+using vidsyn_test::ShellQuote;
 
 // Runs a shell command; returns its exit status and puts its standard output and error
 // (merged) in *output.
 int RunCommand(const std::string& command, std::string* output);
-
-// Quotes text for the shell.
-std::string ShellQuote(const std::string& text);
 
 }  // namespace installer_test

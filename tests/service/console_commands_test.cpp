@@ -1,10 +1,7 @@
 // The driver's console as a user runs it: one lifetime for a chain or a script, the JSON of
 // the records and of the registers, and the exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -12,7 +9,7 @@
 #include <vector>
 
 #include "tests/service/driver_machine.h"
-#include "tests/support/tool_output.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -39,7 +36,7 @@ class ConsoleTest : public ::testing::Test {
 };
 
 TEST_F(ConsoleTest, AChainRunsInOneLifetimeAndPrintsEachRecord) {
-    const vidsyn_test::ToolOutput run =
+    const vidsyn_test::ToolRun run =
         vidsyn_test::RunToolMerged(Machine() +
                                    "--json enable + set 1000x700x16 --virtual 1024 + zoom caps + "
                                    "modename + call 5 0 800200021000000000000000 + regs");
@@ -79,7 +76,7 @@ TEST_F(ConsoleTest, ScriptsFromStandardInputWithComments) {
     machine.folder().Write("script.txt",
                            "# the driver's start\nenable   # DriverInfo\n\n"
                            "set 1024x768x24 --json\nzoom on --json\n");
-    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(
+    const vidsyn_test::ToolRun run = vidsyn_test::RunToolMerged(
         Machine() + "run - < '" + (machine.folder().path() / "script.txt").string() + "'");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("vidsyn> enable"), std::string::npos) << run.out;
@@ -91,8 +88,7 @@ TEST_F(ConsoleTest, ScriptsFromStandardInputWithComments) {
 }
 
 TEST_F(ConsoleTest, ABadCommandStopsTheRunWithTheUsageCode) {
-    vidsyn_test::ToolOutput run =
-        vidsyn_test::RunToolMerged(Machine() + "enable + frobnicate + info");
+    vidsyn_test::ToolRun run = vidsyn_test::RunToolMerged(Machine() + "enable + frobnicate + info");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.out.find("unknown command \"frobnicate\""), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("GetInfo"), std::string::npos) << run.out;
@@ -102,7 +98,7 @@ TEST_F(ConsoleTest, ABadCommandStopsTheRunWithTheUsageCode) {
 }
 
 TEST_F(ConsoleTest, TheSetReportTellsWhatTheModeSetDid) {
-    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(Machine() + "set 1024x768x24");
+    const vidsyn_test::ToolRun run = vidsyn_test::RunToolMerged(Machine() + "set 1024x768x24");
     ASSERT_EQ(run.status, 0) << run.out;
     for (const char* part :
          {"SetMode 1024x768x24 -> 0", "<- programmed", "horizontal: total", "pixel clock",

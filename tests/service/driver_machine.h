@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "simpc/simulated_pc.h"
-#include "tests/config/machine_folder.h"
+#include "tests/support/machine_folder.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/vidsyn.h"
 

@@ -90,115 +90,171 @@ class DriverRoad : public ::testing::Test {
         return request;
     }
 
+  public:
+    // --- The steps of the road, in the order the driver takes them. Each starts from what
+    // the steps before it left.
+
+    // Enable fills DriverInfo with the example card; nothing is announced yet.
+    void Enable() {
+        DriverInfo info = {};
+        info.count = 13;
+        ASSERT_EQ(VIDSYN(VIDSYN_ENABLE, 0, &info), 0x1000);
+        EXPECT_EQ(info.count, 13);
+        EXPECT_EQ(info.card_id, 0x021A);
+        EXPECT_EQ(info.card_memory, 4u * 1048576u);
+        EXPECT_EQ(info.depth_mask, 0x0218);  // 8, 16 and 24 bits
+        EXPECT_EQ(NewMessages(), 0u);
+    }
+
+    // Mode sets at every depth, each programmed and announced once.
+    void SetEveryDepth() {
+        const struct {
+            std::uint16_t w, h, bpp;
+            std::int16_t result;
+            std::uint16_t chosen_w, chosen_h;
+        } sets[] = {
+            {640, 480, 8, 0, 640, 480},     {1024, 768, 8, 0, 1024, 768},
+            {1280, 1024, 8, 0, 1280, 1024}, {800, 600, 16, 0, 800, 600},
+            {1100, 800, 16, 1, 1024, 768},  {640, 480, 24, 0, 640, 480},
+            {1024, 768, 24, 0, 1024, 768},  {1024, 768, 16, 0, 1024, 768},
+        };
+        for (const auto& s : sets) {
+            SCOPED_TRACE(testing::Message() << "set " << s.w << "x" << s.h << "x" << s.bpp);
+            ModeRequest done = Set(s.w, s.h, s.bpp, s.result);
+            EXPECT_EQ(done.width, s.chosen_w);
+            EXPECT_EQ(done.height, s.chosen_h);
+            ExpectProgrammed(s.chosen_w, s.chosen_h, s.bpp, s.chosen_w);
+            EXPECT_EQ(NewMessages(), 1u);
+        }
+    }
+
+    // A virtual line wider than the picture sets the pitch.
+    void SetWiderVirtualLine() {
+        Set(800, 600, 16, 0, 1024);
+        ExpectProgrammed(800, 600, 16, 1024);
+        EXPECT_EQ(NewMessages(), 1u);
+    }
+
+    // Zoom in a 24-bit mode, where the streams registers are on: on, a refused argument, off;
+    // zooming announces nothing.
+    void ZoomAt24Bits() {
+        Set(1024, 768, 24, 0);
+        EXPECT_EQ(NewMessages(), 1u);
+        ModeRequest seen_mode = {};
+        ZoomRequest zoom = {&seen_mode, 0, 0};
+        ASSERT_EQ(VIDSYN(VIDSYN_ZOOM, 0x0001, &zoom), 0);
+        EXPECT_EQ(seen_mode.width, 512);
+        EXPECT_EQ(Mmio(0x8180) & 0xF0000000, 0x20000000u);
+        EXPECT_EQ(VIDSYN(VIDSYN_ZOOM, 0x0100, &zoom), 1);
+        ASSERT_EQ(VIDSYN(VIDSYN_ZOOM, 0x0000, &zoom), 0);
+        EXPECT_EQ(Mmio(0x8180) & 0xF0000000, 0u);
+        EXPECT_EQ(NewMessages(), 0u);
+    }
+
+    // To the TV (PAL: its table stops at 800x600) and back to the monitor, each switch a mode
+    // set that is announced.
+    void ToTheTvAndBack() {
+        Set(1024, 768, 16, 0);
+        EXPECT_EQ(NewMessages(), 1u);
+        const std::size_t clock_words_before = pc->clock_words().size();
+        ModeRequest output = {};
+        ASSERT_EQ(VIDSYN(VIDSYN_SELECT_OUTPUT, 0x0001, &output), 0);
+        EXPECT_TRUE(lib().tv_active);
+        EXPECT_EQ(output.width, 800);
+        EXPECT_EQ(output.height, 600);
+        ExpectProgrammed(800, 600, 16, 1024);  // the monitor mode's virtual width goes along
+        ASSERT_EQ(pc->clock_words().size(), clock_words_before + 3);
+        EXPECT_EQ(pc->clock_words().back().word & 0x1FFFFF, 0x01A92Au);
+        EXPECT_EQ(NewMessages(), 1u);
+        ASSERT_EQ(VIDSYN(VIDSYN_SELECT_OUTPUT, 0x0000, &output), 0);
+        EXPECT_FALSE(lib().tv_active);
+        EXPECT_EQ(output.width, 1024);
+        ExpectProgrammed(1024, 768, 16, 1024);
+        EXPECT_EQ(NewMessages(), 1u);
+    }
+
+    // Leaving the accelerated mode turns the picture off; restoring sets the mode again.
+    void LeaveAndRestore() {
+        ASSERT_EQ(VIDSYN(VIDSYN_LEAVE_MODE, 0, nullptr), 0);
+        EXPECT_NE(card().sr[0x01] & 0x20, 0);
+        EXPECT_EQ(NewMessages(), 0u);
+        ModeRequest restored = {};
+        ASSERT_EQ(VIDSYN(VIDSYN_RESTORE_MODE, 0, &restored), 0);
+        EXPECT_EQ(restored.width, 1024);
+        ExpectProgrammed(1024, 768, 16, 1024);
+        EXPECT_EQ(NewMessages(), 1u);
+    }
+
+    // The power states run the phase columns of the card's scripts (REGDEF's 0x81EC line);
+    // waking keeps the mode, and a state that does not exist is refused.
+    void PowerStates() {
+        ASSERT_EQ(VIDSYN(VIDSYN_SET_POWER_STATE, 3, nullptr), 0);
+        EXPECT_EQ(Mmio(0x81EC), 0u);
+        ASSERT_EQ(VIDSYN(VIDSYN_SET_POWER_STATE, 0x8000, nullptr), 0);
+        EXPECT_EQ(Mmio(0x81EC), 0x1010u);
+        ExpectProgrammed(1024, 768, 16, 1024);
+        EXPECT_EQ(VIDSYN(VIDSYN_SET_POWER_STATE, 4, nullptr), 2);
+        EXPECT_EQ(NewMessages(), 0u);
+    }
+
+    // While the control applet holds an adjustment open, the mode, zoom and output services
+    // refuse and the card stays as it is; once it is closed, mode sets work again.
+    void RefusedDuringAdjustment() {
+        AdjustBegin begin = {8, 0, 0, 0, 0, {}};
+        ASSERT_EQ(VSC(1, 19, 0, &begin), 0);
+        pc->TakeTraceText();
+        Set(800, 600, 16, 2);
+        ModeRequest seen_mode = {};
+        ZoomRequest zoom = {&seen_mode, 0, 0};
+        EXPECT_EQ(VIDSYN(VIDSYN_ZOOM, 0x0001, &zoom), 2);
+        ModeRequest output = {};
+        EXPECT_EQ(VIDSYN(VIDSYN_SELECT_OUTPUT, 0x0001, &output), 2);
+        EXPECT_EQ(pc->crtc_timing().h_display_px(), 1024);
+        EXPECT_EQ(NewMessages(), 0u);
+        ASSERT_EQ(VSC(1, 21, 0x0001, nullptr), 0);  // closed without storing
+        Set(800, 600, 16, 0);
+        ExpectProgrammed(800, 600, 16, 800);
+        EXPECT_EQ(NewMessages(), 1u);
+    }
+
+    // The mode's name is that of the last mode set.
+    void ModeName() {
+        char name[40];
+        ASSERT_EQ(VIDSYN(VIDSYN_GET_MODE_NAME, 0, name), 0);
+        EXPECT_STREQ(name, "800,600,16");
+    }
+
+  protected:
     vidsyn_test::MachineFolder folder;
     std::unique_ptr<simpc::SimulatedPc> pc;
     std::size_t seen = 0;
 };
 
+struct RoadStep {
+    const char* name;
+    void (DriverRoad::*run)();
+};
+
+constexpr RoadStep kRoad[] = {
+    {"enable", &DriverRoad::Enable},
+    {"a mode set at every depth", &DriverRoad::SetEveryDepth},
+    {"a wider virtual line", &DriverRoad::SetWiderVirtualLine},
+    {"zoom at 24 bits", &DriverRoad::ZoomAt24Bits},
+    {"to the TV and back", &DriverRoad::ToTheTvAndBack},
+    {"leave and restore", &DriverRoad::LeaveAndRestore},
+    {"power states", &DriverRoad::PowerStates},
+    {"refused during an adjustment", &DriverRoad::RefusedDuringAdjustment},
+    {"the mode's name", &DriverRoad::ModeName},
+};
+
+// The steps in order on one library lifetime; the road ends at the first step that fails
+// fatally, since the next ones start from where it should have left the card.
 TEST_F(DriverRoad, OnTheExampleMachine) {
-    DriverInfo info = {};
-    info.count = 13;
-    ASSERT_EQ(VIDSYN(VIDSYN_ENABLE, 0, &info), 0x1000);
-    EXPECT_EQ(info.count, 13);
-    EXPECT_EQ(info.card_id, 0x021A);
-    EXPECT_EQ(info.card_memory, 4u * 1048576u);
-    EXPECT_EQ(info.depth_mask, 0x0218);  // 8, 16 and 24 bits
-    EXPECT_EQ(NewMessages(), 0u);
-
-    // Mode sets at every depth, each programmed and announced once.
-    const struct {
-        std::uint16_t w, h, bpp;
-        std::int16_t result;
-        std::uint16_t chosen_w, chosen_h;
-    } sets[] = {
-        {640, 480, 8, 0, 640, 480},     {1024, 768, 8, 0, 1024, 768},
-        {1280, 1024, 8, 0, 1280, 1024}, {800, 600, 16, 0, 800, 600},
-        {1100, 800, 16, 1, 1024, 768},  {640, 480, 24, 0, 640, 480},
-        {1024, 768, 24, 0, 1024, 768},  {1024, 768, 16, 0, 1024, 768},
-    };
-    for (const auto& s : sets) {
-        SCOPED_TRACE(testing::Message() << "set " << s.w << "x" << s.h << "x" << s.bpp);
-        ModeRequest done = Set(s.w, s.h, s.bpp, s.result);
-        EXPECT_EQ(done.width, s.chosen_w);
-        EXPECT_EQ(done.height, s.chosen_h);
-        ExpectProgrammed(s.chosen_w, s.chosen_h, s.bpp, s.chosen_w);
-        EXPECT_EQ(NewMessages(), 1u);
+    for (const RoadStep& step : kRoad) {
+        SCOPED_TRACE(step.name);
+        (this->*step.run)();
+        if (HasFatalFailure()) return;
     }
-
-    // A wider virtual line.
-    Set(800, 600, 16, 0, 1024);
-    ExpectProgrammed(800, 600, 16, 1024);
-    EXPECT_EQ(NewMessages(), 1u);
-
-    // Zoom in a 24-bit mode, where the streams registers are on.
-    Set(1024, 768, 24, 0);
-    EXPECT_EQ(NewMessages(), 1u);
-    ModeRequest seen_mode = {};
-    ZoomRequest zoom = {&seen_mode, 0, 0};
-    ASSERT_EQ(VIDSYN(VIDSYN_ZOOM, 0x0001, &zoom), 0);
-    EXPECT_EQ(seen_mode.width, 512);
-    EXPECT_EQ(Mmio(0x8180) & 0xF0000000, 0x20000000u);
-    EXPECT_EQ(VIDSYN(VIDSYN_ZOOM, 0x0100, &zoom), 1);
-    ASSERT_EQ(VIDSYN(VIDSYN_ZOOM, 0x0000, &zoom), 0);
-    EXPECT_EQ(Mmio(0x8180) & 0xF0000000, 0u);
-    EXPECT_EQ(NewMessages(), 0u);
-
-    // To the TV (PAL: its table stops at 800x600) and back.
-    Set(1024, 768, 16, 0);
-    EXPECT_EQ(NewMessages(), 1u);
-    const std::size_t clock_words_before = pc->clock_words().size();
-    ModeRequest output = {};
-    ASSERT_EQ(VIDSYN(VIDSYN_SELECT_OUTPUT, 0x0001, &output), 0);
-    EXPECT_TRUE(lib().tv_active);
-    EXPECT_EQ(output.width, 800);
-    EXPECT_EQ(output.height, 600);
-    ExpectProgrammed(800, 600, 16, 1024);  // the monitor mode's virtual width goes along
-    ASSERT_EQ(pc->clock_words().size(), clock_words_before + 3);
-    EXPECT_EQ(pc->clock_words().back().word & 0x1FFFFF, 0x01A92Au);
-    EXPECT_EQ(NewMessages(), 1u);
-    ASSERT_EQ(VIDSYN(VIDSYN_SELECT_OUTPUT, 0x0000, &output), 0);
-    EXPECT_FALSE(lib().tv_active);
-    EXPECT_EQ(output.width, 1024);
-    ExpectProgrammed(1024, 768, 16, 1024);
-    EXPECT_EQ(NewMessages(), 1u);
-
-    // Leaving the accelerated mode and coming back.
-    ASSERT_EQ(VIDSYN(VIDSYN_LEAVE_MODE, 0, nullptr), 0);
-    EXPECT_NE(card().sr[0x01] & 0x20, 0);
-    EXPECT_EQ(NewMessages(), 0u);
-    ModeRequest restored = {};
-    ASSERT_EQ(VIDSYN(VIDSYN_RESTORE_MODE, 0, &restored), 0);
-    EXPECT_EQ(restored.width, 1024);
-    ExpectProgrammed(1024, 768, 16, 1024);
-    EXPECT_EQ(NewMessages(), 1u);
-
-    // The power states run the phase columns of the card's scripts (REGDEF's 0x81EC line).
-    ASSERT_EQ(VIDSYN(VIDSYN_SET_POWER_STATE, 3, nullptr), 0);
-    EXPECT_EQ(Mmio(0x81EC), 0u);
-    ASSERT_EQ(VIDSYN(VIDSYN_SET_POWER_STATE, 0x8000, nullptr), 0);
-    EXPECT_EQ(Mmio(0x81EC), 0x1010u);
-    ExpectProgrammed(1024, 768, 16, 1024);
-    EXPECT_EQ(VIDSYN(VIDSYN_SET_POWER_STATE, 4, nullptr), 2);
-    EXPECT_EQ(NewMessages(), 0u);
-
-    // While the control applet holds an adjustment open, the mode, zoom and output services
-    // refuse and the card stays as it is.
-    AdjustBegin begin = {8, 0, 0, 0, 0, {}};
-    ASSERT_EQ(VSC(1, 19, 0, &begin), 0);
-    pc->TakeTraceText();
-    Set(800, 600, 16, 2);
-    EXPECT_EQ(VIDSYN(VIDSYN_ZOOM, 0x0001, &zoom), 2);
-    EXPECT_EQ(VIDSYN(VIDSYN_SELECT_OUTPUT, 0x0001, &output), 2);
-    EXPECT_EQ(pc->crtc_timing().h_display_px(), 1024);
-    EXPECT_EQ(NewMessages(), 0u);
-    ASSERT_EQ(VSC(1, 21, 0x0001, nullptr), 0);  // closed without storing
-    Set(800, 600, 16, 0);
-    ExpectProgrammed(800, 600, 16, 800);
-    EXPECT_EQ(NewMessages(), 1u);
-
-    char name[40];
-    ASSERT_EQ(VIDSYN(VIDSYN_GET_MODE_NAME, 0, name), 0);
-    EXPECT_STREQ(name, "800,600,16");
 }
 
 }  // namespace

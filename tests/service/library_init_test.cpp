@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "tests/config/machine_folder.h"
 #include "tests/config/registry_pc.h"
+#include "tests/support/machine_folder.h"
 #include "tests/support/null_platform.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/service/info_services.h"

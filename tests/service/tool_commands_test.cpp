@@ -1,16 +1,12 @@
 // The "modes" and "timing" commands of the vidsyn tool, run as a user runs them, on a small
 // machine folder made by the test.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "tests/config/machine_folder.h"
-#include "tests/support/tool_output.h"
+#include "tests/support/machine_folder.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -39,7 +35,7 @@ class ToolTest : public ::testing::Test {
 };
 
 TEST_F(ToolTest, ModesShowsBothProfilesUnderTheRecordsNames) {
-    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(Machine() + "modes --json");
+    const vidsyn_test::ToolRun run = vidsyn_test::RunToolMerged(Machine() + "modes --json");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["active_profile"], "monitor");
@@ -63,7 +59,7 @@ TEST_F(ToolTest, ModesShowsBothProfilesUnderTheRecordsNames) {
 }
 
 TEST_F(ToolTest, ModesTextNamesTheActiveProfileAndEachMode) {
-    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(Machine() + "modes");
+    const vidsyn_test::ToolRun run = vidsyn_test::RunToolMerged(Machine() + "modes");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("Monitor profile (active)"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("card:    0x021A, card file card021A.ini, 4 MiB"), std::string::npos);
@@ -72,7 +68,7 @@ TEST_F(ToolTest, ModesTextNamesTheActiveProfileAndEachMode) {
 }
 
 TEST_F(ToolTest, TimingShowsBaseAndAdjustedRecordsAndTheLimitCheck) {
-    vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(Machine() + "timing 640,480,8 --json");
+    vidsyn_test::ToolRun run = vidsyn_test::RunToolMerged(Machine() + "timing 640,480,8 --json");
     ASSERT_EQ(run.status, 0) << run.out;
     auto json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["base"]["h_total"], 800);
@@ -89,7 +85,7 @@ TEST_F(ToolTest, TimingShowsBaseAndAdjustedRecordsAndTheLimitCheck) {
 }
 
 TEST_F(ToolTest, TimingOfAModeOutsideTheTableIsNotFound) {
-    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(Machine() + "timing 1024,768,8");
+    const vidsyn_test::ToolRun run = vidsyn_test::RunToolMerged(Machine() + "timing 1024,768,8");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("1024,768,8 is not in the monitor profile's mode table"),
               std::string::npos)
@@ -98,7 +94,7 @@ TEST_F(ToolTest, TimingOfAModeOutsideTheTableIsNotFound) {
 
 TEST(ToolMachine, WithoutAMachineRunsOnACopyOfTheExample) {
     const vidsyn_test::MachineFolder before(VIDSYN_SOURCE_DIR "/examples/machine");
-    const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged("modes --json");
+    const vidsyn_test::ToolRun run = vidsyn_test::RunToolMerged("modes --json");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["monitor_profile"]["monitor_name"], "Example 17 inch monitor");
@@ -109,7 +105,7 @@ TEST(ToolMachine, WithoutAMachineRunsOnACopyOfTheExample) {
 }
 
 TEST(ToolMachine, MissingMachineFolderIsReported) {
-    const vidsyn_test::ToolOutput run =
+    const vidsyn_test::ToolRun run =
         vidsyn_test::RunToolMerged("--machine /nonexistent/vidsyn-machine modes");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("vidsyn-machine"), std::string::npos) << run.out;

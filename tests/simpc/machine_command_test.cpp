@@ -1,15 +1,11 @@
 // "vidsyn machine", run as a user runs it, and the bundled example machine it shows.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/support/machine_folder.h"
-#include "tests/support/tool_output.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 using vidsyn_test::MachineFolder;
@@ -17,7 +13,7 @@ using vidsyn_test::MachineFolder;
 const std::string kExample = VIDSYN_SOURCE_DIR "/examples/machine";
 
 TEST(MachineCommandTest, ShowsTheMachineAsTheLibrarySeesIt) {
-    const vidsyn_test::ToolOutput run =
+    const vidsyn_test::ToolRun run =
         vidsyn_test::RunToolMerged("--machine '" + kExample + "' machine");
     EXPECT_EQ(run.status, 0) << run.out;
     for (const char* line :
@@ -31,9 +27,9 @@ TEST(MachineCommandTest, ShowsTheMachineAsTheLibrarySeesIt) {
 
 TEST(MachineCommandTest, JsonCarriesTheSameMachine) {
     // Global options are taken before and after the subcommand alike.
-    const vidsyn_test::ToolOutput before =
+    const vidsyn_test::ToolRun before =
         vidsyn_test::RunToolMerged("--json --machine '" + kExample + "' machine");
-    const vidsyn_test::ToolOutput run =
+    const vidsyn_test::ToolRun run =
         vidsyn_test::RunToolMerged("machine --machine '" + kExample + "' --json");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(before.out, run.out);
@@ -67,7 +63,7 @@ TEST(MachineCommandTest, ListsTheCardFileTheLibraryOpens) {
                      c.windows31 ? "[XBOOT.DESCRIPTION]\ntavkpath=C:\\VID\n" : "");
         folder.Write("C/VID/TIMING/INSTALL.INI", "[card1]\ncard_file=MYCARD.INI\n");
         folder.Write("C/VID/TIMING/MYCARD.INI", "[CARD]\n");
-        const vidsyn_test::ToolOutput run =
+        const vidsyn_test::ToolRun run =
             vidsyn_test::RunToolMerged("--machine '" + folder.path().string() + "' machine");
         EXPECT_EQ(run.status, 0) << run.out;
         EXPECT_NE(run.out.find(c.listed), std::string::npos) << run.out;
@@ -77,7 +73,7 @@ TEST(MachineCommandTest, ListsTheCardFileTheLibraryOpens) {
 TEST(MachineCommandTest, PointsOutDevnodesWithoutRegistryKeys) {
     MachineFolder folder;
     folder.Write("machine.ini", "[display]\nmonitor=5\n[devnodes]\n1=ROOT\\DISPLAY\\0000\n");
-    const vidsyn_test::ToolOutput run =
+    const vidsyn_test::ToolRun run =
         vidsyn_test::RunToolMerged("--machine '" + folder.path().string() + "' machine");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("adapter devnode 1 = ROOT\\DISPLAY\\0000  (no ENUM\\ROOT\\DISPLAY\\0000 "
@@ -91,7 +87,7 @@ TEST(MachineCommandTest, AMalformedFolderIsReportedByFileAndLine) {
     MachineFolder folder;
     folder.Write("machine.ini", "[card]\nid=0x021A\ndetect=perhaps\n");
     folder.Write("registry.reg", "REGEDIT4\n[HKEY_USERS\\x]\n");
-    const vidsyn_test::ToolOutput run =
+    const vidsyn_test::ToolRun run =
         vidsyn_test::RunToolMerged("--machine '" + folder.path().string() + "' machine");
     EXPECT_EQ(run.status, 1);
     const std::string base = folder.path().string();

@@ -2,6 +2,8 @@
 //
 // It starts with drive C/ holding an empty WINDOWS folder and a machine.ini with no keys, so
 // Load() gives a machine with every default. Tests write the files they need with Write().
+// ProfileMachine adds the installation's profile folder, and MachineLibrary a library state
+// on the simulated PC of a folder.
 #pragma once
 
 #include <filesystem>
@@ -9,8 +11,12 @@
 #include <string>
 
 #include "simpc/simulated_pc.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn_test {
+
+// The profile files' folder of the installation inside a machine folder.
+inline constexpr const char* kTimingFolder = "C/WINDOWS/TAVK/TIMING/";
 
 class MachineFolder {
   public:
@@ -39,6 +45,29 @@ class MachineFolder {
 
   private:
     std::filesystem::path root_;
+};
+
+// A machine folder with the installation's profile folder, for the configuration and
+// start-up tests.
+class ProfileMachine : public MachineFolder {
+  public:
+    ProfileMachine() { MakeFolder(kTimingFolder); }
+    // Writes a profile file of the installation directory (MONITOR.INI, card021A.ini, ...).
+    void WriteProfile(const std::string& file_name, const std::string& text) const {
+        Write(std::string(kTimingFolder) + file_name, text);
+    }
+};
+
+// A library state on the simulated PC of a machine folder, before start-up.
+struct MachineLibrary {
+    explicit MachineLibrary(const MachineFolder& folder)
+        : pc(folder.Load()), lib(std::make_unique<vidsyn::LibraryState>()) {
+        lib->platform = pc.get();
+    }
+    vidsyn::config::DisplayProfile& monitor() { return lib->monitor_profile; }
+
+    std::unique_ptr<simpc::SimulatedPc> pc;
+    std::unique_ptr<vidsyn::LibraryState> lib;
 };
 
 }  // namespace vidsyn_test

@@ -1,15 +1,12 @@
 // The console as scripts and people use it: the exit status of commands, chains and scripts,
 // the cause a refusal gives, and a script on standard input run line by line as it arrives.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/support/machine_folder.h"
-#include "tests/support/tool_output.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -29,7 +26,7 @@ struct Answer {
 void ExpectAnswers(const std::vector<Answer>& answers) {
     for (const Answer& a : answers) {
         SCOPED_TRACE(a.words);
-        const vidsyn_test::ToolOutput run = RunToolMerged(a.words);
+        const vidsyn_test::ToolRun run = RunToolMerged(a.words);
         EXPECT_EQ(run.status, a.status) << run.out;
         EXPECT_TRUE(a.shown.empty() || Has(run.out, a.shown)) << run.out;
     }
@@ -93,7 +90,7 @@ TEST(ConsoleWords, NewcomersGetTheCause) {
 }
 
 TEST(ConsoleExitStatus, StopOnFailureEndsTheChainAtTheFirstRefusal) {
-    const vidsyn_test::ToolOutput run = RunToolMerged("--stop-on-failure power 7 + set 640x480x8");
+    const vidsyn_test::ToolRun run = RunToolMerged("--stop-on-failure power 7 + set 640x480x8");
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_FALSE(Has(run.out, "SetMode")) << run.out;
 }
@@ -102,7 +99,7 @@ TEST(ConsoleExitStatus, ScriptErrorsNameTheFileAndLine) {
     vidsyn_test::MachineFolder scratch;
     scratch.Write("s.txt", "# a script\nset 640x480x8\n\npower 7\nset 800x600\n");
     const std::string script = (scratch.path() / "s.txt").string();
-    const vidsyn_test::ToolOutput run = RunToolMerged("run '" + script + "'");
+    const vidsyn_test::ToolRun run = RunToolMerged("run '" + script + "'");
     EXPECT_EQ(run.status, 1) << run.out;  // power 7 came first
     EXPECT_TRUE(Has(run.out, "s.txt:5: set 800x600:")) << run.out;
 }
@@ -113,8 +110,7 @@ TEST(ConsoleExitStatus, ScriptErrorsNameTheFileAndLine) {
 TEST(ConsoleExitStatus, StandardInputRunsEachLineAsItArrives) {
     vidsyn_test::MachineFolder scratch;
     const std::string dir = scratch.path().string();
-    const char* bin = std::getenv("VIDSYN_BIN");
-    const std::string vidsyn = std::string(bin ? bin : VIDSYN_BINARY_DIR "/bin") + "/vidsyn";
+    const std::string vidsyn = vidsyn_test::ProgramPath("vidsyn");
     scratch.Write("drive.sh",
                   "cd '" + dir +
                       "' && mkfifo in || exit 1\n"
@@ -129,13 +125,8 @@ TEST(ConsoleExitStatus, StandardInputRunsEachLineAsItArrives) {
                       "exec 3>&-\n"
                       "wait\n"
                       "cat out\n");
-    FILE* pipe = popen(("bash '" + dir + "/drive.sh'").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    std::array<char, 4096> chunk;
-    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
-        out.append(chunk.data(), n);
-    pclose(pipe);
+    const std::string out =
+        vidsyn_test::RunShell("bash " + vidsyn_test::ShellQuote(dir + "/drive.sh")).out;
     EXPECT_TRUE(Has(out, "first-answered")) << out;
     EXPECT_TRUE(Has(out, "GetInfo ->")) << out;
 }

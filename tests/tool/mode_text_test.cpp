@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/support/tool_output.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(ModeText, BothSpellingsAndNothingElse) {
 TEST(ModeText, EveryCommandTakesBothSpellings) {
     for (const char* words : {"timing 1024x768x16", "timing 1024,768,16", "program 800x600x8",
                               "set 800,600,8", "rates 640,480,8"}) {
-        const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(words);
+        const vidsyn_test::ToolRun run = vidsyn_test::RunToolMerged(words);
         EXPECT_EQ(run.status, 0) << words << "\n" << run.out;
     }
 }

@@ -2,35 +2,14 @@
 // what is printed, and what the file holds afterwards.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "tests/support/machine_folder.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
-struct RunResult {
-    int exit_code = -1;
-    std::string output;  // standard output only
-};
-
-RunResult RunTool(const std::string& arguments) {
-    const char* bin = std::getenv("VIDSYN_BIN");
-    std::string command =
-        std::string(bin ? bin : VIDSYN_BINARY_DIR "/bin") + "/vidsyn " + arguments + " 2>/dev/null";
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 256> chunk{};
-    size_t n = 0;
-    while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-        result.output.append(chunk.data(), n);
-    int status = pclose(pipe);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using vidsyn_test::RunVidsyn;
 
 const char kProfile[] =
     "; comment\r\n"
@@ -64,9 +43,9 @@ TEST(ProfileCommand, GetPrintsWhatTheLibraryReads) {
         {"", 2, ""},                                    // usage error
     };
     for (const Case& c : cases) {
-        RunResult result = RunTool(tool + c.arguments);
-        EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments;
-        EXPECT_EQ(result.output, c.output) << c.arguments;
+        const vidsyn_test::ToolRun result = RunVidsyn(tool + c.arguments);
+        EXPECT_EQ(result.status, c.exit_code) << c.arguments;
+        EXPECT_EQ(result.out, c.output) << c.arguments;
     }
 }
 
@@ -75,13 +54,13 @@ TEST(ProfileCommand, PutWritesThroughTheLibraryOnHostFiles) {
     scratch.Write("adjust.ini", "[Other]\r\nA=1\r\n");
     const std::string file =
         std::string("'").append((scratch.path() / "adjust.ini").string()).append("'");
-    EXPECT_EQ(RunTool("profile put " + file + " 'card1 & VGA' 640,480,8 2,-1,0,0").exit_code, 0);
+    EXPECT_EQ(RunVidsyn("profile put " + file + " 'card1 & VGA' 640,480,8 2,-1,0,0").status, 0);
     EXPECT_EQ(scratch.Read("adjust.ini"),
               "[Other]\r\nA=1\r\n\r\n[card1 & VGA]\r\n640,480,8=2,-1,0,0");
-    RunResult read = RunTool("profile get " + file + " 'CARD1 & vga' 640,480,8");
-    EXPECT_EQ(read.exit_code, 0);
-    EXPECT_EQ(read.output, "2,-1,0,0\n");
-    EXPECT_EQ(RunTool("profile put " + file + " S K").exit_code, 2);  // VALUE missing
+    const vidsyn_test::ToolRun read = RunVidsyn("profile get " + file + " 'CARD1 & vga' 640,480,8");
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.out, "2,-1,0,0\n");
+    EXPECT_EQ(RunVidsyn("profile put " + file + " S K").status, 2);  // VALUE missing
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 // says so and exits 1, and writers running at once are serialized so that none is lost.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/machine_folder.h"
-#include "tests/support/tool_output.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -46,7 +45,7 @@ TEST_F(WriteCommands, ReadOnlyFileIsReportedAndKept) {
         std::filesystem::remove(machine.path() / kAdjustIni);
         machine.Write(kAdjustIni, before);
         MakeReadOnly(kAdjustIni);
-        const vidsyn_test::ToolOutput run = RunToolMerged(Tool(c.arguments));
+        const vidsyn_test::ToolRun run = RunToolMerged(Tool(c.arguments));
         EXPECT_EQ(run.status, 1) << c.name << "\n" << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << c.name << "\n" << run.out;
         EXPECT_EQ(machine.Read(kAdjustIni), before) << c.name;
@@ -54,7 +53,7 @@ TEST_F(WriteCommands, ReadOnlyFileIsReportedAndKept) {
 }
 
 TEST_F(WriteCommands, GetOfARefusedPathSaysSo) {
-    const vidsyn_test::ToolOutput run = RunToolMerged(Tool("profile get 'C:\\WINDOWS\\NUL' S k"));
+    const vidsyn_test::ToolRun run = RunToolMerged(Tool("profile get 'C:\\WINDOWS\\NUL' S k"));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("the path is refused"), std::string::npos) << run.out;
 }
@@ -63,8 +62,7 @@ TEST_F(WriteCommands, GetOfARefusedPathSaysSo) {
 // folder's write lock for its write, so every one of them is in the file afterwards.
 TEST_F(WriteCommands, ConcurrentWritersLoseNothing) {
     constexpr int kPuts = 24;
-    const char* bin = std::getenv("VIDSYN_BIN");
-    const std::string tool = std::string(bin ? bin : VIDSYN_BINARY_DIR "/bin") + "/vidsyn ";
+    const std::string tool = vidsyn_test::ProgramPath("vidsyn") + " ";
     std::string script;
     for (int i = 0; i < kPuts; ++i) {
         script +=
@@ -77,7 +75,10 @@ TEST_F(WriteCommands, ConcurrentWritersLoseNothing) {
     script += "wait\n";
     const std::string file = (machine.path() / "writers.sh").string();
     machine.Write("writers.sh", script);
-    ASSERT_EQ(std::system(("bash '" + file + "' >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(vidsyn_test::RunShell("bash " + vidsyn_test::ShellQuote(file) + " >/dev/null",
+                                    vidsyn_test::ErrorOutput::kMerged)
+                  .status,
+              0);
     const std::string adjust = machine.Read(kAdjustIni);
     for (int i = 0; i < kPuts; ++i)
         EXPECT_NE(adjust.find("k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n"),

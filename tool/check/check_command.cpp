@@ -148,16 +148,12 @@ int RunCheck(const ToolOptions& options, bool with_table) {
 
 }  // namespace
 
-void RegisterCheckCommand(CLI::App& app, ToolOptions& options, int* exit_code) {
-    auto* check = app.add_subcommand(
-        "check",
-        "check the profile files of the installation the library uses: reader traps, files "
-        "that disagree, and a mode set of every mode");
-    check->add_flag("--json", options.json, "print the findings and the table as JSON");
+void DefineCheckCommand(CLI::App& check, ToolOptions& options, int* exit_code) {
+    check.add_flag("--json", options.json, "print the findings and the table as JSON");
     auto findings_only = std::make_shared<bool>(false);
-    check->add_flag("--findings-only", *findings_only,
-                    "print the findings only, without the table and its mode sets");
-    check->callback(
+    check.add_flag("--findings-only", *findings_only,
+                   "print the findings only, without the table and its mode sets");
+    check.callback(
         [&options, exit_code, findings_only] { *exit_code = RunCheck(options, !*findings_only); });
 }
 

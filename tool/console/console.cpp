@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "tool/command_table.h"
 #include "tool/tool_context.h"
 #include "tool/word_suggestion.h"
 
@@ -31,6 +32,8 @@ CommandStatus StatusOf(int exit_code) {
     return exit_code == kExitOk ? CommandStatus::kDone : CommandStatus::kFailed;
 }
 
+}  // namespace
+
 CommandStatus RunScriptCommand(Console& console, CommandWords& words) {
     if (words.size() != 1)
         return UsageError(console, "expected one FILE (or - for standard input)");
@@ -52,6 +55,8 @@ CommandStatus RunScriptCommand(Console& console, CommandWords& words) {
     --console.script_depth;
     return StatusOf(exit_code);
 }
+
+namespace {
 
 // The exit code of a run after one more command: the first command not done decides it.
 int Combine(int exit_code, CommandStatus status) {
@@ -79,29 +84,6 @@ nlohmann::ordered_json ErrorJson(const Console& console, const std::string& mess
     return error;
 }
 
-void CommandTable::Add(ConsoleCommand command) {
-    for (auto& existing : commands_) {
-        if (existing.name == command.name) {
-            existing = std::move(command);
-            return;
-        }
-    }
-    commands_.push_back(std::move(command));
-}
-
-const ConsoleCommand* CommandTable::Find(const std::string& name) const {
-    for (const auto& command : commands_)
-        if (command.name == name) return &command;
-    return nullptr;
-}
-
-void RegisterConsoleBuiltins(CommandTable& table) {
-    table.Add({"run", "run FILE",
-               "run the commands of a script (one a line, # comments; - reads "
-               "standard input) in this lifetime",
-               RunScriptCommand});
-}
-
 Console::Console(simpc::SimulatedPc& pc, vidsyn::LibraryState& library, std::ostream& out,
                  bool json)
     : pc_(pc), library_(library), out_(out), json_(json) {}
@@ -118,13 +100,11 @@ CommandStatus Console::Run(const CommandWords& command) {
     CommandWords words(command.begin() + 1, command.end());
     command_json_ = TakeFlag(words, "--json");
     current_ = JoinWords(command);
-    const ConsoleCommand* entry = ConsoleCommandTable().Find(command[0]);
+    const ToolCommand* entry = FindConsoleCommand(command[0]);
     if (entry == nullptr) {
-        std::vector<std::string> names;
-        for (const ConsoleCommand& known : ConsoleCommandTable().commands())
-            names.push_back(known.name);
         const std::string message = "unknown command \"" + command[0] + "\"" +
-                                    DidYouMean(command[0], names) + " (vidsyn help lists them)";
+                                    DidYouMean(command[0], ConsoleCommandNames()) +
+                                    " (vidsyn help lists them)";
         if (json())
             std::cerr << ErrorJson(*this, message).dump() << "\n";
         else

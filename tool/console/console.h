@@ -13,14 +13,20 @@
 // "--json" given before the command makes every command print one JSON object (one line);
 // given among a command's words it does so for that command only.
 //
-// Adding commands from another file (the applet's, for instance):
-//   1. In the new file write   void RegisterXxxCommands(CommandTable& table)
-//      which calls table.Add({name, usage, summary, function}) once per command.
-//   2. Declare it below, next to RegisterDriverCommands, and add one call to it in
-//      RegisterConsoleCommandTable (console_table.cpp).
-// Every command then runs in the same lifetime, from the command line and from scripts, and
-// appears in `vidsyn --help`. A command function receives the Console (library, machine,
-// output) and the words that follow its name, with "--json" already taken out.
+// Adding a console command:
+//   1. Write its function, CommandStatus XxxCommand(Console& console, CommandWords& words),
+//      in the file of its part (the driver's services and the card's views in driver/, the
+//      control applet's functions in applet/) and declare it in that part's header
+//      (driver/driver_commands.h, applet/applet_commands.h).
+//   2. Add one row for it to the table in tool/command_table.cpp: its name, its whole
+//      syntax, its one line of help, CommandPlaces::kCommandLineAndConsole and the function.
+//      The row's place in the table is its place in `vidsyn --help`.
+// The command then runs in the same lifetime alone, in "+" chains and in scripts, and
+// `vidsyn --help`, `vidsyn NAME --help` and the manual page describe it. A command function
+// receives the Console (library, machine, output) and the words that follow its name, with
+// "--json" already taken out. (A command of the command line alone has a row too, with
+// CommandPlaces::kCommandLine and a function that defines its CLI11 subcommand: see
+// tool/command_table.h.)
 #pragma once
 
 #include <cstdint>
@@ -29,6 +35,9 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
 namespace simpc {
 class SimulatedPc;
 }
@@ -59,32 +68,8 @@ enum class CommandStatus {
 
 using CommandFunction = CommandStatus (*)(Console& console, CommandWords& words);
 
-struct ConsoleCommand {
-    std::string name;     // the first word: "set", "zoom", "adjust"
-    std::string usage;    // the whole syntax: "set WxHxB [--virtual N]"
-    std::string summary;  // one line for --help
-    CommandFunction run = nullptr;
-};
-
-class CommandTable {
-  public:
-    // Adds a command; a second command of the same name replaces the first.
-    void Add(ConsoleCommand command);
-    const ConsoleCommand* Find(const std::string& name) const;
-    const std::vector<ConsoleCommand>& commands() const { return commands_; }
-
-  private:
-    std::vector<ConsoleCommand> commands_;
-};
-
-// Registration functions, one per file of commands.
-void RegisterDriverCommands(CommandTable& table);   // driver_commands.cpp
-void RegisterAppletCommands(CommandTable& table);   // applet_commands.cpp
-void RegisterConsoleBuiltins(CommandTable& table);  // console.cpp: run
-void RegisterCardCommands(CommandTable& table);     // card_commands.cpp: regs, trace
-
-// The table of every console command (console_table.cpp).
-const CommandTable& ConsoleCommandTable();
+// "run FILE": runs a script's commands in the running lifetime (console.cpp).
+CommandStatus RunScriptCommand(Console& console, CommandWords& words);
 
 // The running lifetime, handed to every command.
 class Console {
@@ -166,5 +151,13 @@ nlohmann::ordered_json ErrorJson(const Console& console, const std::string& mess
 
 // Starts the lifetime on the machine of options and runs commands in it. -> exit code.
 int RunConsoleLifetime(const ToolOptions& options, const std::vector<CommandWords>& commands);
+
+// --- The console on the tool's command line (console_cli.cpp).
+
+// Makes a console command's subcommand take every word after its name (up to the end, "+"
+// words included) and run them in one lifetime.
+void DefineConsoleCommand(CLI::App& command, ToolOptions& options, int* exit_code);
+// The end of `vidsyn --help`: how console commands run, are joined and put in scripts.
+std::string ConsoleHelpFooter();
 
 }  // namespace vidsyn_tool

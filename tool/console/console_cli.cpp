@@ -1,6 +1,6 @@
-// The console on the tool's command line: every console command is a subcommand of the tool
-// whose words (up to the end, "+" words included) go to the console; and the lifetime the
-// console runs in.
+// The console on the tool's command line: every console command of the command table is a
+// subcommand of the tool whose words (up to the end, "+" words included) go to the console;
+// and the lifetime the console runs in.
 #include <CLI/CLI.hpp>
 #include <iostream>
 
@@ -13,19 +13,15 @@
 
 namespace vidsyn_tool {
 
-namespace {
-
-std::string HelpFooter() {
+std::string ConsoleHelpFooter() {
     return "Console commands run in one library lifetime: start-up on the machine, the "
            "driver's resources handed over, then the commands in order. Join several with a "
            "\"+\" word (vidsyn enable + set 1024x768x24 + zoom on + regs), or put them in a "
-           "script, one "
-           "a line with # comments, and run it with: vidsyn run FILE (- for standard input). "
+           "script, one a line with # comments, and run it with: vidsyn run FILE (- for "
+           "standard input). "
            "--json before the command prints one JSON object per command; after a command's "
            "name, for that command only.";
 }
-
-}  // namespace
 
 int RunConsoleLifetime(const ToolOptions& options, const std::vector<CommandWords>& commands) {
     auto session = MachineSession::Open(options, std::cerr);
@@ -41,25 +37,21 @@ int RunConsoleLifetime(const ToolOptions& options, const std::vector<CommandWord
     return console.RunAll(commands);
 }
 
-void RegisterConsoleCommands(CLI::App& app, ToolOptions& options, int* exit_code) {
-    app.footer(HelpFooter());
-    for (const ConsoleCommand& command : ConsoleCommandTable().commands()) {
-        auto* sub = app.add_subcommand(command.name, command.summary + "  [" + command.usage + "]");
-        sub->prefix_command();
-        sub->fallthrough(false);  // every word after the name is the console's
-        sub->group("Console commands");
-        std::string name = command.name;
-        sub->callback([sub, name, &options, exit_code] {
-            // "vidsyn monitor import EDID" reads a monitor's EDID; it is no console command.
-            if (name == "monitor" && !sub->remaining().empty() && sub->remaining()[0] == "import") {
-                *exit_code = RunMonitorImport(options, sub->remaining());
-                return;
-            }
-            std::vector<std::string> words{name};
-            for (const auto& word : sub->remaining()) words.push_back(word);
-            *exit_code = RunConsoleLifetime(options, SplitChain(words));
-        });
-    }
+void DefineConsoleCommand(CLI::App& command, ToolOptions& options, int* exit_code) {
+    command.prefix_command();
+    command.fallthrough(false);  // every word after the name is the console's
+    command.callback([&command, &options, exit_code] {
+        const std::string& name = command.get_name();
+        const std::vector<std::string> remaining = command.remaining();
+        // "vidsyn monitor import EDID" reads a monitor's EDID; it is no console command.
+        if (name == "monitor" && !remaining.empty() && remaining[0] == "import") {
+            *exit_code = RunMonitorImport(options, remaining);
+            return;
+        }
+        std::vector<std::string> words{name};
+        for (const auto& word : remaining) words.push_back(word);
+        *exit_code = RunConsoleLifetime(options, SplitChain(words));
+    });
 }
 
 }  // namespace vidsyn_tool

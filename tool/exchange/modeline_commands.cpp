@@ -206,20 +206,14 @@ void AddExchangeOptions(CLI::App& timing, ExchangeFormat* format) {
     modeline->excludes(fbmode);
 }
 
-CLI::App* RegisterTimingImport(CLI::App& timing, ToolOptions& options, int* exit_code) {
-    auto* import = timing.add_subcommand(
-        "import",
-        "read modelines, fb.modes entries, Mode sections (fbset -x) or a detailed timing as "
-        "KEY=value pairs of TIMING.INI's keys on standard input, also inside pasted output "
-        "such as edid-decode -X, and print the TIMING.INI section of each");
+void DefineTimingImportCommand(CLI::App& import, ToolOptions& options, int* exit_code) {
     auto name = std::make_shared<std::string>();
-    import->add_option("--name", *name,
-                       "the section name, width,height,bits per pixel (default: width,height,8); "
-                       "picks the one timing of that size when the input holds several");
-    import->add_flag("--json", options.json, "print the section as JSON");
-    import->callback([&options, exit_code, name] { *exit_code = RunImport(options, *name);
+    import.add_option("--name", *name,
+                      "the section name, width,height,bits per pixel (default: width,height,8); "
+                      "picks the one timing of that size when the input holds several");
+    import.add_flag("--json", options.json, "print the section as JSON");
+    import.callback([&options, exit_code, name] { *exit_code = RunImport(options, *name);
 });
-return import;
 }  // namespace vidsyn_tool
 
 }  // namespace vidsyn_tool

@@ -30,8 +30,4 @@ int PrintTimingExchange(vidsyn::LibraryState& lib, vidsyn::config::DisplayProfil
 // Adds "--modeline" and "--fbmode" to the timing command, storing the choice in *format.
 void AddExchangeOptions(CLI::App& timing, ExchangeFormat* format);
 
-// Adds the "import" subcommand to the timing command. Returns it, so that the timing
-// command can tell when it ran.
-CLI::App* RegisterTimingImport(CLI::App& timing, ToolOptions& options, int* exit_code);
-
 }  // namespace vidsyn_tool

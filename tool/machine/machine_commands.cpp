@@ -182,12 +182,10 @@ void PrintJson(simpc::SimulatedPc& pc, std::ostream& out) {
 
 }  // namespace
 
-void RegisterMachineCommands(CLI::App& app, ToolOptions& options, int* exit_code) {
-    auto* machine = app.add_subcommand(
-        "machine", "show the simulated PC of the machine folder as the library will see it");
-    machine->require_subcommand(0, 1);
-    machine->callback([machine, &options, exit_code] {
-        if (!machine->get_subcommands().empty()) return;  // a subcommand does its own work
+void DefineMachineCommand(CLI::App& machine, ToolOptions& options, int* exit_code) {
+    machine.require_subcommand(0, 1);
+    machine.callback([&machine, &options, exit_code] {
+        if (!machine.get_subcommands().empty()) return;  // a subcommand does its own work
         const std::string folder =
             options.machine_dir.empty() ? ExampleMachineFolder().string() : options.machine_dir;
         simpc::LoadErrors errors;

@@ -123,31 +123,31 @@ int RunPut(const ToolOptions& options, const ProfileArguments& args) {
 
 }  // namespace
 
-void RegisterProfileCommands(CLI::App& app, ToolOptions& options, int* exit_code) {
-    auto args = std::make_shared<ProfileArguments>();
-    auto* profile = app.add_subcommand(
-        "profile", "read and write keys of a profile file with the library's INI engine");
-    profile->require_subcommand(1);
-    profile->footer(
+void DefineProfileCommand(CLI::App& profile, ToolOptions&, int*) {
+    profile.require_subcommand(1);
+    // Set before get and put are added, so that their help ends with it too.
+    profile.footer(
         "FILE is a DOS path on the machine's drives with --machine (C:\\WINDOWS\\...), "
         "otherwise a host path.\n");
+}
 
-    auto* get = profile->add_subcommand(
-        "get", "print a key's value, or every line of a section when KEY is left out");
-    get->add_option("FILE", args->file, "profile file")->required();
-    get->add_option("SECTION", args->section, "section name (case ignored)")->required();
-    get->add_option("KEY", args->key, "key name (case ignored)");
-    get->add_option("--default", args->default_text, "printed when the key or section is missing")
+void DefineProfileGetCommand(CLI::App& get, ToolOptions& options, int* exit_code) {
+    auto args = std::make_shared<ProfileArguments>();
+    get.add_option("FILE", args->file, "profile file")->required();
+    get.add_option("SECTION", args->section, "section name (case ignored)")->required();
+    get.add_option("KEY", args->key, "key name (case ignored)");
+    get.add_option("--default", args->default_text, "printed when the key or section is missing")
         ->each([args](const std::string&) { args->has_default = true; });
-    get->callback([&options, args, exit_code] { *exit_code = RunGet(options, *args); });
+    get.callback([&options, args, exit_code] { *exit_code = RunGet(options, *args); });
+}
 
-    auto* put = profile->add_subcommand(
-        "put", "set a key, adding the section or the key when missing; the rest is unchanged");
-    put->add_option("FILE", args->file, "profile file")->required();
-    put->add_option("SECTION", args->section, "section name (case ignored)")->required();
-    put->add_option("KEY", args->key, "key name (case ignored)")->required();
-    put->add_option("VALUE", args->value, "the new value")->required();
-    put->callback([&options, args, exit_code] { *exit_code = RunPut(options, *args); });
+void DefineProfilePutCommand(CLI::App& put, ToolOptions& options, int* exit_code) {
+    auto args = std::make_shared<ProfileArguments>();
+    put.add_option("FILE", args->file, "profile file")->required();
+    put.add_option("SECTION", args->section, "section name (case ignored)")->required();
+    put.add_option("KEY", args->key, "key name (case ignored)")->required();
+    put.add_option("VALUE", args->value, "the new value")->required();
+    put.callback([&options, args, exit_code] { *exit_code = RunPut(options, *args); });
 }
 
 }  // namespace vidsyn_tool

@@ -139,17 +139,8 @@ int RestartMachine(const std::filesystem::path& machine_dir, bool json, std::ost
     return CarryOutWininit(files, config.windows_directory, json, out, err);
 }
 
-void RegisterRestartCommand(CLI::App& app, ToolOptions& options, int* exit_code) {
-    CLI::App* machine = nullptr;
-    try {
-        machine = app.get_subcommand("machine");
-    } catch (const CLI::OptionNotFound&) {
-        machine = app.add_subcommand("machine", "the simulated PC itself");
-        machine->require_subcommand(1);
-    }
-    auto* restart = machine->add_subcommand(
-        "restart", "restart the simulated PC: carry out the file renames of WININIT.INI");
-    restart->callback([&options, exit_code] {
+void DefineRestartCommand(CLI::App& restart, ToolOptions& options, int* exit_code) {
+    restart.callback([&options, exit_code] {
         if (options.machine_dir.empty()) {
             std::cerr << "vidsyn: machine restart needs --machine DIR\n";
             *exit_code = kExitUsage;

@@ -183,11 +183,9 @@ int RunModes(const ToolOptions& options) {
 
 }  // namespace
 
-void RegisterModesCommands(CLI::App& app, ToolOptions& options, int* exit_code) {
-    auto* modes = app.add_subcommand(
-        "modes", "start the library and show both display profiles with their mode tables");
-    modes->add_flag("--json", options.json, "print the profiles as JSON");
-    modes->callback([&options, exit_code] { *exit_code = RunModes(options); });
+void DefineModesCommand(CLI::App& modes, ToolOptions& options, int* exit_code) {
+    modes.add_flag("--json", options.json, "print the profiles as JSON");
+    modes.callback([&options, exit_code] { *exit_code = RunModes(options); });
 }
 
 }  // namespace vidsyn_tool

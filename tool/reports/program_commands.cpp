@@ -415,20 +415,18 @@ int RunProgram(const ToolOptions& options, const std::string& mode, const std::s
 
 }  // namespace
 
-void RegisterProgramCommands(CLI::App& app, ToolOptions& options, int* exit_code) {
-    auto* program = app.add_subcommand(
-        "program", "run the register programming of one mode and show what the card received");
+void DefineProgramCommand(CLI::App& program, ToolOptions& options, int* exit_code) {
     auto mode = std::make_shared<std::string>();
     auto output = std::make_shared<std::string>();
     auto trace = std::make_shared<bool>(false);
-    program->add_option("NAME", *mode, "the mode, for example 640,480,8")->required();
+    program.add_option("NAME", *mode, "the mode, for example 640,480,8")->required();
     program
-        ->add_option("--profile", *output,
-                     "the profile whose table holds the mode (default: the active one)")
+        .add_option("--profile", *output,
+                    "the profile whose table holds the mode (default: the active one)")
         ->check(CLI::IsMember({"monitor", "tv"}));
-    program->add_flag("--trace", *trace, "add the folded trace of every access");
-    program->add_flag("--json", options.json, "print the report as JSON");
-    program->callback([&options, exit_code, mode, output, trace] {
+    program.add_flag("--trace", *trace, "add the folded trace of every access");
+    program.add_flag("--json", options.json, "print the report as JSON");
+    program.callback([&options, exit_code, mode, output, trace] {
         *exit_code = RunProgram(options, *mode, *output, *trace);
     });
 }

@@ -187,23 +187,20 @@ int RunTiming(const ToolOptions& options, const std::string& mode, const std::st
 
 }  // namespace
 
-void RegisterTimingCommands(CLI::App& app, ToolOptions& options, int* exit_code) {
-    auto* timing = app.add_subcommand(
-        "timing", "show a mode's base and adjusted timing, frequencies and limit check");
+void DefineTimingCommand(CLI::App& timing, ToolOptions& options, int* exit_code) {
     auto mode = std::make_shared<std::string>();
     auto output = std::make_shared<std::string>();
-    timing->add_option("NAME", *mode, "the mode's name, for example 640,480,8");
+    timing.add_option("NAME", *mode, "the mode's name, for example 640,480,8");
     timing
-        ->add_option("--profile", *output,
-                     "the profile whose table holds the mode "
-                     "(default: the active one)")
+        .add_option("--profile", *output,
+                    "the profile whose table holds the mode "
+                    "(default: the active one)")
         ->check(CLI::IsMember({"monitor", "tv"}));
-    timing->add_flag("--json", options.json, "print the timing as JSON");
+    timing.add_flag("--json", options.json, "print the timing as JSON");
     auto format = std::make_shared<ExchangeFormat>(ExchangeFormat::kReport);
-    AddExchangeOptions(*timing, format.get());
-    CLI::App* import = RegisterTimingImport(*timing, options, exit_code);
-    timing->callback([&options, exit_code, mode, output, format, import] {
-        if (import->parsed()) return;
+    AddExchangeOptions(timing, format.get());
+    timing.callback([&timing, &options, exit_code, mode, output, format] {
+        if (!timing.get_subcommands().empty()) return;  // "timing import" does its own work
         if (mode->empty()) {
             std::cerr << "vidsyn: timing: NAME is required\n";
             *exit_code = kExitUsage;

@@ -8,6 +8,7 @@
 
 #include "simpc/folder_lock.h"
 #include "simpc/simulated_pc.h"
+#include "tool/console/applet/applet_commands.h"
 #include "tool/console/applet/applet_output.h"
 #include "vidsyn/adjust/geometry_adjustment.h"
 #include "vidsyn/adjust/vsc_entry.h"
@@ -278,6 +279,8 @@ CommandStatus End(Console& console, CommandWords& words) {
     return failed ? CommandStatus::kFailed : CommandStatus::kDone;
 }
 
+}  // namespace
+
 CommandStatus AdjustCommand(Console& console, CommandWords& words) {
     if (words.empty())
         return UsageError(console, "usage: adjust begin|get|set|reset|end ... (vidsyn --help)");
@@ -289,17 +292,6 @@ CommandStatus AdjustCommand(Console& console, CommandWords& words) {
     if (verb == "reset") return Reset(console, words);
     if (verb == "end") return End(console, words);
     return UsageError(console, "unknown adjust step \"" + verb + "\"");
-}
-
-}  // namespace
-
-void RegisterAdjustCommands(CommandTable& table) {
-    table.Add({"adjust",
-               "adjust begin [WxHxB] | get hsize|vsize|hpos|vpos | set hsize|vsize|hpos|vpos "
-               "VALUE [--preview] | reset [--preview] | end [--store] [--close]",
-               "BeginAdjust, Adjust, EndAdjust (VSC 19-21): resize and move the picture live, "
-               "store it in ADJUST.INI",
-               AdjustCommand});
 }
 
 }  // namespace vidsyn_tool

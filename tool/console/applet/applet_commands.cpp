@@ -2,6 +2,8 @@
 // entry, as a control applet does, and prints the result with its meaning and the record as
 // the library filled it. `vsc` makes any raw call; the others are the applet's questions in
 // plain words (status, card, mode, monitor, resolutions, depths, rates, notify).
+#include "tool/console/applet/applet_commands.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -61,6 +63,8 @@ std::size_t RecordSize(std::uint16_t function, std::uint32_t parameter) {
             return 0;
     }
 }
+
+}  // namespace
 
 CommandStatus VscCommand(Console& console, CommandWords& words) {
     const char* usage =
@@ -250,6 +254,8 @@ CommandStatus RatesCommand(Console& console, CommandWords& words) {
     return CommandStatus::kDone;
 }
 
+namespace {
+
 // --- notify add|remove WINDOW MESSAGE [WORD]
 
 nlohmann::ordered_json NotifyTable(const vidsyn::LibraryState& lib) {
@@ -260,6 +266,8 @@ nlohmann::ordered_json NotifyTable(const vidsyn::LibraryState& lib) {
                          {"word", lib.notify[i].word_param}});
     return table;
 }
+
+}  // namespace
 
 CommandStatus NotifyCommand(Console& console, CommandWords& words) {
     const char* usage =
@@ -300,37 +308,6 @@ CommandStatus NotifyCommand(Console& console, CommandWords& words) {
             << Hex(entry["message"].get<std::uint32_t>(), 4) << "  word "
             << Hex(entry["word"].get<std::uint32_t>(), 4) << "\n";
     return CommandStatus::kDone;
-}
-
-}  // namespace
-
-void RegisterAppletCommands(CommandTable& table) {
-    table.Add({"vsc", "vsc FUNCTION [PARAMETER] [RECORD-BYTES] [--window N]",
-               "any VSC call of the control applet; the record is given and shown as hex bytes",
-               VscCommand});
-    table.Add({"status", "status", "GetStatusText (VSC 2): the library's five-line status text",
-               StatusCommand});
-    table.Add({"card", "card", "GetCardInfo (VSC 6): card identifier, processor, DAC and clock",
-               CardCommand});
-    table.Add({"mode", "mode",
-               "GetModeInfo (VSC 7): the current mode, its frequencies and the monitor",
-               ModeCommand});
-    table.Add({"monitor", "monitor [NAME]",
-               "GetMonitorInfo (VSC 25): a monitor's sizes and frequency limits (on the command "
-               "line, monitor import EDID reads a monitor's EDID: monitor import --help)",
-               MonitorCommand});
-    table.Add({"resolutions", "resolutions [BPP]",
-               "ListResolutions (VSC 11): the table's modes of 640 pixels and wider",
-               ResolutionsCommand});
-    table.Add({"depths", "depths", "ListDepths (VSC 13): the colour depths the table offers",
-               DepthsCommand});
-    table.Add({"rates", "rates WxHxB",
-               "GetModeRates (VSC 14): a mode's horizontal and vertical frequency", RatesCommand});
-    table.Add({"notify", "notify add|remove WINDOW MESSAGE [WORD]",
-               "SetNotify (VSC 9): register a window for a message after every mode set",
-               NotifyCommand});
-    RegisterAdjustCommands(table);
-    RegisterPictureCommand(table);
 }
 
 }  // namespace vidsyn_tool

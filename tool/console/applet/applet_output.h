@@ -12,10 +12,6 @@
 
 namespace vidsyn_tool {
 
-// Registration of the applet's command files (applet_commands.cpp registers them all).
-void RegisterAdjustCommands(CommandTable& table);  // adjust_commands.cpp
-void RegisterPictureCommand(CommandTable& table);  // picture_command.cpp
-
 // "done", "no such function", "no identified card, or the adjustment is in the wrong state" ...
 // Functions that return a count say so for results of 0 and above.
 std::string VscMeaning(std::uint16_t function, std::int32_t result);

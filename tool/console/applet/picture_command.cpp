@@ -6,6 +6,7 @@
 #include <iostream>
 #include <ostream>
 
+#include "tool/console/applet/applet_commands.h"
 #include "tool/console/applet/applet_output.h"
 #include "tool/reports/geometry_picture.h"
 #include "vidsyn/config/timing_reader.h"
@@ -98,6 +99,8 @@ nlohmann::ordered_json GeometryJson(const RasterGeometry& g) {
             {"refresh_millihertz", g.refresh_mhz}};
 }
 
+}  // namespace
+
 CommandStatus PictureCommand(Console& console, CommandWords& words) {
     const char* usage = "usage: picture [WxHxB] [--svg FILE]";
     std::string svg_path;
@@ -156,15 +159,6 @@ CommandStatus PictureCommand(Console& console, CommandWords& words) {
     out << RenderPictureText(input);
     out << "  SVG written to " << svg_path << "\n";
     return CommandStatus::kDone;
-}
-
-}  // namespace
-
-void RegisterPictureCommand(CommandTable& table) {
-    table.Add({"picture", "picture [WxHxB] [--svg FILE]",
-               "draw a mode's raster and its place on the screen (SVG file and text); with an "
-               "adjustment open, the adjusted picture over the base one",
-               PictureCommand});
 }
 
 }  // namespace vidsyn_tool

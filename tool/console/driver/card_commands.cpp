@@ -6,8 +6,8 @@
 #include <string>
 
 #include "simpc/simulated_pc.h"
-#include "tool/console/console.h"
 #include "tool/console/console_output.h"
+#include "tool/console/driver/driver_commands.h"
 #include "tool/reports/card_view.h"
 
 namespace vidsyn_tool {
@@ -26,6 +26,8 @@ void PrintRegisterBlock(std::ostream& out, const char* name,
         out << line << "\n";
     }
 }
+
+}  // namespace
 
 CommandStatus RegsCommand(Console& console, CommandWords& words) {
     if (!words.empty()) return UsageError(console, "regs takes no arguments");
@@ -62,17 +64,6 @@ CommandStatus TraceCommand(Console& console, CommandWords& words) {
     console.out() << (text.empty() ? "  (nothing since the last trace)\n" : text);
     if (!text.empty() && text.back() != '\n') console.out() << "\n";
     return CommandStatus::kDone;
-}
-
-}  // namespace
-
-void RegisterCardCommands(CommandTable& table) {
-    table.Add({"regs", "regs",
-               "the simulated card's registers, grouped and in hex, with the timing and clocks "
-               "they encode",
-               RegsCommand});
-    table.Add({"trace", "trace", "the folded trace of the simulated PC since the last trace",
-               TraceCommand});
 }
 
 }  // namespace vidsyn_tool

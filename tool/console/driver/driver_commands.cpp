@@ -1,13 +1,14 @@
 // The display driver's commands of the console: each calls one service through the exported
 // VIDSYN entry, as a display driver does, and prints the result code with its meaning and
 // the record as the library completed it.
+#include "tool/console/driver/driver_commands.h"
+
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
-#include "tool/console/console.h"
 #include "tool/console/console_output.h"
 #include "tool/console/driver/driver_reports.h"
 #include "tool/mode_text.h"
@@ -61,6 +62,8 @@ bool ParseModeWords(Console& console, CommandWords& words, ModeRequest& mode) {
     mode.virtual_width = static_cast<std::uint16_t>(virtual_width);
     return true;
 }
+
+}  // namespace
 
 CommandStatus EnableCommand(Console& console, CommandWords& words) {
     std::uint32_t level = 0;
@@ -258,39 +261,6 @@ CommandStatus ModeNameCommand(Console& console, CommandWords& words) {
     fields["bytes"] = bytes;
     PrintServiceResult(console, "GetModeName", ResultKind::kPlain, result, {{"name", fields}});
     return CommandStatus::kDone;
-}
-
-}  // namespace
-
-void RegisterDriverCommands(CommandTable& table) {
-    table.Add({"enable", "enable [LEVEL] [--count WORDS]",
-               "Enable (code 1): start the driver's conversation and fill DriverInfo",
-               EnableCommand});
-    table.Add(
-        {"info", "info", "GetInfo (code 4): the library's signature and interface", InfoCommand});
-    table.Add({"reserve", "reserve LINES BYTES",
-               "ReserveMemory (code 3): extra lines per mode and bytes kept from the picture",
-               ReserveCommand});
-    table.Add({"find", "find WxHxB [--virtual N]",
-               "FindMode (code 5): the mode a wish gets, without programming it", FindCommand});
-    table.Add({"set", "set WxHxB [--virtual N]",
-               "SetMode (code 6): choose and program a mode, with a report of what it did",
-               SetCommand});
-    table.Add({"zoom", "zoom on|off|query|caps [--report]",
-               "Zoom (code 0x1000): magnify by 2, or ask; --report changes nothing", ZoomCommand});
-    table.Add(
-        {"output", "output tv|monitor|query [--report]",
-         "SelectOutput (code 0x1001): switch between monitor and TV; --report changes nothing",
-         OutputCommand});
-    table.Add({"leave", "leave", "LeaveMode (code 7): take the card out of its accelerated mode",
-               LeaveCommand});
-    table.Add({"restore", "restore", "RestoreMode (code 8): set the last mode again, zoom included",
-               RestoreCommand});
-    table.Add({"power", "power 0|1|2|3|0x8000",
-               "SetPowerState (code 11): move the card to a power state", PowerCommand});
-    table.Add({"modename", "modename", "GetModeName (code 0x1002): the current mode's name",
-               ModeNameCommand});
-    RegisterRawCallCommand(table);
 }
 
 }  // namespace vidsyn_tool

@@ -12,7 +12,4 @@ namespace vidsyn_tool {
 // the virtual time the mode set took (in JSON: the result, the record and the same facts).
 void ReportModeSet(Console& console, ModeRequest request);
 
-// "call CODE [ARG] [RECORD-BYTES]".
-void RegisterRawCallCommand(CommandTable& table);
-
 }  // namespace vidsyn_tool

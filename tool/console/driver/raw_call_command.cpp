@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "tool/console/console_output.h"
+#include "tool/console/driver/driver_commands.h"
 #include "tool/console/driver/driver_reports.h"
 #include "tool/console/record_bytes.h"
 
@@ -61,6 +62,8 @@ ResultKind KindOf(std::uint16_t code, std::uint16_t argument) {
     }
 }
 
+}  // namespace
+
 CommandStatus CallCommand(Console& console, CommandWords& words) {
     std::uint32_t code = 0, argument = 0;
     std::vector<unsigned char> given;
@@ -98,13 +101,6 @@ CommandStatus CallCommand(Console& console, CommandWords& words) {
                            {{"call", fields, {"code", "argument"}}});
     }
     return CommandStatus::kDone;
-}
-
-}  // namespace
-
-void RegisterRawCallCommand(CommandTable& table) {
-    table.Add({"call", "call CODE [ARG] [RECORD-BYTES]",
-               "any VIDSYN call; the record is given and shown as hexadecimal bytes", CallCommand});
 }
 
 }  // namespace vidsyn_tool

@@ -1,0 +1,27 @@
+// The control applet's console commands: each calls the library's VSC functions as the
+// applet does and prints what they gave. The command table (tool/command_table.cpp) names
+// them with their words and help.
+#pragma once
+
+#include "tool/console/console.h"
+
+namespace vidsyn_tool {
+
+// applet_commands.cpp
+CommandStatus VscCommand(Console& console, CommandWords& words);
+CommandStatus StatusCommand(Console& console, CommandWords& words);
+CommandStatus CardCommand(Console& console, CommandWords& words);
+CommandStatus ModeCommand(Console& console, CommandWords& words);
+CommandStatus MonitorCommand(Console& console, CommandWords& words);
+CommandStatus ResolutionsCommand(Console& console, CommandWords& words);
+CommandStatus DepthsCommand(Console& console, CommandWords& words);
+CommandStatus RatesCommand(Console& console, CommandWords& words);
+CommandStatus NotifyCommand(Console& console, CommandWords& words);
+
+// adjust_commands.cpp
+CommandStatus AdjustCommand(Console& console, CommandWords& words);
+
+// picture_command.cpp
+CommandStatus PictureCommand(Console& console, CommandWords& words);
+
+}  // namespace vidsyn_tool
