@@ -1,10 +1,9 @@
 // Enable: the driver's first call, which starts the conversation, and the DriverInfo record
 // it fills from the active profile.
-#include <cstring>
-
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/hardware/register_access.h"
+#include "vidsyn/records/caller_records.h"
 #include "vidsyn/records/display_profile.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
@@ -86,10 +85,10 @@ std::int16_t Enable(LibraryState& lib, std::uint16_t level, void* info) {
         // The caller's record is copied in and out whole, as far as the caller said it has
         // room: the count word first, then only the groups that were filled.
         DriverInfo record;
-        std::memcpy(&record.count, info, sizeof record.count);
+        record.count = RecordCount(info);
         FillDriverInfo(lib, record);
         std::size_t bytes = record.count == 1 ? 2 : record.count == 5 ? 12 : sizeof(DriverInfo);
-        std::memcpy(info, &record, bytes);
+        CopyRecordOut(record, info, bytes);
     }
     lib.negotiated_level = SmallerLevel(level, lib.own_level);
     return static_cast<std::int16_t>(kLevelBase + (lib.negotiated_level & 0x0F));

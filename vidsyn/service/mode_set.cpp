@@ -2,14 +2,13 @@
 // refreshes the monitor's identity (rebuilding the mode table when the monitor changed),
 // chooses a row and completes the request; SetMode programs it, widens the line pitch when
 // asked, works out whether zoom is possible and tells the registered windows.
-#include <cstring>
-
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/hardware/line_pitch.h"
 #include "vidsyn/hardware/mode_programming.h"
 #include "vidsyn/hardware/register_access.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/caller_records.h"
 #include "vidsyn/records/display_profile.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
@@ -96,18 +95,18 @@ std::int16_t SetModeRequest(LibraryState& lib, ModeRequest& request) {
 std::int16_t FindMode(LibraryState& lib, std::uint16_t, void* request) {
     if (request == nullptr) return kModeNone;
     ModeRequest record;
-    std::memcpy(&record, request, sizeof record);
+    CopyRecordIn(request, record);
     std::int16_t result = FindModeRequest(lib, record);
-    if (result != kModeNone) std::memcpy(request, &record, sizeof record);
+    if (result != kModeNone) CopyRecordOut(record, request);
     return result;
 }
 
 std::int16_t SetMode(LibraryState& lib, std::uint16_t, void* request) {
     if (request == nullptr) return kModeNone;
     ModeRequest record;
-    std::memcpy(&record, request, sizeof record);
+    CopyRecordIn(request, record);
     std::int16_t result = SetModeRequest(lib, record);
-    if (result != kModeNone) std::memcpy(request, &record, sizeof record);
+    if (result != kModeNone) CopyRecordOut(record, request);
     return result;
 }
 

@@ -1,10 +1,9 @@
 // SelectOutput: switching the active profile between the monitor and the TV output, with the
 // nearest mode each offers, and the monitor mode kept for the way back.
-#include <cstring>
-
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/config/monitor_detection.h"
+#include "vidsyn/records/caller_records.h"
 #include "vidsyn/records/display_profile.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
@@ -84,7 +83,7 @@ std::int16_t SelectOutput(LibraryState& lib, std::uint16_t flags, void* data) {
                                      : SwitchToMonitor(lib, report_only, request);
         }
     }
-    if (data != nullptr) std::memcpy(data, &request, sizeof request);
+    if (data != nullptr) CopyRecordOut(request, data);
     return result;
 }
 

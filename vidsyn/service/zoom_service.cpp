@@ -1,8 +1,7 @@
 // Zoom: the card's streams registers magnify the picture by 2 through one register bit, and
 // the driver then works with half the mode's width and height.
-#include <cstring>
-
 #include "vidsyn/hardware/register_access.h"
+#include "vidsyn/records/caller_records.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
 #include "vidsyn/service/info_services.h"
@@ -69,13 +68,13 @@ std::int16_t Zoom(LibraryState& lib, std::uint16_t flags, void* request) {
     ZoomRequest record{};
     ModeRequest mode{};
     if (request != nullptr) {
-        std::memcpy(&record, request, sizeof record);
+        CopyRecordIn(request, record);
         if (record.mode == nullptr) return kServiceRefused;
     }
     std::int16_t result = ZoomRecord(lib, flags, mode, record);
     if (request != nullptr) {
-        std::memcpy(record.mode, &mode, sizeof mode);
-        std::memcpy(request, &record, sizeof record);
+        CopyRecordOut(mode, record.mode);
+        CopyRecordOut(record, request);
     }
     return result;
 }
