@@ -43,7 +43,7 @@ void ProgramAdjustedTiming(LibraryState& lib) {
     config::DisplayProfile& profile = ActiveProfile(lib);
     hardware::CrtcRegisterSet registers;
     hardware::ComputeCrtcRegisters(lib.adjustment.adjusted, registers, lib.adjustment.scale);
-    hardware::WriteCrtcRegisters(lib, profile, registers);
+    hardware::WriteCrtcRegisters(lib, registers);
     char mode_name[config::kModeNameSize];
     profile::CopyText(mode_name, CurrentModeName(profile), sizeof mode_name);
     hardware::RunRegisterScript(lib, profile, mode_name);

@@ -2,6 +2,7 @@
 // it fills from the active profile.
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/config/mode_table.h"
+#include "vidsyn/hardware/ports.h"
 #include "vidsyn/hardware/register_access.h"
 #include "vidsyn/records/caller_records.h"
 #include "vidsyn/records/display_profile.h"
@@ -39,11 +40,12 @@ std::uint16_t DepthMask(const config::DisplayProfile& profile) {
     return mask;
 }
 
-// Extended CRT controller registers 0x2D to 0x30, read from the highest down, as one value
-// with 0x2D in the low byte.
+// The chip identification registers CR2D to CR30, read from the highest down, as one value
+// with CR2D in the low byte.
 std::uint32_t ChipIdentification(LibraryState& lib) {
     std::uint32_t id = 0;
-    for (std::uint8_t index = 0x30; index >= 0x2D; --index)
+    for (std::uint8_t index = hardware::kCr30ChipIdLast; index >= hardware::kCr2DChipIdFirst;
+         --index)
         id = (id << 8) | hardware::ReadCrtc(lib, index);
     return id;
 }

@@ -6,6 +6,7 @@
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/hardware/line_pitch.h"
 #include "vidsyn/hardware/mode_programming.h"
+#include "vidsyn/hardware/ports.h"
 #include "vidsyn/hardware/register_access.h"
 #include "vidsyn/profile/text_helpers.h"
 #include "vidsyn/records/caller_records.h"
@@ -23,11 +24,6 @@ constexpr std::uint16_t kTvFirstWidth = 640;
 constexpr std::uint16_t kTvFirstHeight = 480;
 
 constexpr std::uint16_t kCardCapsZoom = 0x0001;  // card_caps bit 0: the card can zoom
-constexpr std::uint8_t kStreamsControl = 0x67;   // CR67 bits 2-3: streams registers on
-constexpr std::uint8_t kStreamsOnBits = 0x0C;
-constexpr std::uint16_t kStreamsFormat = 0x8180;  // bits 28-30: a magnification is in use
-constexpr std::uint32_t kMagnificationBits = 0x70000000;
-constexpr std::uint8_t kZoomPossible = 0x01;
 
 // Re-identifies the monitor on the monitor output and rebuilds its mode table when the
 // monitor's name changed since the last build.
@@ -43,8 +39,9 @@ void RefreshMonitor(LibraryState& lib) {
 // registers are on, and no magnification is already in use.
 bool ZoomPossible(LibraryState& lib) {
     if ((lib.card_caps & kCardCapsZoom) == 0) return false;
-    if ((hardware::ReadCrtc(lib, kStreamsControl) & kStreamsOnBits) == 0) return false;
-    return (hardware::ReadMmio32(lib, kStreamsFormat) & kMagnificationBits) == 0;
+    if ((hardware::ReadCrtc(lib, hardware::kCr67) & hardware::kCr67StreamsOn) == 0) return false;
+    return (hardware::ReadMmio32(lib, hardware::kMmioStreamsFormat) &
+            hardware::kStreamsMagnification) == 0;
 }
 
 }  // namespace
@@ -86,7 +83,7 @@ std::int16_t SetModeRequest(LibraryState& lib, ModeRequest& request) {
         hardware::SetLinePitch(lib, profile, request.virtual_width);
     lib.zoom_active = 0;
     lib.mode_flags = 0;
-    if (ZoomPossible(lib)) lib.mode_flags |= kZoomPossible;
+    if (ZoomPossible(lib)) lib.mode_flags |= kModeFlagZoomPossible;
     lib.current_mode = request;
     NotifyWindows(lib);
     return result;
