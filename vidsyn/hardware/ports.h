@@ -84,7 +84,7 @@ constexpr std::uint8_t kAr11OverscanColour = 0x11;
 constexpr std::uint8_t kAr12ColourPlaneEnable = 0x12;
 constexpr std::uint8_t kAr13HorizontalPanning = 0x13;
 constexpr std::uint8_t kAr14ColourSelect = 0x14;
-constexpr std::uint8_t kArPaletteAddressSource = 0x20;  // index bit 5: the display gets data
+constexpr std::uint8_t kArPaletteAddressSource = 0x20;  // index bit 5: palette address source
 
 // --- CRT controller timing registers (the set that WriteCrtcRegisters writes).
 constexpr std::uint8_t kCr00HorizontalTotal = 0x00;
@@ -111,10 +111,10 @@ constexpr std::uint8_t kCr14UnderlineLocation = 0x14;
 constexpr std::uint8_t kCr15VerticalBlankStart = 0x15;
 constexpr std::uint8_t kCr16VerticalBlankEnd = 0x16;
 constexpr std::uint8_t kCr17ModeControl = 0x17;
-constexpr std::uint8_t kCr17Normal = 0xA3;      // CR17 as every mode has it
+constexpr std::uint8_t kCr17Normal = 0xA3;      // CR17 without the half-rate bit
 constexpr std::uint8_t kCr17CountByTwo = 0x04;  // CR17 bit 2: vertical counter at half rate
 constexpr std::uint8_t kCr18LineCompare = 0x18;
-constexpr std::uint8_t kCr18NoCompare = 0xFF;  // with CR07 bit 4 and CR09 bit 6: 0x3FF
+constexpr std::uint8_t kCr18NoCompare = 0xFF;  // line compare 0x3FF, with CR07 bit 4, CR09 bit 6
 
 // --- CRT controller registers beyond the VGA set.
 constexpr std::uint8_t kCr2DChipIdFirst = 0x2D;  // CR2D to CR30: the chip's identification

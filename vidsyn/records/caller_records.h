@@ -4,9 +4,9 @@
 // works on the fields by name and copies the result back.
 //
 // A counted record, whose first word says how much of it the caller has room for, is copied
-// only as far as that count reaches: the count word alone first, then the prefix of the record
-// that the count covers and the call needs. Prefix sizes are written as offsetof the first
-// field that lies beyond them, so that they follow the record's own layout.
+// only as far as that count reaches: the count word alone first, then at most the prefix of
+// the record that the count covers, in and out. A caller's short record is thus never read
+// or written past its count.
 #pragma once
 
 #include <bit>
