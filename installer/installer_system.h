@@ -2,8 +2,10 @@
 // installer uses, as one table of operations with the widths and error values of the Windows
 // API. The installer core reaches the outside world only through this table.
 //
-// Implementations: the machine-folder layer of the Linux build (machine_system.h) and, in a
-// Windows build, direct calls into KERNEL and USER. Nothing here names a host system, and
+// Implementations: the machine-folder layer (machine_system.h), which works on a machine
+// folder of the simulated PC; the in-memory system of the installer's fuzz target; and the
+// Win32 layer of INSTALL.EXE (win32/installer/), which hands each operation to its Win32 call
+// and recognises a previous instance by a named mutex. Nothing here names a host system, and
 // nothing here belongs to the display-timing library: the installer neither links against
 // nor loads it.
 #pragma once

@@ -126,7 +126,7 @@ TEST(ComputeCrtcRegisters, SkewsAndWideRetrace) {
 
 TEST(WriteCrtcRegisters, WritesInRegisterOrderWithDelaysBeforeTheExtendedOnes) {
     RecordingMachine m;
-    WriteCrtcRegisters(m.lib, m.profile, Compute(k640x480));
+    WriteCrtcRegisters(m.lib, Compute(k640x480));
     std::vector<std::uint8_t> order;
     for (const RegisterWrite& w : m.card.CrtcWrites()) order.push_back(w.index);
     const std::vector<std::uint8_t> expected = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06,

@@ -7,9 +7,9 @@
 // back reports v + 1.
 #include "vidsyn/adjust/geometry_adjustment.h"
 
+#include <cstddef>
 #include <cstdio>
 
-#include "vidsyn/adjust/caller_record.h"
 #include "vidsyn/adjust/porch_position.h"
 #include "vidsyn/adjust/vsc_entry.h"
 #include "vidsyn/config/timing_reader.h"
@@ -19,6 +19,7 @@
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/profile_writer.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/caller_records.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/records/profile_state.h"
 
@@ -42,20 +43,19 @@ void ProgramAdjustedTiming(LibraryState& lib) {
     config::DisplayProfile& profile = ActiveProfile(lib);
     hardware::CrtcRegisterSet registers;
     hardware::ComputeCrtcRegisters(lib.adjustment.adjusted, registers, lib.adjustment.scale);
-    hardware::WriteCrtcRegisters(lib, profile, registers);
+    hardware::WriteCrtcRegisters(lib, registers);
     char mode_name[config::kModeNameSize];
     profile::CopyText(mode_name, CurrentModeName(profile), sizeof mode_name);
     hardware::RunRegisterScript(lib, profile, mode_name);
 }
 
-bool RecordMatchesCurrentMode(const LibraryState& lib, const void* record) {
+bool RecordMatchesCurrentMode(const LibraryState& lib, const AdjustBegin& record) {
     const auto matches = [](std::uint16_t expected, std::uint16_t actual) {
         return expected == 0 || expected == actual;
     };
-    return ReadRecordWord(record, 2) == 0 &&
-           matches(ReadRecordWord(record, 4), lib.current_mode.width) &&
-           matches(ReadRecordWord(record, 6), lib.current_mode.height) &&
-           matches(ReadRecordWord(record, 8), lib.current_mode.bpp);
+    return record.zero == 0 && matches(record.width, lib.current_mode.width) &&
+           matches(record.height, lib.current_mode.height) &&
+           matches(record.bpp, lib.current_mode.bpp);
 }
 
 // --- Sizes.
@@ -94,16 +94,16 @@ std::int32_t SetSize(LibraryState& lib, const SizeField& field, std::uint16_t* v
     return kVscDone;
 }
 
-void ReadSize(const AdjustmentState& state, const SizeField& field, void* record) {
-    WriteRecordWord(record, 2, SizeValue(state, field, state.adjusted));
-    WriteRecordWord(record, 4, static_cast<std::uint16_t>(state.*field.max - state.*field.min - 1));
-    WriteRecordWord(record, 6, SizeValue(state, field, state.base));
+void ReadSize(const AdjustmentState& state, const SizeField& field, AdjustValue& record) {
+    record.value = SizeValue(state, field, state.adjusted);
+    record.range = static_cast<std::uint16_t>(state.*field.max - state.*field.min - 1);
+    record.base_value = SizeValue(state, field, state.base);
 }
 
-void ReadPosition(const AdjustmentState& state, bool vertical, void* record) {
-    WriteRecordWord(record, 2, PorchPercent(state.adjusted, vertical));
-    WriteRecordWord(record, 4, kPositionRange);
-    WriteRecordWord(record, 6, PorchPercent(state.base, vertical));
+void ReadPosition(const AdjustmentState& state, bool vertical, AdjustValue& record) {
+    record.value = PorchPercent(state.adjusted, vertical);
+    record.range = kPositionRange;
+    record.base_value = PorchPercent(state.base, vertical);
 }
 
 const SizeField* SizeFieldOf(std::uint16_t sub_code) {
@@ -116,16 +116,16 @@ bool IsPosition(std::uint16_t sub_code) {
     return sub_code == kAdjustHorizontalPosition || sub_code == kAdjustVerticalPosition;
 }
 
-std::int32_t SetValue(LibraryState& lib, std::uint16_t parameter, void* record) {
-    if (ReadRecordWord(record, 0) < kAdjustSetWords) return kVscNotAcceptable;
+std::int32_t SetValue(LibraryState& lib, std::uint16_t parameter, AdjustValue& record) {
+    if (record.count < kAdjustSetWords) return kVscNotAcceptable;
     const std::uint16_t sub_code = parameter & kAdjustSubCodeMask;
-    std::uint16_t value = ReadRecordWord(record, 2);
+    std::uint16_t value = record.value;
     if (sub_code == kAdjustReset) {
         lib.adjustment.adjusted = lib.adjustment.base;
     } else if (const SizeField* field = SizeFieldOf(sub_code)) {
         if (lib.tv_active) return kVscNotProvided;
         if (SetSize(lib, *field, &value) != kVscDone) {
-            WriteRecordWord(record, 2, value);
+            record.value = value;
             return kVscNotAcceptable;
         }
     } else if (IsPosition(sub_code)) {
@@ -138,8 +138,8 @@ std::int32_t SetValue(LibraryState& lib, std::uint16_t parameter, void* record) 
     return kVscDone;
 }
 
-std::int32_t ReadValue(LibraryState& lib, std::uint16_t parameter, void* record) {
-    if (ReadRecordWord(record, 0) < kAdjustReadWords) return kVscNotAcceptable;
+std::int32_t ReadValue(LibraryState& lib, std::uint16_t parameter, AdjustValue& record) {
+    if (record.count < kAdjustReadWords) return kVscNotAcceptable;
     const std::uint16_t sub_code = parameter & kAdjustSubCodeMask;
     if (const SizeField* field = SizeFieldOf(sub_code)) {
         if (lib.tv_active) return kVscNotProvided;
@@ -153,13 +153,13 @@ std::int32_t ReadValue(LibraryState& lib, std::uint16_t parameter, void* record)
 }
 
 // Horizontal frequency and vertical refresh of the adjusted timing, both in 0.1 Hz.
-void ReportFrequencies(LibraryState& lib, void* record) {
+void ReportFrequencies(LibraryState& lib, AdjustValue& record) {
     const TimingParams& timing = lib.adjustment.adjusted;
     const std::uint32_t h_freq_dhz =
         config::HorizontalFrequency(lib, ActiveProfile(lib), timing) * 10u;
     const auto v_total = static_cast<std::uint16_t>(timing.v_total);
-    WriteRecordLong(record, 8, h_freq_dhz);
-    WriteRecordLong(record, 12, v_total != 0 ? h_freq_dhz / v_total : 0);
+    record.h_freq = h_freq_dhz;
+    record.v_freq = v_total != 0 ? h_freq_dhz / v_total : 0;
 }
 
 // --- Storing.
@@ -234,12 +234,18 @@ void MatchBackPorchToFrontPorch(AdjustmentState& state) {
 
 std::int32_t BeginAdjust(LibraryState& lib, void* record) {
     if (lib.adjust_active) return kVscNoCardOrState;
-    // The count is checked before the fields it covers are read.
-    if (!record || ReadRecordWord(record, 0) < kAdjustBeginWords) return kVscNotAcceptable;
-    if (!RecordMatchesCurrentMode(lib, record)) return kVscNotAcceptable;
+    // The count is checked before the fields it covers are read, and only the part of the
+    // record that it covers is copied in and out.
+    if (!record || RecordCount(record) < kAdjustBeginWords) return kVscNotAcceptable;
+    AdjustBegin begin = {};
+    const std::size_t room = WordsToBytes(RecordCount(record));
+    CopyRecordIn(record, begin, room);
+    if (!RecordMatchesCurrentMode(lib, begin)) return kVscNotAcceptable;
     config::DisplayProfile& profile = ActiveProfile(lib);
-    if (ReadRecordWord(record, 0) >= kAdjustBeginNameWords)
-        profile::CopyText(RecordText(record, 10), profile.monitor_name, config::kMonitorNameSize);
+    if (begin.count >= kAdjustBeginNameWords) {
+        profile::CopyText(begin.monitor_name, profile.monitor_name, config::kMonitorNameSize);
+        CopyRecordOut(begin, record, room);
+    }
     lib.adjust_active = 1;
     AdjustmentState& state = lib.adjustment;
     config::ReadAdjustedTiming(lib, profile, state.adjusted, state.base, state.scale);
@@ -254,12 +260,18 @@ std::int32_t BeginAdjust(LibraryState& lib, void* record) {
 std::int32_t Adjust(LibraryState& lib, std::uint16_t parameter, void* record) {
     if (!lib.adjust_active) return kVscNoCardOrState;
     if (!record) return kVscNotAcceptable;
-    const std::int32_t result = (parameter & kAdjustSet) ? SetValue(lib, parameter, record)
-                                                         : ReadValue(lib, parameter, record);
-    if (result != kVscDone) return result;
-    if ((parameter & kAdjustReportFrequencies) && ReadRecordWord(record, 0) >= kAdjustReadWords)
-        ReportFrequencies(lib, record);
-    return kVscDone;
+    // Only the part of the record that its count covers is copied in and out; the checks on
+    // the count come before any field beyond it is used.
+    AdjustValue value = {};
+    const std::size_t room = WordsToBytes(RecordCount(record));
+    CopyRecordIn(record, value, room);
+    const std::int32_t result = (parameter & kAdjustSet) ? SetValue(lib, parameter, value)
+                                                         : ReadValue(lib, parameter, value);
+    if (result == kVscDone && (parameter & kAdjustReportFrequencies) &&
+        value.count >= kAdjustReadWords)
+        ReportFrequencies(lib, value);
+    CopyRecordOut(value, record, room);
+    return result;
 }
 
 std::int32_t EndAdjust(LibraryState& lib, std::uint16_t parameter) {

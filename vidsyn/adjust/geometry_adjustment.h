@@ -40,7 +40,7 @@ constexpr std::uint16_t kAdjustSetWords = 2;
 constexpr std::uint16_t kAdjustReadWords = 8;
 
 // Opens an adjustment of the current mode. -2 when one is open; -3 for a null or short
-// record, a non-zero word at offset 2, or an expected size or depth that is not the current
+// record, a non-zero zero word, or an expected size or depth that is not the current
 // mode's (0 accepts any).
 std::int32_t BeginAdjust(LibraryState& lib, void* record);
 

@@ -1,14 +1,15 @@
 // The query functions of the control applet's entry.
 #include "vidsyn/adjust/query_functions.h"
 
+#include <cstddef>
 #include <cstdio>
 
-#include "vidsyn/adjust/caller_record.h"
 #include "vidsyn/adjust/vsc_entry.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/caller_records.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/records/profile_state.h"
 
@@ -17,13 +18,17 @@ namespace vidsyn::adjust {
 namespace {
 
 constexpr std::uint16_t kNumberBufferSize = 80;  // a MONITOR.INI number's text
+// The counts from which a record is filled, and which are written back: the whole record.
 constexpr std::uint16_t kCardInfoWords = 5;
 constexpr std::uint16_t kModeInfoWords = 26;
 constexpr std::uint16_t kModeRatesWords = 6;
-constexpr std::uint16_t kMonitorInfoBytes = 56;
+constexpr std::uint16_t kMonitorInfoBytes = 56;  // this count is in bytes
+static_assert(WordsToBytes(kCardInfoWords) == sizeof(CardInfo));
+static_assert(WordsToBytes(kModeInfoWords) == sizeof(ModeInfo));
+static_assert(WordsToBytes(kModeRatesWords) == sizeof(ModeRates));
+static_assert(kMonitorInfoBytes == sizeof(MonitorInfo));
 constexpr std::uint16_t kRecordNameSize = 40;  // a monitor name written into a record
-constexpr std::uint16_t kMonitorInfoNameSize = 42;
-constexpr std::uint16_t kResolutionEntryBytes = 6;
+constexpr std::uint16_t kMonitorInfoNameSize = sizeof(MonitorInfo::monitor_name);
 constexpr std::uint16_t kListedMinWidth = 640;
 constexpr std::uint16_t kListedDepths[] = {8, 15, 16, 24, 32};
 
@@ -64,11 +69,8 @@ bool TableHasDepth(const config::DisplayProfile& profile, std::uint16_t bpp) {
 
 std::int32_t GetLibraryVersion(std::uint32_t parameter, void* record) {
     if ((parameter & 0xFFFF) != 0 || !record) return kVscNotAcceptable;
-    WriteRecordWord(record, 0, 0);
-    WriteRecordWord(record, 2, 1);
-    WriteRecordWord(record, 4, 0);   // major
-    WriteRecordWord(record, 6, 0);   // minor
-    WriteRecordWord(record, 8, 29);  // build
+    const VersionInfo version = {0, 1, 0, 0, 29};  // version 0.0, build 29
+    CopyRecordOut(version, record);
     return kVscDone;
 }
 
@@ -94,13 +96,11 @@ std::int32_t GetStatusText(LibraryState& lib, char* buffer) {
 
 std::int32_t GetCardInfo(LibraryState& lib, std::uint32_t parameter, void* record) {
     if ((parameter & 0xFFFF) != 0 || !record) return kVscNotAcceptable;
-    if (ReadRecordWord(record, 0) < kCardInfoWords) return kVscDone;
+    if (RecordCount(record) < kCardInfoWords) return kVscDone;
     const config::DisplayProfile& profile = ActiveProfile(lib);
-    WriteRecordWord(record, 2, static_cast<std::uint16_t>(profile.card_id));
-    WriteRecordWord(record, 4, profile.processor);
-    WriteRecordWord(record, 6, profile.dac_type);
-    WriteRecordWord(record, 8, profile.pll);
-    WriteRecordWord(record, 0, kCardInfoWords);
+    const CardInfo card = {kCardInfoWords, static_cast<std::uint16_t>(profile.card_id),
+                           profile.processor, profile.dac_type, profile.pll};
+    CopyRecordOut(card, record);
     return kVscDone;
 }
 
@@ -108,15 +108,19 @@ std::int32_t GetModeInfo(LibraryState& lib, std::uint32_t parameter, void* recor
     if ((parameter & 0xFFFF) != 0 || !record) return kVscNotAcceptable;
     config::DisplayProfile& profile = ActiveProfile(lib);
     if (profile.freq_state == 0) RebuildWithFrequencies(lib, profile);
-    if (ReadRecordWord(record, 0) < kModeInfoWords) return kVscDone;
+    if (RecordCount(record) < kModeInfoWords) return kVscDone;
     const config::ModeEntry* row = CurrentRow(profile);
-    WriteRecordWord(record, 2, profile.cur_width);
-    WriteRecordWord(record, 4, profile.cur_height);
-    WriteRecordWord(record, 6, profile.cur_bpp);
-    WriteRecordWord(record, 8, row ? static_cast<std::uint16_t>(row->h_freq / 10) : 0);
-    WriteRecordWord(record, 10, row ? static_cast<std::uint16_t>(row->v_freq / 10) : 0);
-    profile::CopyText(RecordText(record, 12), profile.monitor_name, kRecordNameSize);
-    WriteRecordWord(record, 0, kModeInfoWords);
+    // Copied in whole, so that the name's bytes after its terminator stay the caller's.
+    ModeInfo info;
+    CopyRecordIn(record, info);
+    info.count = kModeInfoWords;
+    info.width = profile.cur_width;
+    info.height = profile.cur_height;
+    info.bpp = profile.cur_bpp;
+    info.h_khz = row ? static_cast<std::uint16_t>(row->h_freq / 10) : 0;
+    info.v_hz = row ? static_cast<std::uint16_t>(row->v_freq / 10) : 0;
+    profile::CopyText(info.monitor_name, profile.monitor_name, kRecordNameSize);
+    CopyRecordOut(info, record);
     return kVscDone;
 }
 
@@ -131,10 +135,12 @@ std::int32_t Function12(std::uint16_t window) {
 std::int32_t ListResolutions(LibraryState& lib, std::uint16_t window, void* buffer,
                              std::uint16_t size_bytes) {
     if (window != 0 || !buffer) return kVscNotAcceptable;
-    const std::uint16_t capacity = size_bytes / kResolutionEntryBytes;
+    const std::uint16_t capacity = size_bytes / sizeof(ResolutionEntry);
     // The depth filter is the first entry's bpp; a buffer too small for one entry has no
     // such field to read, so it lists every depth.
-    const std::uint16_t filter = capacity > 0 ? ReadRecordWord(buffer, 4) : 0;
+    ResolutionEntry first = {};
+    if (capacity > 0) CopyElementIn(buffer, 0, first);
+    const std::uint16_t filter = first.bpp;
     const config::DisplayProfile& profile = ActiveProfile(lib);
     std::int32_t matching = 0;
     for (int i = 0; i < profile.mode_count && i < config::kMaxModes; ++i) {
@@ -142,10 +148,8 @@ std::int32_t ListResolutions(LibraryState& lib, std::uint16_t window, void* buff
         if (filter != 0 && filter != row.bpp) continue;
         if (row.width < kListedMinWidth) continue;
         if (matching < capacity) {
-            const int offset = matching * kResolutionEntryBytes;
-            WriteRecordWord(buffer, offset, row.width);
-            WriteRecordWord(buffer, offset + 2, row.height);
-            WriteRecordWord(buffer, offset + 4, row.bpp);
+            const ResolutionEntry entry = {row.width, row.height, row.bpp};
+            CopyElementOut(entry, buffer, static_cast<std::size_t>(matching));
         }
         ++matching;
     }
@@ -155,56 +159,58 @@ std::int32_t ListResolutions(LibraryState& lib, std::uint16_t window, void* buff
 std::int32_t ListDepths(LibraryState& lib, std::uint16_t window, void* buffer,
                         std::uint16_t size_bytes) {
     if (window != 0 || !buffer) return kVscNotAcceptable;
-    const std::uint16_t capacity = size_bytes / 2;
+    const std::uint16_t capacity = size_bytes / sizeof(std::uint16_t);
     const config::DisplayProfile& profile = ActiveProfile(lib);
     std::int32_t offered = 0;
     for (std::uint16_t depth : kListedDepths) {
         if (!TableHasDepth(profile, depth)) continue;
-        if (offered < capacity) WriteRecordWord(buffer, offered * 2, depth);
+        if (offered < capacity) CopyElementOut(depth, buffer, static_cast<std::size_t>(offered));
         ++offered;
     }
     return offered;
 }
 
 std::int32_t GetModeRates(LibraryState& lib, std::uint16_t window, void* record) {
-    if (window != 0 || !record || ReadRecordWord(record, 0) < kModeRatesWords)
-        return kVscNotAcceptable;
-    const std::uint16_t width = ReadRecordWord(record, 2);
-    const std::uint16_t height = ReadRecordWord(record, 4);
-    const std::uint16_t bpp = ReadRecordWord(record, 6);
+    if (window != 0 || !record || RecordCount(record) < kModeRatesWords) return kVscNotAcceptable;
+    ModeRates rates;
+    CopyRecordIn(record, rates);
     config::DisplayProfile& profile = ActiveProfile(lib);
     int index = 0;
     for (; index < profile.mode_count && index < config::kMaxModes; ++index) {
         const config::ModeEntry& row = profile.modes[index];
-        if (row.width == width && row.height == height && row.bpp == bpp) break;
+        if (row.width == rates.width && row.height == rates.height && row.bpp == rates.bpp) break;
     }
     if (index >= profile.mode_count || index >= config::kMaxModes) return kVscNotAcceptable;
     if (profile.modes[index].h_freq == 0) RebuildWithFrequencies(lib, profile);
-    WriteRecordWord(record, 8, profile.modes[index].h_freq);
-    WriteRecordWord(record, 10, profile.modes[index].v_freq);
+    rates.h_freq = profile.modes[index].h_freq;
+    rates.v_freq = profile.modes[index].v_freq;
+    CopyRecordOut(rates, record);
     return kVscDone;
 }
 
 std::int32_t GetMonitorInfo(LibraryState& lib, std::uint16_t window, void* record) {
     if (window != 0 || !record) return kVscNotAcceptable;
-    if (ReadRecordWord(record, 0) < kMonitorInfoBytes) return kVscDone;
+    if (RecordCount(record) < kMonitorInfoBytes) return kVscDone;
     config::DisplayProfile& profile = ActiveProfile(lib);
-    char* name = RecordText(record, 2);
-    if (name[0] == '\0') profile::CopyText(name, profile.monitor_name, kRecordNameSize);
+    MonitorInfo info;
+    CopyRecordIn(record, info);
+    if (info.monitor_name[0] == '\0')
+        profile::CopyText(info.monitor_name, profile.monitor_name, kRecordNameSize);
     // The section name is taken from the record's 42 bytes, so a name without its
     // terminator is cut there instead of being read past the record.
     char monitor[kMonitorInfoNameSize];
-    profile::CopyText(monitor, name, kMonitorInfoNameSize);
-    const char* keys[] = {"X_SIZE", "Y_SIZE", "maxkHz", "minkHz"};
-    int offset = 44;
-    for (const char* key : keys) {
-        const std::int32_t value = ReadMonitorNumber(lib, profile, monitor, key);
-        WriteRecordWord(record, offset, static_cast<std::uint16_t>(value & 0xFFFF));
-        offset += 2;
-    }
-    WriteRecordWord(record, 52, 0);
-    WriteRecordWord(record, 54, 0);
-    WriteRecordWord(record, 0, kMonitorInfoBytes);
+    profile::CopyText(monitor, info.monitor_name, kMonitorInfoNameSize);
+    const auto number = [&](const char* key) {
+        return static_cast<std::uint16_t>(ReadMonitorNumber(lib, profile, monitor, key) & 0xFFFF);
+    };
+    info.x_size = number("X_SIZE");
+    info.y_size = number("Y_SIZE");
+    info.max_khz = number("maxkHz");
+    info.min_khz = number("minkHz");
+    info.zero0 = 0;
+    info.zero1 = 0;
+    info.count = kMonitorInfoBytes;
+    CopyRecordOut(info, record);
     return kVscDone;
 }
 

@@ -2,8 +2,9 @@
 // current mode and monitor data, the lists of resolutions and depths, and a mode's rates.
 // They read the active profile and the current mode; none of them programs the card.
 //
-// Records are caller memory at any address (see caller_record.h). A record that must be
-// read or filled but is passed as null is refused with -3 and nothing is touched.
+// Records are caller memory at any address, copied in and out as caller_records.h describes.
+// A record that must be read or filled but is passed as null is refused with -3 and nothing
+// is touched.
 #pragma once
 
 #include <cstdint>

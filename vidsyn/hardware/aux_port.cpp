@@ -23,7 +23,7 @@ void OutAux(LibraryState& lib, std::uint8_t value) {
 
 void SetAuxLines(LibraryState& lib, std::uint8_t lines) {
     const std::uint8_t kept = sys::InByte(lib, kAuxPort) & ~(kAuxClock | kAuxData) & 0xFF;
-    OutAux(lib, static_cast<std::uint8_t>(kept | (lines & 0x03) | kAuxEnable));
+    OutAux(lib, static_cast<std::uint8_t>(kept | (lines & (kAuxClock | kAuxData)) | kAuxEnable));
     TimerDelay(lib, 1);
 }
 

@@ -16,7 +16,6 @@ using profile::ParseNumber;
 
 constexpr std::uint16_t kMemoryClockKeySize = 128;
 constexpr std::uint16_t kClockSettleTicks = 250;  // about 285 ms
-constexpr std::uint8_t kMiscClockSelect = 0x0C;   // misc output bits 2-3: clock select
 
 // The first number of text, or with text null the next number of the scan.
 std::uint8_t NextByte(LibraryState& lib, const char* text) {

@@ -76,29 +76,29 @@ void ComputeCrtcRegisters(const TimingParams& timing, CrtcRegisterSet& r,
     r.cr01 = Low(hd_end);
     r.cr02 = Low(v.hd);
     // Blanking ends at the total: bits 0-4 here, bit 5 in CR05 bit 7.
-    r.cr03 = static_cast<std::uint8_t>((v.ht & 0x1F) | ((timing.disp_skew & 3) << 5));
+    r.cr03 = static_cast<std::uint8_t>((v.ht & kCr03BlankEndBits) | ((timing.disp_skew & 3) << 5));
     r.cr04 = Low(v.hrs);
-    r.cr05 =
-        static_cast<std::uint8_t>((v.hre & 0x1F) | ((timing.hor_skew & 3) << 5) | Bit(v.ht, 5, 7));
+    r.cr05 = static_cast<std::uint8_t>((v.hre & kCr05RetraceEndBits) |
+                                       ((timing.hor_skew & 3) << 5) | Bit(v.ht, 5, 7));
     r.cr06 = Low(v.vt);
     r.cr07 = static_cast<std::uint8_t>(Bit(v.vt, 8, 0) | Bit(v.vde, 8, 1) | Bit(v.vrs, 8, 2) |
-                                       Bit(v.vde, 8, 3) | 0x10 /* line compare bit 8 */ |
-                                       Bit(v.vt, 9, 5) | Bit(v.vde, 9, 6) | Bit(v.vrs, 9, 7));
-    // Bit 6: line compare bit 9; scan lines are not doubled (bits 0-4 and 7 clear).
-    r.cr09 = static_cast<std::uint8_t>(Bit(v.vde, 9, 5) | 0x40);
+                                       Bit(v.vde, 8, 3) | kCr07LineCompare8 | Bit(v.vt, 9, 5) |
+                                       Bit(v.vde, 9, 6) | Bit(v.vrs, 9, 7));
+    // Scan lines are not doubled (bits 0-4 and 7 clear).
+    r.cr09 = static_cast<std::uint8_t>(Bit(v.vde, 9, 5) | kCr09LineCompare9);
     r.cr08 = 0x00;
     r.cr10 = Low(v.vrs);
-    r.cr11 = static_cast<std::uint8_t>(v.vre & 0x0F);
+    r.cr11 = static_cast<std::uint8_t>(v.vre & kCr11RetraceEndBits);
     r.cr12 = Low(v.vde);
     r.cr14 = 0x00;
     r.cr15 = Low(v.vde);  // vertical blanking starts at the display end
     r.cr16 = Low(U(v.vbl + v.vde - 1));
-    r.cr17 = scale.v_div == 2 ? 0xA7 : 0xA3;
-    r.cr18 = 0xFF;
+    r.cr17 = scale.v_div == 2 ? kCr17Normal | kCr17CountByTwo : kCr17Normal;
+    r.cr18 = kCr18NoCompare;
     const bool wide_retrace = U(v.hre - v.hrs) > 32;
-    r.cr5d =
-        static_cast<std::uint8_t>(Bit(v.ht, 8, 0) | Bit(hd_end, 8, 1) | Bit(v.hd, 8, 2) |
-                                  Bit(v.hrs, 8, 4) | (wide_retrace ? 0x20 : 0) | Bit(v.fifo, 8, 6));
+    r.cr5d = static_cast<std::uint8_t>(Bit(v.ht, 8, 0) | Bit(hd_end, 8, 1) | Bit(v.hd, 8, 2) |
+                                       Bit(v.hrs, 8, 4) | (wide_retrace ? kCr5DWideRetrace : 0) |
+                                       Bit(v.fifo, 8, 6));
     // Bit 10 of each vertical value goes to its own place: the total to bit 0, the display
     // end to bit 1, the blanking start (the display end again) to bit 2, the retrace start
     // to bit 4. The display end's bit 10 is not folded into bit 0 with the total's: every
@@ -109,31 +109,45 @@ void ComputeCrtcRegisters(const TimingParams& timing, CrtcRegisterSet& r,
     r.cr3b = Low(v.fifo);
 }
 
-void WriteCrtcRegisters(LibraryState& lib, config::DisplayProfile& /*profile*/,
-                        const CrtcRegisterSet& r) {
+void WriteCrtcRegisters(LibraryState& lib, const CrtcRegisterSet& r) {
     struct IndexedValue {
         std::uint8_t index;
         std::uint8_t value;
     };
     const IndexedValue standard[] = {
-        {0x00, r.cr00}, {0x01, r.cr01}, {0x02, r.cr02}, {0x03, r.cr03}, {0x04, r.cr04},
-        {0x05, r.cr05}, {0x06, r.cr06}, {0x07, r.cr07}, {0x08, r.cr08}, {0x09, r.cr09},
-        {0x10, r.cr10}, {0x11, r.cr11}, {0x12, r.cr12}, {0x14, r.cr14}, {0x15, r.cr15},
-        {0x16, r.cr16}, {0x17, r.cr17}, {0x18, r.cr18},
+        {kCr00HorizontalTotal, r.cr00},
+        {kCr01HorizontalDisplayEnd, r.cr01},
+        {kCr02HorizontalBlankStart, r.cr02},
+        {kCr03HorizontalBlankEnd, r.cr03},
+        {kCr04HorizontalRetraceStart, r.cr04},
+        {kCr05HorizontalRetraceEnd, r.cr05},
+        {kCr06VerticalTotal, r.cr06},
+        {kCr07Overflow, r.cr07},
+        {kCr08PresetRowScan, r.cr08},
+        {kCr09MaximumScanLine, r.cr09},
+        {kCr10VerticalRetraceStart, r.cr10},
+        {kCr11RetraceEnd, r.cr11},
+        {kCr12VerticalDisplayEnd, r.cr12},
+        {kCr14UnderlineLocation, r.cr14},
+        {kCr15VerticalBlankStart, r.cr15},
+        {kCr16VerticalBlankEnd, r.cr16},
+        {kCr17ModeControl, r.cr17},
+        {kCr18LineCompare, r.cr18},
     };
     for (const IndexedValue& entry : standard) WriteCrtc(lib, entry.index, entry.value);
     TimerDelay(lib, 1);
-    WriteCrtc(lib, 0x5D, r.cr5d);
+    WriteCrtc(lib, kCr5DHorizontalOverflow, r.cr5d);
     TimerDelay(lib, 1);
-    WriteCrtc(lib, 0x5E, r.cr5e);
+    WriteCrtc(lib, kCr5EVerticalOverflow, r.cr5e);
     TimerDelay(lib, 1);
-    WriteCrtc(lib, 0x3B, r.cr3b);
+    WriteCrtc(lib, kCr3BBlankPosition, r.cr3b);
 }
 
 void SetSyncPolarity(LibraryState& lib, const TimingParams& timing) {
     const std::uint8_t misc = sys::InByte(lib, kMiscOutputRead);
-    const u16 polarity = U((timing.v_sync_pol * 2 + timing.h_sync_pol) << 6);
-    sys::OutByte(lib, kMiscOutputWrite, static_cast<std::uint8_t>((misc & 0x3F) | polarity));
+    const u16 polarity = U((timing.v_sync_pol * 2 + timing.h_sync_pol) << kMiscSyncPolarityShift);
+    sys::OutByte(lib, kMiscOutputWrite,
+                 static_cast<std::uint8_t>((misc & ~kMiscSyncPolarity) | polarity));
 }
 
 }  // namespace vidsyn::hardware

@@ -41,8 +41,7 @@ struct CrtcRegisterSet {
 void ComputeCrtcRegisters(const TimingParams& timing, CrtcRegisterSet& registers,
                           const TimingScale& scale);
 // Writes the set to the CRT controller; the timing registers must be unlocked.
-void WriteCrtcRegisters(LibraryState& lib, config::DisplayProfile& profile,
-                        const CrtcRegisterSet& registers);
+void WriteCrtcRegisters(LibraryState& lib, const CrtcRegisterSet& registers);
 // Rewrites bits 6 (horizontal) and 7 (vertical) of the miscellaneous output register; a
 // polarity of 1 selects negative-going sync.
 void SetSyncPolarity(LibraryState& lib, const TimingParams& timing);

@@ -9,7 +9,8 @@ namespace vidsyn::hardware {
 
 namespace {
 
-constexpr std::uint16_t kEngineStrides[] = {0xA4E4, 0xA8E4, 0xACE4};
+constexpr std::uint16_t kEngineStrides[] = {kMmioEngineStride0, kMmioEngineStride1,
+                                            kMmioEngineStride2};
 
 // The CRT controller offset for a line of pixels at bpp bits per pixel.
 std::uint16_t OffsetValue(std::uint16_t pixels, std::uint16_t bpp) {
@@ -42,7 +43,10 @@ void SetLinePitch(LibraryState& lib, config::DisplayProfile& profile, std::uint1
     WriteCrtc(lib, kCr13Offset, static_cast<std::uint8_t>(offset & 0xFF));
     // Offset bits 8-9 -> CR51 bits 4-5.
     const std::uint8_t cr51 = ReadCrtc(lib, kCr51);
-    WriteCrtc(lib, kCr51, static_cast<std::uint8_t>(((offset & 0x300) >> 4) | (cr51 & 0xCF)));
+    const std::uint16_t offset_high = static_cast<std::uint16_t>(offset >> 8 << kCr51OffsetShift);
+    WriteCrtc(
+        lib, kCr51,
+        static_cast<std::uint8_t>((offset_high & kCr51OffsetHigh) | (cr51 & ~kCr51OffsetHigh)));
 
     if ((ReadCrtc(lib, kCr67) & kCr67StreamsOn) == kCr67StreamsOn)
         WriteMmio32(lib, kMmioStreamsStride, bytes);

@@ -35,7 +35,7 @@ std::int16_t ProgramMode(LibraryState& lib, config::DisplayProfile& profile) {
     ScreenOff(lib);
     ResetGraphicsController(lib);
     ResetAttributeController(lib);
-    ModifyCrtcIndexedTwice(lib, kCr53, 0xDF, 0x18);
+    EnableMmioRegisters(lib);
     ControlRegisterPulse(lib);
     ApplyPowerPhase(lib, profile, kPhaseModeSet);
     if (ApplyModeTiming(lib, profile) != 0) return StopModeSet(lib);
@@ -63,7 +63,7 @@ std::int16_t ApplyModeTiming(LibraryState& lib, config::DisplayProfile& profile)
     SetSyncPolarity(lib, adjusted);
     CrtcRegisterSet registers;
     ComputeCrtcRegisters(adjusted, registers, scale);
-    WriteCrtcRegisters(lib, profile, registers);
+    WriteCrtcRegisters(lib, registers);
 
     result |= RunRegisterScript(lib, profile, ModeSectionName(profile));
     return result;

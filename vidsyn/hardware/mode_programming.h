@@ -12,8 +12,11 @@ namespace vidsyn::hardware {
 // TV clock words for the serial clock synthesizer.
 constexpr std::uint32_t kPalClockWord = 0x01A92A;
 constexpr std::uint32_t kNtscClockWord = 0x05FD3F;
-// Write address of the device on the aux bus of some cards.
+// Write address of the device on the aux bus of some cards, and the messages it is sent.
 constexpr std::uint8_t kAuxBusDeviceAddress = 0x40;
+constexpr std::uint8_t kAuxBusNoTv = 0xFF;       // sent before any TV norm is set up
+constexpr std::uint8_t kAuxBusNtsc = 0x02;       // tv_norm 2
+constexpr std::uint8_t kAuxBusOtherNorm = 0x00;  // any other TV norm
 
 // True for the four cards with a device on the aux bus.
 bool HasAuxBusDevice(std::int16_t card_id);
@@ -28,7 +31,7 @@ std::int16_t ApplyModeTiming(LibraryState& lib, config::DisplayProfile& profile)
 void InitSequencer(LibraryState& lib, config::DisplayProfile& profile);
 void ResetGraphicsController(LibraryState& lib);
 void ResetAttributeController(LibraryState& lib);
-// 0x8504 <- 0x8000, then 0x4000.
+// The control register (0x8504) <- 0x8000, then 0x4000.
 void ControlRegisterPulse(LibraryState& lib);
 void ConfigureTvOutput(LibraryState& lib, config::DisplayProfile& profile);
 // Takes the card out of the accelerated modes; clears tv_norm. The screen stays off.

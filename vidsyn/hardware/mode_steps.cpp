@@ -30,9 +30,9 @@ bool HasAuxBusDevice(std::int16_t card_id) {
 }
 
 void InitSequencer(LibraryState& lib, config::DisplayProfile& profile) {
-    static constexpr std::uint8_t kStandard[][2] = {{0x00, 0x03}, {0x01, 0x01},
-                                                    {0x02, 0x0F}, {0x03, 0x00},
-                                                    {0x04, 0x0E}, {kSr08Unlock, kSr08UnlockKey}};
+    static constexpr std::uint8_t kStandard[][2] = {
+        {kSr00Reset, 0x03},        {kSr01ClockingMode, 0x01}, {kSr02MapMask, 0x0F},
+        {kSr03CharacterMap, 0x00}, {kSr04MemoryMode, 0x0E},   {kSr08Unlock, kSr08UnlockKey}};
     for (const auto& entry : kStandard) WriteSequencer(lib, entry[0], entry[1]);
     RunSequencerList(lib, profile, kRegdefSection);
     RunSequencerList(lib, profile, DepthSectionName(profile));
@@ -40,56 +40,60 @@ void InitSequencer(LibraryState& lib, config::DisplayProfile& profile) {
 }
 
 void ResetGraphicsController(LibraryState& lib) {
-    static constexpr std::uint8_t kValues[] = {0x00, 0x00, 0x00, 0x00, 0x00,
-                                               0x00, 0x05, 0x0F, 0xFF};
-    for (std::uint8_t index = 0; index < sizeof kValues; ++index)
-        WriteGraphics(lib, index, kValues[index]);
-    sys::OutByte(lib, kGraphicsIndex, 0x00);  // the index rests at 0
+    static constexpr std::uint8_t kReset[][2] = {
+        {kGr00SetReset, 0x00},      {kGr01EnableSetReset, 0x00}, {kGr02ColourCompare, 0x00},
+        {kGr03DataRotate, 0x00},    {kGr04ReadMapSelect, 0x00},  {kGr05Mode, 0x00},
+        {kGr06Miscellaneous, 0x05}, {kGr07ColourDontCare, 0x0F}, {kGr08BitMask, 0xFF}};
+    for (const auto& entry : kReset) WriteGraphics(lib, entry[0], entry[1]);
+    sys::OutByte(lib, kGraphicsIndex, kGr00SetReset);  // the index rests at 0
 }
 
 void ResetAttributeController(LibraryState& lib) {
     sys::InByte(lib, kInputStatus1);  // the flip-flop now expects an index
-    static constexpr std::uint8_t kPairs[][2] = {
-        {0x10, 0x01}, {0x11, 0x00}, {0x12, 0x0F}, {0x13, 0x00}, {0x14, 0x00}};
+    static constexpr std::uint8_t kPairs[][2] = {{kAr10ModeControl, 0x01},
+                                                 {kAr11OverscanColour, 0x00},
+                                                 {kAr12ColourPlaneEnable, 0x0F},
+                                                 {kAr13HorizontalPanning, 0x00},
+                                                 {kAr14ColourSelect, 0x00}};
     for (const auto& pair : kPairs) {
         sys::OutByte(lib, kAttributePort, pair[0]);
         sys::OutByte(lib, kAttributePort, pair[1]);
     }
     // Palette address source bit of the index: the display gets its picture data back.
-    sys::OutByte(lib, kAttributePort, 0x20);
+    sys::OutByte(lib, kAttributePort, kArPaletteAddressSource);
 }
 
 void ControlRegisterPulse(LibraryState& lib) {
-    WriteMmio32(lib, kMmioControl, 0x8000);
-    WriteMmio32(lib, kMmioControl, 0x4000);
+    WriteMmio32(lib, kMmioControl, kControlPulseFirst);
+    WriteMmio32(lib, kMmioControl, kControlPulseSecond);
 }
 
 void ConfigureTvOutput(LibraryState& lib, config::DisplayProfile& profile) {
     UnlockExtendedCrtc(lib);
     WriteSequencer(lib, kSr08Unlock, kSr08UnlockKey);
-    WriteSequencer(lib, kSr0D, 0x00);
-    WriteSequencer(lib, kSr09, 0x00);
+    WriteSequencer(lib, kSr0D, 0);
+    WriteSequencer(lib, kSr09, 0);
     const bool aux_device = HasAuxBusDevice(profile.card_id);
     if (aux_device) {
-        WriteSequencer(lib, kSr1C, 0x02);
-        WriteCrtc(lib, kCr5C, 0x00);
-        SendAuxBusMessage(lib, 0xFF);
+        WriteSequencer(lib, kSr1C, kSr1CSetUp);
+        WriteCrtc(lib, kCr5C, kCr5CBeforeTv);
+        SendAuxBusMessage(lib, kAuxBusNoTv);
     }
     if (profile.tv_norm == 0) return;
 
     const std::uint32_t word = profile.tv_norm == 1 ? kPalClockWord : kNtscClockWord;
     for (std::uint16_t select = 0; select < 3; ++select) SendClockWord(lib, word, select);
     if (aux_device) {
-        SendAuxBusMessage(lib, profile.tv_norm == 2 ? 0x02 : 0x00);
-        WriteCrtc(lib, kCr5C, 0x03);
+        SendAuxBusMessage(lib, profile.tv_norm == 2 ? kAuxBusNtsc : kAuxBusOtherNorm);
+        WriteCrtc(lib, kCr5C, kCr5CAfterTv);
     }
 }
 
 void LeaveEnhancedMode(LibraryState& lib, config::DisplayProfile& profile) {
     ScreenOff(lib);
-    ModifyCrtcIndexedTwice(lib, kCr67, 0x0F, 0x50);
+    ModifyCrtcIndexedTwice(lib, kCr67, kCr67LowBits, kCr67LeavePattern);
     TimerDelay(lib, kLeaveSettleTicks);
-    ModifyCrtcIndexedTwice(lib, kCr67, 0x0F, 0x00);
+    ModifyCrtcIndexedTwice(lib, kCr67, kCr67LowBits, 0);
     TimerDelay(lib, kLeaveSettleTicks);
     SetDacPixelMask(lib, kDacMaskShow);
     ApplyPowerPhase(lib, profile, kPhaseStreamsOff);

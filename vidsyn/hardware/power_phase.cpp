@@ -30,17 +30,19 @@ void WriteStreamsRegister(LibraryState& lib, std::uint16_t offset, std::uint32_t
 }
 
 void SwitchStreamsOff(LibraryState& lib) {
-    static constexpr std::uint16_t kCleared[] = {0x8180, 0x8184, 0x8194, 0x81A0, 0x81C0,
-                                                 0x81C4, 0x81C8, 0x81CC, 0x81D0, 0x81D4,
-                                                 0x81D8, 0x81DC, 0x81F0, 0x81F8, 0x81F4};
+    static constexpr std::uint16_t kCleared[] = {
+        kMmioStreamsFormat, kMmio8184,          kMmio8194, kMmio81A0, kMmio81C0,
+        kMmio81C4,          kMmioStreamsStride, kMmio81CC, kMmio81D0, kMmio81D4,
+        kMmio81D8,          kMmio81DC,          kMmio81F0, kMmio81F8, kMmioStreamsSize};
     for (std::uint16_t offset : kCleared) WriteStreamsRegister(lib, offset, 0);
-    WriteStreamsRegister(lib, kMmioStreamsLast, 0xC000);
+    WriteStreamsRegister(lib, kMmioStreamsLast, kStreamsLastOff);
     WaitVerticalRetrace(lib);
-    ModifyCrtcIndexedTwice(lib, kCr67, static_cast<std::uint8_t>(~kCr67StreamsOn), 0x00);
+    ModifyCrtcIndexedTwice(lib, kCr67, static_cast<std::uint8_t>(~kCr67StreamsOn), 0);
     WaitVerticalRetrace(lib);
 }
 
-// Pixel format of the streams, bits 24-31 of 0x8180; false for a depth without one.
+// Pixel format of the streams, bits 24-31 of kMmioStreamsFormat; false for a depth without
+// one.
 bool StreamsPixelFormat(std::uint16_t bpp, std::uint32_t& format) {
     switch (bpp) {
         case 8:
@@ -61,40 +63,42 @@ bool StreamsPixelFormat(std::uint16_t bpp, std::uint32_t& format) {
 }
 
 void SwitchStreamsOn(LibraryState& lib, const config::DisplayProfile& profile) {
-    WriteSequencer(lib, kSr1C, 0x02);
+    WriteSequencer(lib, kSr1C, kSr1CSetUp);
     TimerDelay(lib, 200);
     WaitVerticalRetrace(lib);
-    ModifyCrtcIndexedTwice(lib, kCr67, 0xFF, kCr67StreamsOn);
+    ModifyCrtcIndexedTwice(lib, kCr67, kKeepAllBits, kCr67StreamsOn);
     WaitVerticalRetrace(lib);
 
     const std::uint16_t width = profile.cur_width;
     const std::uint16_t height = profile.cur_height;
     std::uint32_t format = 0;
-    if (StreamsPixelFormat(profile.cur_bpp, format)) WriteStreamsRegister(lib, 0x8180, format);
-    WriteStreamsRegister(lib, 0x8184, 0);
-    WriteStreamsRegister(lib, 0x8194, 0);
-    WriteStreamsRegister(lib, 0x81A0, 1u << 24);
-    WriteStreamsRegister(lib, 0x81C0, 0);
-    WriteStreamsRegister(lib, 0x81C4, 0);
+    if (StreamsPixelFormat(profile.cur_bpp, format))
+        WriteStreamsRegister(lib, kMmioStreamsFormat, format);
+    WriteStreamsRegister(lib, kMmio8184, 0);
+    WriteStreamsRegister(lib, kMmio8194, 0);
+    WriteStreamsRegister(lib, kMmio81A0, 1u << 24);
+    WriteStreamsRegister(lib, kMmio81C0, 0);
+    WriteStreamsRegister(lib, kMmio81C4, 0);
     const std::uint32_t line_bytes = static_cast<std::uint32_t>((profile.cur_bpp + 1) >> 3) * width;
     WriteStreamsRegister(lib, kMmioStreamsStride, line_bytes);
-    WriteStreamsRegister(lib, 0x81CC, 0);
-    WriteStreamsRegister(lib, 0x81D0, 0);
-    WriteStreamsRegister(lib, 0x81D4, 0);
-    WriteStreamsRegister(lib, 0x81D8, 1);
-    WriteStreamsRegister(lib, 0x81DC, 1u << 30);
-    WriteStreamsRegister(lib, 0x81F0, 0x00010001);
-    WriteStreamsRegister(lib, 0x81F8, 0x00010001);
+    WriteStreamsRegister(lib, kMmio81CC, 0);
+    WriteStreamsRegister(lib, kMmio81D0, 0);
+    WriteStreamsRegister(lib, kMmio81D4, 0);
+    WriteStreamsRegister(lib, kMmio81D8, 1);
+    WriteStreamsRegister(lib, kMmio81DC, 1u << 30);
+    WriteStreamsRegister(lib, kMmio81F0, 0x00010001);  // 1 in each 16-bit half
+    WriteStreamsRegister(lib, kMmio81F8, 0x00010001);
     const std::uint16_t last_column = static_cast<std::uint16_t>(width - 1);
-    WriteStreamsRegister(lib, 0x81F4, (static_cast<std::uint32_t>(last_column) << 16) | height);
-    WriteStreamsRegister(lib, 0x81FC, 0);
-    WriteStreamsRegister(lib, kMmioStreamsLast, 0x6088);
+    WriteStreamsRegister(lib, kMmioStreamsSize,
+                         (static_cast<std::uint32_t>(last_column) << 16) | height);
+    WriteStreamsRegister(lib, kMmio81FC, 0);
+    WriteStreamsRegister(lib, kMmioStreamsLast, kStreamsLastOn);
 }
 
 }  // namespace
 
 void ApplyPowerPhase(LibraryState& lib, config::DisplayProfile& profile, std::uint16_t code) {
-    ModifyCrtcIndexedTwice(lib, kCr53, 0xDF, 0x18);  // memory-mapped registers reachable
+    EnableMmioRegisters(lib);
     ReadStreamsSwitch(lib, profile);
 
     if (code == kPhaseStreamsOff || profile.streams == 0) {

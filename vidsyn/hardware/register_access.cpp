@@ -55,15 +55,17 @@ void SetDacPixelMask(LibraryState& lib, std::uint8_t mask) {
 // period; each reload is seen as a reading that is not lower than the one before.
 void TimerDelay(LibraryState& lib, std::uint16_t ticks) {
     const std::uint8_t gate = sys::InByte(lib, kTimerGatePort);
-    sys::OutByte(lib, kTimerGatePort, static_cast<std::uint8_t>((gate & 0xFD) | 0x01));
-    sys::OutByte(lib, kTimerControl, 0xB6);  // channel 2, low then high byte, mode 3, binary
+    // The gate opens with the speaker data bit cleared, so the speaker stays silent.
+    sys::OutByte(lib, kTimerGatePort,
+                 static_cast<std::uint8_t>((gate & ~kTimerSpeakerData) | kTimerGateOpen));
+    sys::OutByte(lib, kTimerControl, kTimer2SquareWave);
     sys::OutByte(lib, kTimer2Counter, kTimerTickDivisor & 0xFF);
     sys::OutByte(lib, kTimer2Counter, kTimerTickDivisor >> 8);
 
     std::uint16_t remaining = static_cast<std::uint16_t>(2 * ticks);
     std::uint16_t previous = 0xFFFF;
     do {
-        sys::OutByte(lib, kTimerControl, 0x80);  // latch channel 2
+        sys::OutByte(lib, kTimerControl, kTimer2Latch);
         const std::uint8_t low = sys::InByte(lib, kTimer2Counter);
         const std::uint8_t high = sys::InByte(lib, kTimer2Counter);
         const std::uint16_t value = static_cast<std::uint16_t>(low | (high << 8));
@@ -93,6 +95,10 @@ void WaitVerticalRetrace(LibraryState& lib) {
     while (!(sys::InByte(lib, kInputStatus1) & kVerticalRetraceBit) &&
            ++polls < kRetracePollLimit) {
     }
+}
+
+void EnableMmioRegisters(LibraryState& lib) {
+    ModifyCrtcIndexedTwice(lib, kCr53, static_cast<std::uint8_t>(~kCr53Cleared), kCr53MmioEnable);
 }
 
 void ScreenOff(LibraryState& lib) {

@@ -44,6 +44,9 @@ void UnlockExtendedCrtc(LibraryState& lib);
 void UnlockCrtcTiming(LibraryState& lib);
 // Returns at the start of the next vertical retrace (see kRetracePollLimit).
 void WaitVerticalRetrace(LibraryState& lib);
+// CR53 <- (CR53 AND 0xDF) OR 0x18, the index written twice: the memory-mapped registers
+// become reachable.
+void EnableMmioRegisters(LibraryState& lib);
 void ScreenOff(LibraryState& lib);  // SR01 bit 5 set
 void ScreenOn(LibraryState& lib);   // SR01 bit 5 cleared
 // One 32-bit access at MmioSelector:offset. Before the driver has handed over its resources

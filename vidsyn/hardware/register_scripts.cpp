@@ -212,7 +212,7 @@ std::int16_t RunPhasedScript(LibraryState& lib, config::DisplayProfile& profile,
         PhasedLine line;
         line.reg = ReadRegisterNumber(lib, text);
         line.requested = column;
-        if (line.reg <= 0xFF) continue;  // CRT controller lines are not phased
+        if (line.reg < kMmioFirst) continue;  // CRT controller lines are not phased
         for (std::uint16_t i = 0; i < 3; ++i) RunPhasedColumn(lib, profile, line, i);
     }
     return 1;

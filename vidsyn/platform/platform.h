@@ -6,8 +6,13 @@
 // library never calls a slot directly but through the wrappers of system_calls.h, the single
 // choke point where a missing platform is caught.
 //
-// Implementations: the simulated PC (simpc/), a fault-injecting wrapper in the tests, and a
-// real Win32 back-end in a Windows build. Nothing here may name a host operating system.
+// Implementations: the simulated PC (simpc/); the fault-injecting wrapper and the null
+// platform of the tests (tests/support/); and the Win32 back-end (win32/platform/) that the
+// Windows library VSYNCTL.DLL is built on. The Win32 back-end hands the file, profile,
+// Windows-environment, module, registry and message operations to Win32 and answers the card's
+// side (ports, memory-mapped registers, timer channel 2, the video BIOS and the virtual
+// devices) from the simulated PC's hardware, as described by its card configuration. Nothing
+// here may name a host operating system.
 //
 // Integer widths follow the 16-bit Windows API: handles and counts are 16 bits, registry and
 // virtual-device values 32 bits. A "far pointer" of the original API is a native pointer here.

@@ -25,6 +25,10 @@ constexpr int kExtendedServices = 3;   // codes 0x1000 .. 0x1002
 constexpr int kDetectTextSize = 82;
 constexpr int kMaxNotifications = 10;
 
+// Bits of LibraryState::mode_flags.
+constexpr std::uint8_t kModeFlagZoomPossible = 0x01;      // bit 0: the mode can be zoomed
+constexpr std::uint8_t kModeFlagMonitorModeSaved = 0x10;  // bit 4: saved_monitor_mode valid
+
 struct NotifyEntry {
     std::uint16_t window = 0;
     std::uint16_t message = 0;

@@ -1,10 +1,10 @@
 // Enable: the driver's first call, which starts the conversation, and the DriverInfo record
 // it fills from the active profile.
-#include <cstring>
-
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/config/mode_table.h"
+#include "vidsyn/hardware/ports.h"
 #include "vidsyn/hardware/register_access.h"
+#include "vidsyn/records/caller_records.h"
 #include "vidsyn/records/display_profile.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
@@ -40,11 +40,12 @@ std::uint16_t DepthMask(const config::DisplayProfile& profile) {
     return mask;
 }
 
-// Extended CRT controller registers 0x2D to 0x30, read from the highest down, as one value
-// with 0x2D in the low byte.
+// The chip identification registers CR2D to CR30, read from the highest down, as one value
+// with CR2D in the low byte.
 std::uint32_t ChipIdentification(LibraryState& lib) {
     std::uint32_t id = 0;
-    for (std::uint8_t index = 0x30; index >= 0x2D; --index)
+    for (std::uint8_t index = hardware::kCr30ChipIdLast; index >= hardware::kCr2DChipIdFirst;
+         --index)
         id = (id << 8) | hardware::ReadCrtc(lib, index);
     return id;
 }
@@ -86,10 +87,10 @@ std::int16_t Enable(LibraryState& lib, std::uint16_t level, void* info) {
         // The caller's record is copied in and out whole, as far as the caller said it has
         // room: the count word first, then only the groups that were filled.
         DriverInfo record;
-        std::memcpy(&record.count, info, sizeof record.count);
+        record.count = RecordCount(info);
         FillDriverInfo(lib, record);
         std::size_t bytes = record.count == 1 ? 2 : record.count == 5 ? 12 : sizeof(DriverInfo);
-        std::memcpy(info, &record, bytes);
+        CopyRecordOut(record, info, bytes);
     }
     lib.negotiated_level = SmallerLevel(level, lib.own_level);
     return static_cast<std::int16_t>(kLevelBase + (lib.negotiated_level & 0x0F));

@@ -1,11 +1,12 @@
-// The information services. Caller records may lie at any address, so they are copied with
-// memcpy rather than accessed through typed pointers. A null record cannot be read or filled:
-// the three record services refuse it with 2 and leave the state as it was.
+// The information services. Caller records may lie at any address, so they are copied in
+// and out (caller_records.h) rather than accessed through typed pointers. A null record
+// cannot be read or filled: the three record services refuse it with 2 and leave the state
+// as it was.
 #include "vidsyn/service/info_services.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "vidsyn/records/caller_records.h"
 #include "vidsyn/records/library_state.h"
 
 namespace vidsyn::service {
@@ -20,13 +21,13 @@ std::int16_t GetLastService(LibraryState&, std::uint16_t, void*) {
 
 std::int16_t SetResources(LibraryState& lib, std::uint16_t, void* data) {
     if (!data) return kServiceRefused;
-    std::memcpy(&lib.resources, data, sizeof lib.resources);
+    CopyRecordIn(data, lib.resources);
     return kServiceDone;
 }
 
 std::int16_t ReserveMemory(LibraryState& lib, std::uint16_t, void* data) {
     if (!data) return kServiceRefused;
-    std::memcpy(&lib.reservation, data, sizeof lib.reservation);
+    CopyRecordIn(data, lib.reservation);
     return kServiceDone;
 }
 
@@ -40,7 +41,7 @@ std::int16_t GetInfo(LibraryState& lib, std::uint16_t, void* data) {
     info.level = static_cast<std::uint16_t>(0x1000 + (lib.negotiated_level & 0x000F));
     info.first_extended = kFirstExtendedCode;
     info.last_extended = kLastExtendedCode;
-    std::memcpy(data, &info, sizeof info);
+    CopyRecordOut(info, data);
     return lib.enabled ? kServiceDone : kServiceNotAvailable;
 }
 

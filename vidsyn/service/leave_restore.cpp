@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "vidsyn/hardware/mode_programming.h"
+#include "vidsyn/records/caller_records.h"
 #include "vidsyn/records/display_profile.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
@@ -30,7 +31,7 @@ std::int16_t RestoreMode(LibraryState& lib, std::uint16_t, void* data) {
         answer.width = static_cast<std::uint16_t>(answer.width / 2);
         answer.height = static_cast<std::uint16_t>(answer.height / 2);
     }
-    if (data != nullptr) std::memcpy(data, &answer, sizeof answer);
+    if (data != nullptr) CopyRecordOut(answer, data);
     return result;
 }
 

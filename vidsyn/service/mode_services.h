@@ -80,7 +80,7 @@ std::int16_t SetModeBySize(LibraryState& lib, config::DisplayProfile& profile, s
 void PrepareDepthChange(LibraryState& lib, const ModeRequest& request);
 
 // The zoom register change alone, used by Zoom and RestoreMode: on sets bit 29 of the
-// streams register at 0x8180, off clears bits 28-31; zoom_active follows. -> 0, or 1 with
+// streams format register, off clears bits 28-31; zoom_active follows. -> 0, or 1 with
 // nothing changed when zoom is not possible in the current mode.
 std::int16_t SetZoomHardware(LibraryState& lib, std::uint16_t on);
 

@@ -2,14 +2,14 @@
 // refreshes the monitor's identity (rebuilding the mode table when the monitor changed),
 // chooses a row and completes the request; SetMode programs it, widens the line pitch when
 // asked, works out whether zoom is possible and tells the registered windows.
-#include <cstring>
-
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/hardware/line_pitch.h"
 #include "vidsyn/hardware/mode_programming.h"
+#include "vidsyn/hardware/ports.h"
 #include "vidsyn/hardware/register_access.h"
 #include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/caller_records.h"
 #include "vidsyn/records/display_profile.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
@@ -24,11 +24,6 @@ constexpr std::uint16_t kTvFirstWidth = 640;
 constexpr std::uint16_t kTvFirstHeight = 480;
 
 constexpr std::uint16_t kCardCapsZoom = 0x0001;  // card_caps bit 0: the card can zoom
-constexpr std::uint8_t kStreamsControl = 0x67;   // CR67 bits 2-3: streams registers on
-constexpr std::uint8_t kStreamsOnBits = 0x0C;
-constexpr std::uint16_t kStreamsFormat = 0x8180;  // bits 28-30: a magnification is in use
-constexpr std::uint32_t kMagnificationBits = 0x70000000;
-constexpr std::uint8_t kZoomPossible = 0x01;
 
 // Re-identifies the monitor on the monitor output and rebuilds its mode table when the
 // monitor's name changed since the last build.
@@ -44,8 +39,9 @@ void RefreshMonitor(LibraryState& lib) {
 // registers are on, and no magnification is already in use.
 bool ZoomPossible(LibraryState& lib) {
     if ((lib.card_caps & kCardCapsZoom) == 0) return false;
-    if ((hardware::ReadCrtc(lib, kStreamsControl) & kStreamsOnBits) == 0) return false;
-    return (hardware::ReadMmio32(lib, kStreamsFormat) & kMagnificationBits) == 0;
+    if ((hardware::ReadCrtc(lib, hardware::kCr67) & hardware::kCr67StreamsOn) == 0) return false;
+    return (hardware::ReadMmio32(lib, hardware::kMmioStreamsFormat) &
+            hardware::kStreamsMagnification) == 0;
 }
 
 }  // namespace
@@ -87,7 +83,7 @@ std::int16_t SetModeRequest(LibraryState& lib, ModeRequest& request) {
         hardware::SetLinePitch(lib, profile, request.virtual_width);
     lib.zoom_active = 0;
     lib.mode_flags = 0;
-    if (ZoomPossible(lib)) lib.mode_flags |= kZoomPossible;
+    if (ZoomPossible(lib)) lib.mode_flags |= kModeFlagZoomPossible;
     lib.current_mode = request;
     NotifyWindows(lib);
     return result;
@@ -96,18 +92,18 @@ std::int16_t SetModeRequest(LibraryState& lib, ModeRequest& request) {
 std::int16_t FindMode(LibraryState& lib, std::uint16_t, void* request) {
     if (request == nullptr) return kModeNone;
     ModeRequest record;
-    std::memcpy(&record, request, sizeof record);
+    CopyRecordIn(request, record);
     std::int16_t result = FindModeRequest(lib, record);
-    if (result != kModeNone) std::memcpy(request, &record, sizeof record);
+    if (result != kModeNone) CopyRecordOut(record, request);
     return result;
 }
 
 std::int16_t SetMode(LibraryState& lib, std::uint16_t, void* request) {
     if (request == nullptr) return kModeNone;
     ModeRequest record;
-    std::memcpy(&record, request, sizeof record);
+    CopyRecordIn(request, record);
     std::int16_t result = SetModeRequest(lib, record);
-    if (result != kModeNone) std::memcpy(request, &record, sizeof record);
+    if (result != kModeNone) CopyRecordOut(record, request);
     return result;
 }
 

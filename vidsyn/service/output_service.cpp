@@ -1,10 +1,9 @@
 // SelectOutput: switching the active profile between the monitor and the TV output, with the
 // nearest mode each offers, and the monitor mode kept for the way back.
-#include <cstring>
-
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/config/monitor_detection.h"
+#include "vidsyn/records/caller_records.h"
 #include "vidsyn/records/display_profile.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
@@ -18,7 +17,6 @@ namespace {
 constexpr std::uint16_t kToTv = 0x0001;
 constexpr std::uint16_t kQueryOutput = 0x0100;
 constexpr std::uint16_t kReportOnly = 0x8000;
-constexpr std::uint8_t kMonitorModeSaved = 0x10;
 
 // The TV norm may have been changed in the system since the TV table was built.
 void RefreshTvNorm(LibraryState& lib) {
@@ -44,14 +42,14 @@ std::int16_t SwitchToTv(LibraryState& lib, bool report_only, ModeRequest& reques
     }
     lib.saved_monitor_mode = lib.current_mode;
     SetModeRequest(lib, request);
-    lib.mode_flags |= kMonitorModeSaved;
+    lib.mode_flags |= kModeFlagMonitorModeSaved;
     return kServiceDone;
 }
 
 std::int16_t SwitchToMonitor(LibraryState& lib, bool report_only, ModeRequest& request) {
     bool previous_tv = lib.tv_active;
     if (!previous_tv && !report_only) return kServiceRefused;
-    if (lib.mode_flags & kMonitorModeSaved) {
+    if (lib.mode_flags & kModeFlagMonitorModeSaved) {
         std::uint16_t virtual_width = lib.current_mode.virtual_width;
         request = lib.saved_monitor_mode;
         request.virtual_width = virtual_width;
@@ -84,7 +82,7 @@ std::int16_t SelectOutput(LibraryState& lib, std::uint16_t flags, void* data) {
                                      : SwitchToMonitor(lib, report_only, request);
         }
     }
-    if (data != nullptr) std::memcpy(data, &request, sizeof request);
+    if (data != nullptr) CopyRecordOut(request, data);
     return result;
 }
 

@@ -1,8 +1,8 @@
 // Zoom: the card's streams registers magnify the picture by 2 through one register bit, and
 // the driver then works with half the mode's width and height.
-#include <cstring>
-
+#include "vidsyn/hardware/ports.h"
 #include "vidsyn/hardware/register_access.h"
+#include "vidsyn/records/caller_records.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/service/driver_services.h"
 #include "vidsyn/service/info_services.h"
@@ -16,11 +16,6 @@ constexpr std::uint16_t kZoomOn = 0x0001;
 constexpr std::uint16_t kQueryState = 0x0100;
 constexpr std::uint16_t kQueryCapability = 0x4000;
 constexpr std::uint16_t kReportOnly = 0x8000;
-
-constexpr std::uint16_t kStreamsFormat = 0x8180;
-constexpr std::uint32_t kZoomBit = 0x20000000;            // bit 29: magnify by 2
-constexpr std::uint32_t kMagnificationMask = 0x0FFFFFFF;  // zoom off clears bits 28-31
-constexpr std::uint8_t kZoomPossible = 0x01;
 
 // The mode as the driver sees it with zoom on or off.
 void DescribeZoom(const LibraryState& lib, bool on, ModeRequest& mode, ZoomRequest& record) {
@@ -38,7 +33,7 @@ std::int16_t ZoomRecord(LibraryState& lib, std::uint16_t flags, ModeRequest& mod
     DescribeZoom(lib, lib.zoom_active != 0, mode, record);
     if (flags & kQueryState) return record.state;
     if (flags & kQueryCapability) return 1;
-    if ((lib.mode_flags & kZoomPossible) == 0 || lib.adjust_active) return kServiceRefused;
+    if ((lib.mode_flags & kModeFlagZoomPossible) == 0 || lib.adjust_active) return kServiceRefused;
     bool on = (flags & kZoomOn) != 0;
     bool report_only = (flags & kReportOnly) != 0;
     if (on == (lib.zoom_active != 0) && !report_only) return kServiceRefused;
@@ -50,13 +45,14 @@ std::int16_t ZoomRecord(LibraryState& lib, std::uint16_t flags, ModeRequest& mod
 }  // namespace
 
 std::int16_t SetZoomHardware(LibraryState& lib, std::uint16_t on) {
-    if ((lib.mode_flags & kZoomPossible) == 0) return 1;
-    std::uint32_t value = hardware::ReadMmio32(lib, kStreamsFormat);
+    if ((lib.mode_flags & kModeFlagZoomPossible) == 0) return 1;
+    std::uint32_t value = hardware::ReadMmio32(lib, hardware::kMmioStreamsFormat);
     if (on) {
-        hardware::WriteMmio32(lib, kStreamsFormat, value | kZoomBit);
+        hardware::WriteMmio32(lib, hardware::kMmioStreamsFormat, value | hardware::kStreamsZoomBit);
         lib.zoom_active = 1;
     } else {
-        hardware::WriteMmio32(lib, kStreamsFormat, value & kMagnificationMask);
+        hardware::WriteMmio32(lib, hardware::kMmioStreamsFormat,
+                              value & hardware::kStreamsZoomOffKeep);
         lib.zoom_active = 0;
     }
     return 0;
@@ -69,13 +65,13 @@ std::int16_t Zoom(LibraryState& lib, std::uint16_t flags, void* request) {
     ZoomRequest record{};
     ModeRequest mode{};
     if (request != nullptr) {
-        std::memcpy(&record, request, sizeof record);
+        CopyRecordIn(request, record);
         if (record.mode == nullptr) return kServiceRefused;
     }
     std::int16_t result = ZoomRecord(lib, flags, mode, record);
     if (request != nullptr) {
-        std::memcpy(record.mode, &mode, sizeof mode);
-        std::memcpy(request, &record, sizeof record);
+        CopyRecordOut(mode, record.mode);
+        CopyRecordOut(record, request);
     }
     return result;
 }
