@@ -114,7 +114,7 @@ std::string WhyChosen(const ModeSetFacts& f, const std::vector<Candidate>& list)
     if (f.result == 2) {
         if (f.adjust_open)
             return "an adjustment is open, and the driver's mode services wait until it ends "
-                   "(adjust end)";
+                   "(adjust end --close)";
         if (list.empty()) return "the table has no mode of this depth";
         return "no mode of this depth fits in video memory";
     }
