@@ -56,7 +56,7 @@ TEST_F(AppletConsole, AdjustmentStepsSayWhyTheyAreRefused) {
     EXPECT_EQ(lines[4]["result"], -3);
     EXPECT_EQ(lines[4]["value"], 96);  // the current value, written back
     EXPECT_NE(lines[4]["why"].get<std::string>().find(
-                  "32.358 kHz and 61.63 Hz: outside the monitor's frequency limits (above its "
+                  "32.36 kHz and 61.63 Hz: outside the monitor's frequency limits (above its "
                   "maxKHz"),
               std::string::npos)
         << lines[4]["why"];
@@ -101,7 +101,7 @@ TEST_F(AppletConsole, PictureDrawsTheAdjustedRasterOverTheBaseOne) {
                                    svg + "'");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("horizontal: 640 visible + 16 front porch + 96 sync + 48 back porch "
-                           "= 800 px, 31.468 kHz"),
+                           "= 800 px, 31.47 kHz"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("vertical:   480 visible + 17 front porch + 2 sync + 54 back porch "

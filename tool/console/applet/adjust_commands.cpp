@@ -9,6 +9,7 @@
 #include "simpc/folder_lock.h"
 #include "simpc/simulated_pc.h"
 #include "tool/console/applet/applet_output.h"
+#include "tool/frequency_text.h"
 #include "vidsyn/adjust/geometry_adjustment.h"
 #include "vidsyn/adjust/vsc_entry.h"
 #include "vidsyn/config/timing_reader.h"
@@ -58,10 +59,10 @@ nlohmann::ordered_json ValueFields(const AdjustValue& record, bool with_frequenc
     return fields;
 }
 
-// "31.468 kHz horizontal, 59.94 Hz vertical" from the record's tenths of a hertz.
-std::string FrequencyText(const AdjustValue& record) {
-    return KilohertzText(record.h_freq / 10) + " horizontal, " + HertzText(record.v_freq * 100u) +
-           " vertical";
+// "31.47 kHz horizontal, 59.94 Hz vertical" from the record's tenths of a hertz.
+std::string RecordFrequencies(const AdjustValue& record) {
+    return FrequencyText(record.h_freq, 10, FrequencyUnit::kKilohertz) + " horizontal, " +
+           DecihertzText(record.v_freq) + " vertical";
 }
 
 // Why the library refused a wrong-state request.
@@ -83,11 +84,10 @@ std::string SizeRefusal(Console& console, std::uint16_t sub_code, std::uint16_t 
         timing.v_total = static_cast<std::int16_t>(lib.adjustment.v_total_max - value - 1);
     const std::uint32_t h_hz = vidsyn::config::HorizontalFrequency(lib, profile, timing);
     const auto v_total = static_cast<std::uint16_t>(timing.v_total);
-    const std::uint32_t v_mhz = v_total ? h_hz * 1000u / v_total : 0;
     const std::string totals = "a total of " +
                                std::to_string(static_cast<std::uint16_t>(timing.h_total)) + " x " +
                                std::to_string(v_total) + " gives " + KilohertzText(h_hz) + " and " +
-                               HertzText(v_mhz) + ": ";
+                               FrequencyText(h_hz, v_total, FrequencyUnit::kHertz) + ": ";
     const std::string nominal = HertzText(timing.hz);
     switch (vidsyn::config::CheckFrequencyLimits(lib, profile, timing)) {
         case vidsyn::config::kNoMonitorLimits:
@@ -133,7 +133,7 @@ void ReportValue(Console& console, const ValueName& value, const std::string& ti
     if (result == 0)
         reason = std::string(value.meaning) + ": " + std::to_string(record.value) + " of 0.." +
                  std::to_string(record.range) + ", base " + std::to_string(record.base_value) +
-                 "; " + FrequencyText(record);
+                 "; " + RecordFrequencies(record);
     else if (result == kVscNoCardOrState)
         reason = WrongStateReason(console, false);
     else if (result == kVscNotProvided)
@@ -182,7 +182,7 @@ CommandStatus SetValue(Console& console, std::uint16_t sub_code, std::uint16_t v
     const std::int32_t result = VSC(0, kVscAdjust, parameter, &record);
     std::string reason = SetRefusal(console, result, sub_code, value);
     if (result == 0)
-        reason = FrequencyText(record) +
+        reason = RecordFrequencies(record) +
                  (preview ? "; not programmed (--preview): the next step without it programs "
                             "every change"
                           : "; programmed");
