@@ -69,6 +69,48 @@ TEST_F(AppletConsole, AdjustmentStepsSayWhyTheyAreRefused) {
               "\r\n[card1 & UNKNOWN monitor]\r\n640,480,8=0,0,-47,0");
 }
 
+// The sizes "adjust get" shows as accepted are exactly those "adjust set" takes (the library
+// checks a size only against the monitor's limits), and a value that reads back otherwise
+// than it was set says so.
+TEST_F(AppletConsole, ShownSizesAreTheOnesSetAccepts) {
+    folder.WriteProfile("MONITOR.INI",
+                        "[VERSION]\r\nver=1.0\r\n[UNKNOWN monitor]\r\nmaxKHz=32\r\nminKHz=31\r\n"
+                        "640,480,8=0,0,0,0\r\n");
+    const std::string open = Machine() + "--json set 640x480x8 + adjust begin + ";
+    const auto shown = JsonLines(vidsyn_test::RunToolMerged(open + "adjust get hsize").out);
+    ASSERT_EQ(shown.size(), 3u);
+    const int low = shown[2]["accepted_min"], high = shown[2]["accepted_max"];
+    ASSERT_GT(low, 0);
+    ASSERT_LT(low, high);
+    struct Step {
+        int value, result;
+        const char* why_part;
+    };
+    const Step steps[] = {
+        {low - 1, -3, "below its minKHz + 1 %); adjust set takes "},
+        {high + 1, -3, "above its maxKHz + 1 %); adjust set takes "},
+        {low, 0, "it reads back as "},
+        {high, 0, "it reads back as "},
+    };
+    std::string chain = open;
+    for (const Step& s : steps) chain += "adjust set hsize " + std::to_string(s.value) + " + ";
+    const auto lines = JsonLines(vidsyn_test::RunToolMerged(chain + "adjust get vsize").out);
+    ASSERT_EQ(lines.size(), 3u + std::size(steps));
+    const std::string span = std::to_string(low) + ".." + std::to_string(high);
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const auto& line = lines[2 + i];
+        SCOPED_TRACE(line.dump());
+        EXPECT_EQ(line["result"], steps[i].result);
+        const std::string text = line.value("why", line.value("note", ""));
+        EXPECT_NE(text.find(steps[i].why_part), std::string::npos);
+        const std::string expected = steps[i].result != 0
+                                         ? span
+                                         : "reads back as " + std::to_string(steps[i].value + 1) +
+                                               " (a size reads one more than the value set)";
+        EXPECT_NE(text.find(expected), std::string::npos);
+    }
+}
+
 TEST_F(AppletConsole, QueriesAndRawCallsShareTheDriversLifetime) {
     const vidsyn_test::ToolOutput run = vidsyn_test::RunToolMerged(
         Machine() +
