@@ -58,6 +58,11 @@ class SimulatedHardware {
 
     // An event of the system around the hardware, traced at the current virtual time.
     void Note(std::string text);
+    // A lookup of the library's profile reader, traced at the current virtual time.
+    void NoteProfileLookup(const char* path, const char* section, const char* key,
+                           vidsyn::ProfileLookupSource source, std::uint16_t section_length) {
+        trace_.ProfileLookup(now_ns_, path, section, key, source, section_length);
+    }
 
     // --- What tests and the tool read back.
     const MachineConfig& config() const { return config_; }

@@ -110,6 +110,12 @@ class SimulatedPc : public vidsyn::Platform {
         hardware_.WriteMmio32(selector, offset, value);
     }
 
+    // Traced, to show what the library read; no virtual time passes.
+    void ProfileLookup(const char* path, const char* section, const char* key,
+                       vidsyn::ProfileLookupSource source, std::uint16_t section_length) override {
+        hardware_.NoteProfileLookup(path, section, key, source, section_length);
+    }
+
     // --- What tests and the tool read back.
     const MachineConfig& config() const { return hardware_.config(); }
     // The machine folder; empty for ForHostFiles.

@@ -200,6 +200,39 @@ class Folder {
         return text;
     }
 
+    // "profile FILE [SECTION] "Key": read from the file, section of 412 bytes; then from the
+    // cache "Other", "Third"".
+    std::string ProfileLookup(const TraceEntry& e) const {
+        // The keys are joined by NULs: the first lookup's, then those joined to it.
+        std::vector<std::string> keys;
+        const std::string& joined = trace_.text(e.keys);
+        for (std::size_t start = 0;;) {
+            const std::size_t end = joined.find('\0', start);
+            keys.push_back(joined.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        auto list = [&](std::size_t from) {
+            std::string text;
+            for (std::size_t i = from; i < keys.size(); ++i)
+                text += (i > from ? ", " : "") + keys[i];
+            return text;
+        };
+        const std::string text = "profile " + trace_.text(e.text) + " ";
+        const std::string section = e.value ? Format("section of %u bytes", e.value)
+                                            : std::string("no such section: the default");
+        switch (static_cast<vidsyn::ProfileLookupSource>(e.index)) {
+            case vidsyn::ProfileLookupSource::kUnreadable:
+                return text + list(0) + ": the file could not be read: the default";
+            case vidsyn::ProfileLookupSource::kFile:
+                return text + keys[0] + ": read from the file, " + section +
+                       (keys.size() > 1 ? "; then from the cache " + list(1) : std::string());
+            case vidsyn::ProfileLookupSource::kCache:
+                break;
+        }
+        return text + list(0) + ": from the cache, " + section;
+    }
+
     std::string Mmio(const TraceEntry& e) const {
         std::string text = e.kind == TraceKind::kMmioWrite
                                ? Format("mmio 0x%04X <- 0x%08X", e.port, e.value)
@@ -235,7 +268,9 @@ class Folder {
         if (e.port == kAuxPort && e.kind != TraceKind::kEvent && e.kind != TraceKind::kMmioRead &&
             e.kind != TraceKind::kMmioWrite)
             return AuxRun(i);
-        if (e.kind == TraceKind::kEvent)
+        if (e.kind == TraceKind::kEvent && e.profile_lookup)
+            Emit(e.time_ns, ProfileLookup(e));
+        else if (e.kind == TraceKind::kEvent)
             Emit(e.time_ns, trace_.text(e.text));
         else if (e.kind == TraceKind::kMmioRead || e.kind == TraceKind::kMmioWrite)
             Emit(e.time_ns, Mmio(e));
@@ -330,6 +365,37 @@ void Trace::Event(std::uint64_t time_ns, std::string text) {
     entry.time_ns = time_ns;
     entry.kind = TraceKind::kEvent;
     entry.text = AddText(std::move(text));
+    Record(entry);
+}
+
+void Trace::ProfileLookup(std::uint64_t time_ns, const char* path, const char* section,
+                          const char* key, vidsyn::ProfileLookupSource source,
+                          std::uint16_t section_length) {
+    if (!enabled) {
+        ++next_seq_;
+        return;
+    }
+    std::string text = Format("%s [%s]", path ? path : "", section ? section : "");
+    std::string key_text = key ? "\"" + std::string(key) + "\"" : "the whole section";
+    if (source == vidsyn::ProfileLookupSource::kCache && !entries_.empty()) {
+        TraceEntry& last = entries_.back();
+        if (last.profile_lookup && texts_[last.text] == text &&
+            last.index != static_cast<std::uint8_t>(vidsyn::ProfileLookupSource::kUnreadable)) {
+            texts_[last.keys] += '\0' + key_text;
+            ++last.repeat;
+            last.end_ns = time_ns;
+            ++next_seq_;
+            return;
+        }
+    }
+    TraceEntry entry;
+    entry.time_ns = time_ns;
+    entry.kind = TraceKind::kEvent;
+    entry.profile_lookup = true;
+    entry.index = static_cast<std::uint8_t>(source);
+    entry.value = section_length;
+    entry.text = AddText(std::move(text));
+    entry.keys = AddText(std::move(key_text));
     Record(entry);
 }
 

@@ -1,6 +1,6 @@
 // The trace of the simulated PC: every port access, memory-mapped access, BIOS call,
-// registry access, module call, virtual-device call and posted message, in order, with the
-// virtual time.
+// registry access, module call, virtual-device call, posted message and profile lookup of the
+// library, in order, with the virtual time.
 //
 // Entries are kept raw, with two savings that keep a long run small: a read of input status 1
 // with the same retrace bit as the read before it (as a retrace wait polls it) extends that
@@ -9,7 +9,9 @@
 // how many polls there were, the last value read and how many reloads the readings showed. The
 // folded text (FoldTrace) makes a page of a mode set: timer delays become "delay 250 ticks, 285.0
 // ms", retrace waits one line, runs of aux-port traffic one line naming what the decoders received,
-// and index/data pairs one line per register.
+// index/data pairs one line per register, and a profile lookup one line naming the file, the
+// section, the key and whether the reader read the file or answered from its cache (a run of
+// cache answers for the section just read joins that line, with their keys).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "simpc/aux_port.h"
+#include "vidsyn/platform/platform.h"
 
 namespace simpc {
 
@@ -27,7 +30,7 @@ enum class TraceKind : std::uint8_t {
     kOut16,  // 16-bit port write
     kMmioRead,
     kMmioWrite,
-    kEvent,       // BIOS, registry, module, device, message: described by text
+    kEvent,       // BIOS, registry, module, device, message, profile lookup: described by text
     kTimerPolls,  // repeat polls of timer channel 2; value the last reading
 };
 
@@ -44,6 +47,11 @@ struct TraceEntry {
     TraceKind kind = TraceKind::kIn;
     bool index_write = false;  // a write to an index port (0x3C0 included, when it takes an index)
     bool ignored = false;      // a write a lock refused, or an access through a bad selector
+    // kEvent of a profile lookup: text the file and section, keys the keys looked up (each
+    // quoted, or "the whole section", joined by NULs), index the ProfileLookupSource of the
+    // first lookup, value the section's length, repeat the lookups joined in the entry.
+    bool profile_lookup = false;
+    std::uint32_t keys = 0;
 };
 
 // What the trace needs to name registers and the aux-port traffic while folding.
@@ -58,6 +66,11 @@ class Trace {
     void Record(TraceEntry entry);
     std::uint32_t AddText(std::string text);
     void Event(std::uint64_t time_ns, std::string text);
+    // A lookup of the library's profile reader (no key: the section's list). One answered from
+    // the cache right after a lookup of the same file and section joins that entry.
+    void ProfileLookup(std::uint64_t time_ns, const char* path, const char* section,
+                       const char* key, vidsyn::ProfileLookupSource source,
+                       std::uint16_t section_length);
 
     // Entries since the last Take.
     const std::vector<TraceEntry>& entries() const { return entries_; }

@@ -52,7 +52,7 @@ TEST_F(AppletConsole, AdjustmentStepsSayWhyTheyAreRefused) {
     EXPECT_EQ(lines[4]["result"], -3);
     EXPECT_EQ(lines[4]["value"], 96);  // the current value, written back
     EXPECT_NE(lines[4]["why"].get<std::string>().find(
-                  "32.358 kHz and 61.63 Hz: outside the monitor's frequency limits (above its "
+                  "32.36 kHz and 61.63 Hz: outside the monitor's frequency limits (above its "
                   "maxKHz"),
               std::string::npos)
         << lines[4]["why"];
@@ -63,6 +63,48 @@ TEST_F(AppletConsole, AdjustmentStepsSayWhyTheyAreRefused) {
     EXPECT_EQ(lines[8]["stored"], "[card1 & UNKNOWN monitor] 640,480,8=0,0,-47,0");
     EXPECT_EQ(folder.ReadProfile("ADJUST.INI"),
               "\r\n[card1 & UNKNOWN monitor]\r\n640,480,8=0,0,-47,0");
+}
+
+// The sizes "adjust get" shows as accepted are exactly those "adjust set" takes (the library
+// checks a size only against the monitor's limits), and a value that reads back otherwise
+// than it was set says so.
+TEST_F(AppletConsole, ShownSizesAreTheOnesSetAccepts) {
+    folder.WriteProfile("MONITOR.INI",
+                        "[VERSION]\r\nver=1.0\r\n[UNKNOWN monitor]\r\nmaxKHz=32\r\nminKHz=31\r\n"
+                        "640,480,8=0,0,0,0\r\n");
+    const std::string open = Machine() + "--json set 640x480x8 + adjust begin + ";
+    const auto shown = JsonLines(vidsyn_test::RunToolMerged(open + "adjust get hsize").out);
+    ASSERT_EQ(shown.size(), 3u);
+    const int low = shown[2]["accepted_min"], high = shown[2]["accepted_max"];
+    ASSERT_GT(low, 0);
+    ASSERT_LT(low, high);
+    struct Step {
+        int value, result;
+        const char* why_part;
+    };
+    const Step steps[] = {
+        {low - 1, -3, "below its minKHz + 1 %); adjust set takes "},
+        {high + 1, -3, "above its maxKHz + 1 %); adjust set takes "},
+        {low, 0, "it reads back as "},
+        {high, 0, "it reads back as "},
+    };
+    std::string chain = open;
+    for (const Step& s : steps) chain += "adjust set hsize " + std::to_string(s.value) + " + ";
+    const auto lines = JsonLines(vidsyn_test::RunToolMerged(chain + "adjust get vsize").out);
+    ASSERT_EQ(lines.size(), 3u + std::size(steps));
+    const std::string span = std::to_string(low) + ".." + std::to_string(high);
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const auto& line = lines[2 + i];
+        SCOPED_TRACE(line.dump());
+        EXPECT_EQ(line["result"], steps[i].result);
+        const std::string text = line.value("why", line.value("note", ""));
+        EXPECT_NE(text.find(steps[i].why_part), std::string::npos);
+        const std::string expected = steps[i].result != 0
+                                         ? span
+                                         : "reads back as " + std::to_string(steps[i].value + 1) +
+                                               " (a size reads one more than the value set)";
+        EXPECT_NE(text.find(expected), std::string::npos);
+    }
 }
 
 TEST_F(AppletConsole, QueriesAndRawCallsShareTheDriversLifetime) {
@@ -97,7 +139,7 @@ TEST_F(AppletConsole, PictureDrawsTheAdjustedRasterOverTheBaseOne) {
                                    svg + "'");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("horizontal: 640 visible + 16 front porch + 96 sync + 48 back porch "
-                           "= 800 px, 31.468 kHz"),
+                           "= 800 px, 31.47 kHz"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("vertical:   480 visible + 17 front porch + 2 sync + 54 back porch "

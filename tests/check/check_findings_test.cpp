@@ -119,7 +119,7 @@ TEST(Check, EachPlantedMistakeIsReportedOnceAtItsLine) {
          "V_DISP + V_FP + V_SYNC + V_BP", "", "", "TIMING.INI", "V_TOTAL=628"},
         {"Hz far off", "TIMING.INI", "Hz=60.317", "Hz=72.188", "error", "more than 10 % apart"},
         {"Hz a little off", "TIMING.INI", "Hz=60.317", "Hz=62.0", "warning",
-         "Hz=62.000, but the timing gives 60.315 Hz"},
+         "Hz=62.000, but the timing gives 60.32 Hz"},
         {"missing timing key", "TIMING.INI", "MHz=65.000\r\n", "", "error", "lacks MHz",
          "[1024,768,24]", "", "TIMING.INI", "[1024,768,24]"},
         {"unknown timing key", "TIMING.INI", "DISP_SKEW=0", "DISP_SKW=0", "warning",
@@ -134,6 +134,13 @@ TEST(Check, EachPlantedMistakeIsReportedOnceAtItsLine) {
          "error", "section [640,480,8] of mode 640,480,8 is empty"},
         {"no pll", "card021A.ini", "pll=40.000,0x79,0x49,0x00,0x00\r\n", "0x54=0x70\r\n", "error",
          "has no \"pll\" key", "[800,600,8]", "", "card021A.ini", "[800,600,8]"},
+        {"scaled mode on an unscaled clock", "card021A.ini",
+         "[800,600,16]\r\npll=40.000,0x79,0x49,0x00,0x00\r\n",
+         "[800,600,16]\r\npll=40.000,0x79,0x49,0x00,0x00\r\nH_MUL=2\r\n", "error",
+         "program 40.026 MHz on the card's clock synthesizer, -49.97 % from the 80.000 MHz that "
+         "the mode needs (TIMING.INI's 40.000 MHz x H_MUL/H_DIV 2/1): the monitor gets 18.95 kHz "
+         "instead of 37.88 kHz",
+         "", "pll"},
         {"short pll", "card021A.ini", "pll=40.000,0x79,0x49,0x00,0x00", "pll=40.000,0x79,0x49",
          "warning", "pll gives 3 of its 5 numbers", "[800,600,24]"},
         {"RESOLUTIONS 1.0", "card021A.ini", "640,480,24=1", "640,480,24=1.0", "warning",
@@ -145,10 +152,10 @@ TEST(Check, EachPlantedMistakeIsReportedOnceAtItsLine) {
         {"alias to nowhere", "MONITOR.INI", "=Example 17 inch monitor\r",
          "=Example 19 inch monitor\r", "error", "points to section [Example 19 inch monitor]"},
         {"mode above the monitor's limit", "MONITOR.INI", "640,480,8=0,0,0,0",
-         "1280,1024,8=0,0,0,0", "error", "runs at 63.981 kHz, above this monitor's maxKHz=58",
+         "1280,1024,8=0,0,0,0", "error", "runs at 63.98 kHz, above this monitor's maxKHz=58",
          "[58kHz multi frequency monitor]"},
         {"adjustment beyond the limit", "MONITOR.INI", "800,600,8=0,0,0,0", "800,600,8=60,0,0,0",
-         "warning", "the adjustment of mode 800,600,8 takes it to 40.160 kHz",
+         "warning", "the adjustment of mode 800,600,8 takes it to 40.16 kHz",
          "[38kHz multi frequency monitor]"},
         {"TV monitor without section", "card021A.ini", "tv_monitor_pal=PAL TV",
          "tv_monitor_pal=SECAM TV", "error", "names the monitor \"SECAM TV\""},
@@ -169,6 +176,27 @@ TEST(Check, EachPlantedMistakeIsReportedOnceAtItsLine) {
             << p.what << ": " << f["message"];
         EXPECT_EQ(status, std::string(p.severity) == "error" ? 1 : 0) << p.what;
     }
+}
+
+// A mode whose CRT controller counts 3 clocks a pixel (H_MUL=3) needs 3 times the pixel
+// clock: the check measures the card's clock against that, as the report of a mode set does,
+// so a right clock gives no finding and the summary shows the scale.
+TEST(Check, ScaledModeIsCheckedAgainstTheScaledClock) {
+    ExampleMachine machine;
+    std::string card = machine.ReadProfile("card021A.ini");
+    const std::string section = "[800,600,24]\r\npll=40.000,0x79,0x49,0x00,0x00\r\n";
+    const std::size_t at = card.find(section);
+    ASSERT_NE(at, std::string::npos);
+    // 14.31818 MHz x (0x28 + 2) / (0x03 + 2) = 120.273 MHz, 0.23 % above 3 x 40 MHz.
+    card.replace(at, section.size(),
+                 "[800,600,24]\r\npll=120.000,0x28,0x03,0x00,0x00\r\nH_MUL=3\r\n");
+    machine.WriteProfile("card021A.ini", card);
+    int status = -1;
+    const auto json = CheckJson(machine, &status, false);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(json["findings"].size(), 0u) << json["findings"].dump(2);
+    const auto run = RunVidsyn(machine.Option() + "check");
+    EXPECT_NE(run.out.find("120.273 / 40.000 x 3/1 (+0.23 %)"), std::string::npos) << run.out;
 }
 
 // Findings come out by file and line, whatever order the checks found them in.

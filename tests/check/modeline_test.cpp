@@ -50,7 +50,7 @@ TEST(TimingExchange, FbModeGivesPicosecondsPorchesAndSyncLevels) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "mode \"800x600-60\"\n"
-              "    # D: 40.000 MHz, H: 37.879 kHz, V: 60.317 Hz\n"
+              "    # D: 40.000 MHz, H: 37.88 kHz, V: 60.32 Hz\n"
               "    geometry 800 600 800 600 16\n"
               "    timings 25000 88 40 23 1 128 4\n"
               "    hsync high\n"

@@ -114,4 +114,36 @@ TEST(TraceTest, ServicesOfTheSystemAreTraced) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
+// Cache answers join the lookup just before them when it named the same file and section
+// (spelt alike), never a failed read's line; another event or section starts a new line.
+TEST(TraceTest, ProfileLookupsFoldByFileAndSection) {
+    using Source = vidsyn::ProfileLookupSource;
+    MachineFolder folder;
+    auto pc = folder.Load();
+    const char* card = "C:\\CARD.INI";
+    pc->ProfileLookup(card, "CARD", "ram", Source::kFile, 108);
+    pc->ProfileLookup(card, "CARD", "dac", Source::kCache, 108);
+    pc->ProfileLookup(card, "CARD", nullptr, Source::kCache, 108);
+    pc->ProfileLookup(card, "card", "pll", Source::kCache, 108);  // cached, spelt otherwise
+    pc->ProfileLookup("C:\\GONE.INI", "X", "a", Source::kUnreadable, 0);
+    pc->ProfileLookup("C:\\GONE.INI", "X", "b", Source::kCache, 0);
+    pc->ProfileLookup(card, "NONE", "k", Source::kFile, 0);
+    pc->OutByte(0x3C6, 0xFF);
+    pc->ProfileLookup(card, "NONE", "k", Source::kCache, 0);
+    EXPECT_EQ(pc->TakeTraceText(),
+              "     0.000 ms  profile C:\\CARD.INI [CARD] \"ram\": read from the file, section of "
+              "108 bytes; then from the cache \"dac\", the whole section\n"
+              "     0.000 ms  profile C:\\CARD.INI [card] \"pll\": from the cache, section of 108 "
+              "bytes\n"
+              "     0.000 ms  profile C:\\GONE.INI [X] \"a\": the file could not be read: the "
+              "default\n"
+              "     0.000 ms  profile C:\\GONE.INI [X] \"b\": from the cache, no such section: the "
+              "default\n"
+              "     0.000 ms  profile C:\\CARD.INI [NONE] \"k\": read from the file, no such "
+              "section: the default\n"
+              "     0.000 ms  DAC mask <- 0xFF\n"
+              "     0.001 ms  profile C:\\CARD.INI [NONE] \"k\": from the cache, no such section: "
+              "the default\n");
+}
+
 }  // namespace

@@ -109,6 +109,10 @@ class FaultPlatform : public vidsyn::Platform {
     void WriteMmio32(std::uint16_t selector, std::uint16_t offset, std::uint32_t value) override {
         inner_.WriteMmio32(selector, offset, value);
     }
+    void ProfileLookup(const char* path, const char* section, const char* key,
+                       vidsyn::ProfileLookupSource source, std::uint16_t section_length) override {
+        inner_.ProfileLookup(path, section, key, source, section_length);
+    }
 
   private:
     vidsyn::Platform& inner_;

@@ -55,6 +55,29 @@ TEST(ConsoleExitStatus, OneRuleForCommandsAndChains) {
     });
 }
 
+// A refusal names the check of the service that decided it, in the state before the call:
+// FindMode and RestoreMode run before enable, so "not enabled" is no cause of theirs.
+TEST(ConsoleRefusals, EachNamesTheCauseThatApplied) {
+    const std::string open = "enable + set 640x480x8 + adjust begin + ";
+    ExpectAnswers({
+        {"call 6", 1, "why: no record was given (SetMode needs a ModeRequest)"},
+        {"call 5", 1, "why: no record was given (FindMode needs a ModeRequest)"},
+        {"restore", 1, "why: no mode has been set yet"},
+        {"find 640x480x32", 1, "why: the monitor's table has no mode of 32 bits per pixel"},
+        {"enable + reserve 8000 0 + find 640x480x8", 1,
+         "why: no mode of 8 bits per pixel in the monitor's table fits in the video memory"},
+        {open + "restore", 1, "why: an adjustment is open (adjust end --close ends it)"},
+        {open + "adjust end + call 8", 1, "why: an adjustment is open"},
+        {open + "call 0x1001 1", 1, "why: an adjustment is open"},
+        {"enable + set 800x600x24 + zoom on + zoom on", 1, "why: zoom is already on"},
+        {"enable + output monitor", 1, "why: the output is already the monitor"},
+        {"call 0x1002", 1, "why: the driver has not called enable yet"},
+        {"power 7", 1, "why: power state 7 is none of 0, 1, 2, 3 and 0x8000"},
+        {"call 12", 1, "why: no service has this code"},
+        {"call 7", 0, "VIDSYN 0x0007 -> 0 done"},
+    });
+}
+
 // A word the tool does not understand is named, with the closest known word when there is
 // one; a command line without a command gets the short usage.
 TEST(ConsoleWords, TheWordNotUnderstoodIsNamed) {

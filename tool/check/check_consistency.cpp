@@ -11,6 +11,7 @@
 #include <set>
 
 #include "simpc/clock_synth.h"
+#include "tool/frequency_text.h"
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/config/timing_reader.h"
@@ -394,8 +395,10 @@ class ConsistencyChecker {
         const std::uint32_t hz = base.hz;
         const CheckedFile& t = *files_.timing;
         const int line = t.text.EntryLine(name, "Hz");
-        const std::string said = "Hz=" + Thousandths(hz) + ", but the timing gives " +
-                                 Thousandths(v) + " Hz (MHz over H_TOTAL and V_TOTAL)";
+        const std::string said =
+            "Hz=" + Thousandths(hz) + ", but the timing gives " +
+            FrequencyText(h, static_cast<std::uint32_t>(base.v_total), FrequencyUnit::kHertz) +
+            " (MHz over H_TOTAL and V_TOTAL)";
         const std::uint16_t code = vidsyn::config::CheckFrequencyLimits(lib_, *probe_, base);
         if (code == vidsyn::config::kRefreshTooHigh || code == vidsyn::config::kRefreshTooLow)
             Add(Severity::kError, t, line,
@@ -443,19 +446,33 @@ class ConsistencyChecker {
         const auto sr12 = static_cast<std::uint8_t>(profile::ParseNumber(lib_, nullptr, 0));
         const double programmed = simpc::SynthesizerMhz(sr13, sr12);
         if (asked <= 0) return;
-        const double off = (programmed / asked - 1.0) * 100.0;
-        if (off > -kClockTolerancePercent && off < kClockTolerancePercent) return;
+        // With a horizontal scale the CRT controller counts h_mul/h_div clocks a pixel, so the
+        // dot clock must be the pixel clock times that for the monitor to get the timing's line
+        // frequency; the pixels then run at the dot clock times h_div/h_mul.
         TimingParams base;
         vidsyn::hardware::TimingScale scale;
         vidsyn::config::ReadTimingParams(lib_, *probe_, base, scale);
+        const bool scaled = scale.h_mul != scale.h_div && scale.h_mul > 0 && scale.h_div > 0;
+        const double ratio = scaled ? static_cast<double>(scale.h_mul) / scale.h_div : 1.0;
+        const double needed = asked * ratio;
+        const double off = (programmed / needed - 1.0) * 100.0;
+        if (off > -kClockTolerancePercent && off < kClockTolerancePercent) return;
+        auto mhz_text = [](double value) {
+            return FrequencyText(value * 1e6, FrequencyUnit::kMegahertz);
+        };
         std::string message = Printf(
-            "the pll values SR13=0x%02X, SR12=0x%02X program %.3f MHz "
-            "on the card's clock synthesizer, %+.2f %% from the %.3f "
-            "MHz that TIMING.INI gives",
-            sr13, sr12, programmed, off, asked);
+            "the pll values SR13=0x%02X, SR12=0x%02X program %s on the "
+            "card's clock synthesizer, %+.2f %% from the %s",
+            sr13, sr12, mhz_text(programmed).c_str(), off, mhz_text(needed).c_str());
+        message += scaled ? Printf(" that the mode needs (TIMING.INI's %s x H_MUL/H_DIV %u/%u)",
+                                   mhz_text(asked).c_str(), scale.h_mul, scale.h_div)
+                          : std::string(" that TIMING.INI gives");
         if (base.h_total > 0)
-            message += Printf(": the monitor gets %.3f kHz instead of %.3f kHz",
-                              programmed * 1000.0 / base.h_total, asked * 1000.0 / base.h_total);
+            message +=
+                ": the monitor gets " +
+                FrequencyText(programmed / ratio * 1e6 / base.h_total, FrequencyUnit::kKilohertz) +
+                " instead of " +
+                FrequencyText(asked * 1e6 / base.h_total, FrequencyUnit::kKilohertz);
         Add(off > -kClockErrorPercent && off < kClockErrorPercent ? Severity::kWarning
                                                                   : Severity::kError,
             *files_.card, line, message);
@@ -541,19 +558,21 @@ class ConsistencyChecker {
             const bool above = base_code == kAboveMaxKhz;
             const std::uint32_t khz = limit(above ? "maxKHz" : "minKHz");
             Add(Severity::kError, mon, line,
-                "mode " + name + " runs at " + Thousandths(h_base) + " kHz, " +
-                    (above ? "above" : "below") + " this monitor's " +
+                "mode " + name + " runs at " + FrequencyText(h_base, 1, FrequencyUnit::kKilohertz) +
+                    ", " + (above ? "above" : "below") + " this monitor's " +
                     (above ? "maxKHz=" : "minKHz=") + std::to_string(khz) + " (the library " +
-                    (above ? "allows up to " : "allows down to ") + Thousandths(khz * 1010) +
-                    " kHz): a mode set drives the monitor out of its range");
+                    (above ? "allows up to " : "allows down to ") +
+                    FrequencyText(khz * 1010ull, 1, FrequencyUnit::kKilohertz) +
+                    "): a mode set drives the monitor out of its range");
             return;
         }
         if (base_code != vidsyn::config::kWithinLimits) return;  // Hz: reported per mode
         if (adjusted_code == kAboveMaxKhz || adjusted_code == kBelowMinKhz)
             Add(Severity::kWarning, mon, line,
                 "the adjustment of mode " + name + " takes it to " +
-                    Thousandths(vidsyn::config::HorizontalFrequency(lib_, *probe_, adjusted)) +
-                    " kHz, outside this monitor's limits: the library ignores the adjustment "
+                    FrequencyText(vidsyn::config::HorizontalFrequency(lib_, *probe_, adjusted), 1,
+                                  FrequencyUnit::kKilohertz) +
+                    ", outside this monitor's limits: the library ignores the adjustment "
                     "and programs the base timing");
     }
 

@@ -12,6 +12,7 @@
 #include "simpc/clock_synth.h"
 #include "simpc/simulated_pc.h"
 #include "tool/check/check_consistency.h"
+#include "tool/frequency_text.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/config/timing_reader.h"
 #include "vidsyn/hardware/clock_dac.h"
@@ -124,6 +125,9 @@ class SummaryBuilder {
             vidsyn::hardware::TimingScale scale;
             vidsyn::config::ReadAdjustedTiming(lib_, *probe, adjusted, base, scale);
             vidsyn::config::ModeFrequencies(lib_, *probe, row.h_freq_hz, row.v_refresh_tenths);
+            row.v_total = adjusted.v_total;
+            if (scale.h_mul > 0 && scale.h_div > 0)
+                row.h_mul = scale.h_mul, row.h_div = scale.h_div;
             row.limit_code = vidsyn::config::CheckFrequencyLimits(lib_, *probe, adjusted);
             row.timing =
                 Printf("%dx%d of %dx%d", base.h_disp, base.v_disp, base.h_total, base.v_total);
@@ -204,7 +208,8 @@ class SummaryBuilder {
         const simpc::FrameTiming frame = pc_.frame_timing();
         if (!frame.from_registers || frame.line_ns <= 0) return "";
         const double khz = 1e6 / frame.line_ns;
-        std::string text = Printf(" (%.3f kHz, %.2f Hz)", khz, frame.refresh_hz());
+        std::string text = " (" + FrequencyText(khz * 1000, FrequencyUnit::kKilohertz) + ", " +
+                           FrequencyText(frame.refresh_hz(), FrequencyUnit::kHertz) + ")";
         const std::string max = Read(lib_, p, ProfileFile::kMonitorFile, p.monitor_name, "maxKHz");
         const std::string min = Read(lib_, p, ProfileFile::kMonitorFile, p.monitor_name, "minKHz");
         const double max_khz = profile::ParseNumber(lib_, max.c_str(), 0) * 1.010;
@@ -221,12 +226,19 @@ class SummaryBuilder {
     std::vector<SummaryRow> rows_;
 };
 
+// "card / timing", the timing's clock times the horizontal scale when there is one, and how
+// far the card's clock is from what the scaled timing needs.
 std::string ClockText(const SummaryRow& row) {
-    std::string card = row.card_clock_mhz ? Printf("%.3f", *row.card_clock_mhz) : "-";
-    std::string timing = row.timing_clock_mhz ? Printf("%.3f", *row.timing_clock_mhz) : "-";
-    std::string text = card + " / " + timing;
-    if (row.card_clock_mhz && row.timing_clock_mhz && *row.timing_clock_mhz > 0)
-        text += Printf(" (%+.2f %%)", (*row.card_clock_mhz / *row.timing_clock_mhz - 1.0) * 100.0);
+    auto mhz = [](const std::optional<double>& value) {
+        return value ? FrequencyNumber(*value * 1e6, FrequencyUnit::kMegahertz) : "-";
+    };
+    std::string text = mhz(row.card_clock_mhz) + " / " + mhz(row.timing_clock_mhz);
+    const bool scaled = row.h_mul != row.h_div;
+    if (scaled) text += Printf(" x %u/%u", row.h_mul, row.h_div);
+    if (row.card_clock_mhz && row.timing_clock_mhz && *row.timing_clock_mhz > 0) {
+        const double needed = *row.timing_clock_mhz * row.h_mul / row.h_div;
+        text += Printf(" (%+.2f %%)", (*row.card_clock_mhz / needed - 1.0) * 100.0);
+    }
     return text;
 }
 
@@ -262,7 +274,8 @@ void PrintSummary(const std::vector<SummaryRow>& rows, std::ostream& out) {
     for (const SummaryRow& r : rows)
         table.push_back(
             {r.profile, r.section, r.mode, r.timing.empty() ? "-" : r.timing,
-             Printf("%.3f", r.h_freq_hz / 1000.0), Printf("%.1f", r.v_refresh_tenths / 10.0),
+             FrequencyNumber(r.h_freq_hz, 1, FrequencyUnit::kKilohertz),
+             FrequencyNumber(r.h_freq_hz, r.v_total > 0 ? r.v_total : 0, FrequencyUnit::kHertz),
              r.timing.empty() ? "-" : LimitWords(r.limit_code), ClockText(r), r.outcome});
     std::vector<std::size_t> width(table[0].size(), 0);
     for (const auto& line : table)

@@ -28,6 +28,10 @@ struct SummaryRow {
     std::string timing;  // "640x480 of 800x525"; empty without a timing
     std::uint32_t h_freq_hz = 0;
     std::uint32_t v_refresh_tenths = 0;
+    std::int16_t v_total = 0;  // of the timing the frequencies are of
+    // The card file's horizontal scale (H_MUL/H_DIV): the card's dot clock must be the
+    // timing's pixel clock times mul/div.
+    std::uint16_t h_mul = 1, h_div = 1;
     std::uint16_t limit_code = 0;
     std::optional<double> card_clock_mhz;    // what the card file's pll values program
     std::optional<double> timing_clock_mhz;  // "MHz" of TIMING.INI

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tool/command_table.h"
+#include "tool/console/terminal_input.h"
 #include "tool/tool_context.h"
 #include "tool/word_suggestion.h"
 
@@ -143,8 +144,14 @@ int Console::RunScript(std::istream& in, const std::string& name, bool prompt) {
     int exit_code = kExitOk;
     int line_number = 0;
     for (std::string line;;) {
-        if (prompt) out_ << "vidsyn> " << std::flush;
-        if (!std::getline(in, line)) break;
+        // At a terminal the line is read with line editing and history; a script or a pipe
+        // is read as it comes.
+        if (prompt) {
+            out_ << std::flush;
+            if (!ReadTerminalLine("vidsyn> ", line)) break;
+        } else if (!std::getline(in, line)) {
+            break;
+        }
         ++line_number;
         const CommandWords command = ParseScriptLine(line);
         if (command.empty()) continue;

@@ -2,6 +2,7 @@
 #include "tool/exchange/modeline.h"
 
 #include "tool/exchange/exchange_text.h"
+#include "tool/frequency_text.h"
 
 namespace vidsyn_tool {
 
@@ -16,6 +17,24 @@ std::uint32_t LineFrequencyHz(const ExchangeTiming& t) {
     const auto total = static_cast<std::uint64_t>(t.h_total);
     return static_cast<std::uint32_t>((std::uint64_t{t.pixel_khz} * 1000 + total / 2) / total);
 }
+
+namespace {
+
+// The frequencies of a timing in words, each worked out from the pixel clock and the totals.
+std::string ClockText(const ExchangeTiming& t) {
+    return FrequencyText(std::uint64_t{t.pixel_khz} * 1000, 1, FrequencyUnit::kMegahertz);
+}
+std::string LineText(const ExchangeTiming& t) {
+    return FrequencyText(std::uint64_t{t.pixel_khz} * 1000, t.h_total > 0 ? t.h_total : 0,
+                         FrequencyUnit::kKilohertz);
+}
+std::string RefreshText(const ExchangeTiming& t) {
+    const std::uint64_t frame =
+        t.h_total > 0 && t.v_total > 0 ? static_cast<std::uint64_t>(t.h_total) * t.v_total : 0;
+    return FrequencyText(std::uint64_t{t.pixel_khz} * 1000, frame, FrequencyUnit::kHertz);
+}
+
+}  // namespace
 
 std::string ModelineFault(const ExchangeTiming& t) {
     if (t.h_disp < 1 || t.v_disp < 1) return "the display is 0 pixels or lines wide";
@@ -34,9 +53,8 @@ std::string ModelineFault(const ExchangeTiming& t) {
 std::string FormatModeline(const ExchangeTiming& t) {
     const int hss = t.h_disp + t.h_fp, hse = hss + t.h_sync;
     const int vss = t.v_disp + t.v_fp, vse = vss + t.v_sync;
-    std::string text = Format("# %dx%d %.2f Hz hsync: %.2f kHz; pclk: %s MHz\n", t.h_disp, t.v_disp,
-                              RefreshMillihertz(t) / 1000.0, LineFrequencyHz(t) / 1000.0,
-                              ThousandthsText(t.pixel_khz).c_str());
+    std::string text = Format("# %dx%d %s hsync: %s; pclk: %s\n", t.h_disp, t.v_disp,
+                              RefreshText(t).c_str(), LineText(t).c_str(), ClockText(t).c_str());
     text +=
         Format("Modeline \"%dx%d\"  %s  %d %d %d %d  %d %d %d %d  %chsync %cvsync\n", t.h_disp,
                t.v_disp, ThousandthsText(t.pixel_khz).c_str(), t.h_disp, hss, hse, t.h_total,
@@ -50,8 +68,8 @@ std::string FormatFbMode(const ExchangeTiming& t, int bpp) {
     const int left = t.h_total - t.h_disp - t.h_fp - t.h_sync;
     const int upper = t.v_total - t.v_disp - t.v_fp - t.v_sync;
     std::string text = Format("mode \"%dx%d-%u\"\n", t.h_disp, t.v_disp, (refresh + 500) / 1000);
-    text += Format("    # D: %s MHz, H: %s kHz, V: %s Hz\n", ThousandthsText(t.pixel_khz).c_str(),
-                   ThousandthsText(LineFrequencyHz(t)).c_str(), ThousandthsText(refresh).c_str());
+    text += Format("    # D: %s, H: %s, V: %s\n", ClockText(t).c_str(), LineText(t).c_str(),
+                   RefreshText(t).c_str());
     text += Format("    geometry %d %d %d %d %d\n", t.h_disp, t.v_disp, t.h_disp, t.v_disp, bpp);
     text += Format("    timings %u %d %d %d %d %d %d\n", pixclock_ps, left, t.h_fp, upper, t.v_fp,
                    t.h_sync, t.v_sync);

@@ -7,6 +7,7 @@
 
 #include "simpc/simulated_pc.h"
 #include "tool/console/console_output.h"
+#include "tool/frequency_text.h"
 
 namespace vidsyn_tool {
 
@@ -16,9 +17,7 @@ constexpr std::uint16_t kStreamsFormat = 0x8180;  // bit 29: picture magnified b
 
 std::string Mhz(const std::optional<double>& mhz) {
     if (!mhz) return "not programmed";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f MHz", *mhz);
-    return text;
+    return FrequencyText(*mhz * 1e6, FrequencyUnit::kMegahertz);
 }
 
 bool StreamsOn(const simpc::CardRegisters& card) {
@@ -50,12 +49,13 @@ void PrintScaleNote(std::ostream& out, const simpc::CrtcTiming& timing,
                   scale.Pixels(timing.h_display_px()));
     out << line;
     if (!dot_mhz) return;
+    const std::string pixels =
+        FrequencyText(*dot_mhz * 1e6 * scale.div / scale.mul, FrequencyUnit::kMegahertz);
     std::snprintf(line, sizeof line,
-                  "%spixels run at %.3f MHz (the dot clock x %u/%u): the monitor gets the line "
+                  "%spixels run at %s (the dot clock x %u/%u): the monitor gets the line "
                   "and refresh of the dot clock over that total; the timing's own need a dot "
                   "clock of %u/%u x its pixel clock\n",
-                  indent, *dot_mhz * scale.div / scale.mul, scale.div, scale.mul, scale.mul,
-                  scale.div);
+                  indent, pixels.c_str(), scale.div, scale.mul, scale.mul, scale.div);
     out << line;
 }
 
@@ -68,12 +68,11 @@ void PrintCardSummary(std::ostream& out, const simpc::SimulatedPc& pc, Horizonta
         << (scale.scaled() ? " (in clocks of the CRT controller)" : "") << "\n";
     PrintScaleNote(out, timing, frame.from_registers ? std::optional(frame.dot_mhz) : std::nullopt,
                    scale, "  ");
-    char line[160];
     if (frame.from_registers) {
-        std::snprintf(line, sizeof line,
-                      "frequencies: dot clock %.3f MHz, line %.2f kHz, refresh %.2f Hz\n",
-                      frame.dot_mhz, 1e6 / frame.line_ns, frame.refresh_hz());
-        out << line;
+        out << "frequencies: dot clock "
+            << FrequencyText(frame.dot_mhz * 1e6, FrequencyUnit::kMegahertz) << ", line "
+            << FrequencyText(1e9 / frame.line_ns, FrequencyUnit::kKilohertz) << ", refresh "
+            << FrequencyText(frame.refresh_hz(), FrequencyUnit::kHertz) << "\n";
     } else {
         out << "frequencies: no dot clock programmed (the retrace runs at 60 Hz)\n";
     }

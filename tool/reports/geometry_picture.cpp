@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tool/console/applet/applet_output.h"
+#include "tool/frequency_text.h"
 
 namespace vidsyn_tool {
 
@@ -51,9 +52,7 @@ std::vector<int> Segments(const RasterSpan& span) {
 }
 
 std::string MegahertzText(std::uint32_t khz) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%03u MHz", khz / 1000, khz % 1000);
-    return text;
+    return FrequencyText(khz * 1000ull, 1, FrequencyUnit::kMegahertz);
 }
 
 std::string FrequencySummary(const RasterGeometry& g) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/frequency_text.h"
 #include "tool/machine/machine_session.h"
 #include "tool/tool_context.h"
 #include "vidsyn/config/card_identification.h"
@@ -54,15 +55,6 @@ std::string CardIdText(std::int16_t card_id) {
     if (card_id == vidsyn::config::kNoCard) return "none (-1)";
     char text[16];
     std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(card_id & 0xFFFF));
-    return text;
-}
-
-std::string Decimal(unsigned value, int tenths_digits) {
-    char text[32];
-    if (tenths_digits == 1)
-        std::snprintf(text, sizeof text, "%u.%u", value / 10, value % 10);
-    else
-        std::snprintf(text, sizeof text, "%u.%02u", value / 100, value % 100);
     return text;
 }
 
@@ -136,8 +128,9 @@ void PrintProfile(LibraryState& lib, DisplayProfile& profile, const char* title,
     for (int i = 0; i < profile.mode_count; ++i) {
         const auto& row = profile.modes[i];
         std::snprintf(line, sizeof line, "    %-16s %6u %6u %5u %8s %11s\n", row.name, row.width,
-                      row.height, row.bpp, Decimal(row.h_freq, 1).c_str(),
-                      Decimal(row.v_freq, 1).c_str());
+                      row.height, row.bpp,
+                      FrequencyNumber(row.h_freq * 100u, 1, FrequencyUnit::kKilohertz).c_str(),
+                      FrequencyNumber(row.v_freq, 10, FrequencyUnit::kHertz).c_str());
         out << line;
     }
 }

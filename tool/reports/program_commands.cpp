@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/frequency_text.h"
 #include "tool/machine/machine_session.h"
 #include "tool/mode_text.h"
 #include "tool/reports/card_view.h"
@@ -54,9 +55,7 @@ std::string Hex(std::uint32_t value, int digits) {
 
 std::string Mhz(std::optional<double> mhz) {
     if (!mhz) return "none";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f MHz", *mhz);
-    return text;
+    return FrequencyText(*mhz * 1e6, FrequencyUnit::kMegahertz);
 }
 
 // The first row with the name's width, height and depth becomes the current mode, as a mode

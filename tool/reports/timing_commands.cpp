@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tool/exchange/modeline_commands.h"
+#include "tool/frequency_text.h"
 #include "tool/machine/machine_session.h"
 #include "tool/mode_text.h"
 #include "tool/tool_context.h"
@@ -74,12 +75,6 @@ nlohmann::ordered_json TimingJson(const TimingParams& timing) {
     return fields;
 }
 
-std::string Thousandths(std::uint32_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%03u", value / 1000, value % 1000);
-    return text;
-}
-
 // Makes the named row of the profile's table the current mode, as selecting it for a mode
 // set does. Returns false when the table has no row of that name.
 bool SelectMode(DisplayProfile& profile, const std::string& name) {
@@ -129,14 +124,20 @@ void PrintReport(const TimingReport& r, const std::string& mode, const char* pro
                       r.adjusted.*f.field);
         out << line;
     }
-    std::snprintf(line, sizeof line, "  %-14s %9s %9s\n", "Hz", Thousandths(r.base.hz).c_str(),
-                  Thousandths(r.adjusted.hz).c_str());
+    std::snprintf(line, sizeof line, "  %-14s %9s %9s\n", "Hz",
+                  FrequencyNumber(r.base.hz, 1000, FrequencyUnit::kHertz).c_str(),
+                  FrequencyNumber(r.adjusted.hz, 1000, FrequencyUnit::kHertz).c_str());
     out << line;
     out << "  scale: V_MUL " << r.scale.v_mul << ", V_DIV " << r.scale.v_div << ", H_MUL "
         << r.scale.h_mul << ", H_DIV " << r.scale.h_div << "\n";
-    out << "  horizontal frequency: " << Thousandths(r.h_freq_hz) << " kHz\n";
-    out << "  vertical refresh: " << r.v_refresh_tenths / 10 << "." << r.v_refresh_tenths % 10
-        << " Hz\n";
+    // The refresh from the library's line frequency over the total, rounded once; the
+    // library's own tenths of a hertz are cut, not rounded.
+    out << "  horizontal frequency: " << FrequencyText(r.h_freq_hz, 1, FrequencyUnit::kKilohertz)
+        << "\n";
+    out << "  vertical refresh: "
+        << FrequencyText(r.h_freq_hz, r.adjusted.v_total > 0 ? r.adjusted.v_total : 0,
+                         FrequencyUnit::kHertz)
+        << "\n";
     out << "  frequency limits: " << r.adjusted_code << ", " << LimitMeaning(r.adjusted_code)
         << "\n";
     if (r.adjusted_code != 0)

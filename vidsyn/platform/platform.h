@@ -59,6 +59,13 @@ constexpr std::uint16_t kVxdConfigManager = 0x0033;  // CONFIGMG
 constexpr std::uint32_t VDD_GET_DISPLAY_CONFIG = 0x85;
 constexpr std::uint16_t CM_GET_DEVICE_ID = 7;
 
+// Where the profile reader took the answer to a lookup from.
+enum class ProfileLookupSource : std::uint8_t {
+    kCache,       // the section the reader holds from the lookup before: no file opened
+    kFile,        // the file was opened and searched for the section
+    kUnreadable,  // the file could not be opened or not read cleanly: the default is used
+};
+
 // Registers of a real-mode interrupt 10h call, in and out.
 struct BiosRegisters {
     std::uint16_t ax = 0;
@@ -205,6 +212,23 @@ class Platform {
     // is dropped.
     virtual std::uint32_t ReadMmio32(std::uint16_t selector, std::uint16_t offset) = 0;
     virtual void WriteMmio32(std::uint16_t selector, std::uint16_t offset, std::uint32_t value) = 0;
+
+    // --- Observation. Changes nothing and answers nothing; a platform that records what the
+    // library does overrides it, every other one keeps the empty default.
+
+    // Told after each lookup of the profile reader: the file's path, the section and the key
+    // as the caller named them (no key: the whole section's list), where the answer came
+    // from, and the length of the section's text the reader holds (0: the file has no such
+    // section). A lookup from the cache opens no file; one with kFile opened and closed it
+    // once.
+    virtual void ProfileLookup(const char* path, const char* section, const char* key,
+                               ProfileLookupSource source, std::uint16_t section_length) {
+        static_cast<void>(path);
+        static_cast<void>(section);
+        static_cast<void>(key);
+        static_cast<void>(source);
+        static_cast<void>(section_length);
+    }
 };
 
 }  // namespace vidsyn

@@ -7,6 +7,7 @@
 #include "vidsyn/profile/file_slots.h"
 #include "vidsyn/profile/text_helpers.h"
 #include "vidsyn/records/library_state.h"
+#include "vidsyn/records/system_calls.h"
 
 namespace vidsyn::profile {
 namespace {
@@ -226,9 +227,15 @@ std::uint16_t ProfileGetString(LibraryState& lib, const char* section, const cha
     if (!buffer || size == 0) return 0;
     if (!section || !path) return CopyDefault(default_text, buffer, size);
     ReaderState& reader = lib.profile.reader;
-    if (!CacheHolds(reader, path, section)) {
+    if (CacheHolds(reader, path, section)) {
+        sys::ProfileLookup(lib, path, section, key, ProfileLookupSource::kCache,
+                           reader.cached_length);
+    } else {
         const std::int16_t slot = FileOpen(lib, path, FileMode::kRead);
-        if (slot < 0) return CopyDefault(default_text, buffer, size);
+        if (slot < 0) {
+            sys::ProfileLookup(lib, path, section, key, ProfileLookupSource::kUnreadable, 0);
+            return CopyDefault(default_text, buffer, size);
+        }
         reader.cached_length =
             LoadSection(lib, slot, section, reader.section_buffer, kLoadSize, nullptr, nullptr);
         reader.cache_stale = false;
@@ -237,6 +244,7 @@ std::uint16_t ProfileGetString(LibraryState& lib, const char* section, const cha
         // its buffer held from an earlier read.
         if (FileClose(lib, slot) != 0) {
             reader.cache_stale = true;
+            sys::ProfileLookup(lib, path, section, key, ProfileLookupSource::kUnreadable, 0);
             return CopyDefault(default_text, buffer, size);
         }
         // A name that its copy does not keep whole (a quote, a line break, more than 127
@@ -245,6 +253,8 @@ std::uint16_t ProfileGetString(LibraryState& lib, const char* section, const cha
             CopyValue(reader.cached_file, path, kNameSize) == TextLength(path) &&
             CopyValue(reader.cached_section, section, kNameSize) == TextLength(section);
         if (!whole) reader.cache_stale = true;
+        sys::ProfileLookup(lib, path, section, key, ProfileLookupSource::kFile,
+                           reader.cached_length);
     }
     if (reader.cached_length == 0) return CopyDefault(default_text, buffer, size);
     if (!key) return ListSection(reader.section_buffer, buffer, size);

@@ -148,4 +148,10 @@ inline void WriteMmio32(LibraryState& lib, std::uint16_t offset, std::uint32_t v
     if (lib.platform) lib.platform->WriteMmio32(MmioSelector(lib), offset, value);
 }
 
+// --- Observation.
+inline void ProfileLookup(LibraryState& lib, const char* path, const char* section, const char* key,
+                          ProfileLookupSource source, std::uint16_t section_length) {
+    if (lib.platform) lib.platform->ProfileLookup(path, section, key, source, section_length);
+}
+
 }  // namespace vidsyn::sys

@@ -63,6 +63,7 @@ class Win32Platform : public vidsyn::Platform {
     void OutWord(std::uint16_t port, std::uint16_t value) override;
     std::uint32_t ReadMmio32(std::uint16_t selector, std::uint16_t offset) override;
     void WriteMmio32(std::uint16_t selector, std::uint16_t offset, std::uint32_t value) override;
+    // ProfileLookup keeps the interface's empty default: nothing here records the library.
 
   private:
     simpc::SimulatedHardware hardware_;

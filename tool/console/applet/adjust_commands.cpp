@@ -3,6 +3,7 @@
 // the frequencies of the adjusted timing; a refused step says why.
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "simpc/simulated_pc.h"
 #include "tool/console/applet/applet_commands.h"
 #include "tool/console/applet/applet_output.h"
+#include "tool/frequency_text.h"
 #include "vidsyn/adjust/geometry_adjustment.h"
 #include "vidsyn/adjust/vsc_entry.h"
 #include "vidsyn/config/timing_reader.h"
@@ -59,10 +61,10 @@ nlohmann::ordered_json ValueFields(const AdjustValue& record, bool with_frequenc
     return fields;
 }
 
-// "31.468 kHz horizontal, 59.94 Hz vertical" from the record's tenths of a hertz.
-std::string FrequencyText(const AdjustValue& record) {
-    return KilohertzText(record.h_freq / 10) + " horizontal, " + HertzText(record.v_freq * 100u) +
-           " vertical";
+// "31.47 kHz horizontal, 59.94 Hz vertical" from the record's tenths of a hertz.
+std::string RecordFrequencies(const AdjustValue& record) {
+    return FrequencyText(record.h_freq, 10, FrequencyUnit::kKilohertz) + " horizontal, " +
+           DecihertzText(record.v_freq) + " vertical";
 }
 
 // Why the library refused a wrong-state request.
@@ -84,11 +86,10 @@ std::string SizeRefusal(Console& console, std::uint16_t sub_code, std::uint16_t 
         timing.v_total = static_cast<std::int16_t>(lib.adjustment.v_total_max - value - 1);
     const std::uint32_t h_hz = vidsyn::config::HorizontalFrequency(lib, profile, timing);
     const auto v_total = static_cast<std::uint16_t>(timing.v_total);
-    const std::uint32_t v_mhz = v_total ? h_hz * 1000u / v_total : 0;
     const std::string totals = "a total of " +
                                std::to_string(static_cast<std::uint16_t>(timing.h_total)) + " x " +
                                std::to_string(v_total) + " gives " + KilohertzText(h_hz) + " and " +
-                               HertzText(v_mhz) + ": ";
+                               FrequencyText(h_hz, v_total, FrequencyUnit::kHertz) + ": ";
     const std::string nominal = HertzText(timing.hz);
     switch (vidsyn::config::CheckFrequencyLimits(lib, profile, timing)) {
         case vidsyn::config::kNoMonitorLimits:
@@ -113,13 +114,74 @@ std::string SizeRefusal(Console& console, std::uint16_t sub_code, std::uint16_t 
     }
 }
 
+// The size values "adjust set" accepts: the library checks a size only against the monitor's
+// frequency limits (the range it reports bounds nothing), so the accepted values are those
+// whose total passes that check. Frequencies rise as the total shrinks, so they form one run
+// of values, found by halving from both ends; none when no value passes.
+struct SizeSpan {
+    std::uint16_t low = 0, high = 0;
+};
+
+std::optional<SizeSpan> AcceptedSizes(Console& console, std::uint16_t sub_code) {
+    vidsyn::LibraryState& lib = console.library();
+    vidsyn::config::DisplayProfile& profile = vidsyn::ActiveProfile(lib);
+    const bool horizontal = sub_code == kAdjustHorizontalSize;
+    const std::uint16_t total_max =
+        horizontal ? lib.adjustment.h_total_max : lib.adjustment.v_total_max;
+    if (total_max < 2) return std::nullopt;
+    // The code a set of value v would meet (the library's set: total = total_max - v - 1).
+    auto code_of = [&](std::uint32_t v) {
+        vidsyn::hardware::TimingParams timing = lib.adjustment.adjusted;
+        const auto total = static_cast<std::int16_t>(total_max - v - 1);
+        (horizontal ? timing.h_total : timing.v_total) = total;
+        return vidsyn::config::CheckFrequencyLimits(lib, profile, timing);
+    };
+    auto too_small = [](std::uint16_t code) {  // the total too long: frequencies too low
+        return code == vidsyn::config::kRefreshTooLow || code == vidsyn::config::kBelowMinKhz;
+    };
+    // The probes are the tool's own reads: the trace shows the library's work, not them.
+    simpc::SimulatedPc& pc = console.pc();
+    const bool tracing = pc.trace().enabled;
+    pc.set_trace_enabled(false);
+    const std::uint32_t last = total_max - 2u;  // the smallest total, 1
+    std::uint32_t lo = 0, hi = last;            // the first value not too small
+    while (lo < hi) {
+        const std::uint32_t mid = (lo + hi) / 2;
+        if (too_small(code_of(mid)))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    std::uint32_t top_lo = lo, top_hi = last;  // the last value not too large
+    while (top_lo < top_hi) {
+        const std::uint32_t mid = (top_lo + top_hi + 1) / 2;
+        const std::uint16_t code = code_of(mid);
+        if (code == vidsyn::config::kWithinLimits || too_small(code))
+            top_lo = mid;
+        else
+            top_hi = mid - 1;
+    }
+    const bool any = code_of(lo) == vidsyn::config::kWithinLimits;
+    pc.set_trace_enabled(tracing);
+    if (!any) return std::nullopt;
+    return SizeSpan{static_cast<std::uint16_t>(lo), static_cast<std::uint16_t>(top_lo)};
+}
+
+// "adjust set takes 15..203" for a size, in the set command's own values.
+std::string AcceptedText(Console& console, std::uint16_t sub_code) {
+    const std::optional<SizeSpan> span = AcceptedSizes(console, sub_code);
+    if (!span) return "adjust set takes no value: no total is within the monitor's limits";
+    return "adjust set takes " + std::to_string(span->low) + ".." + std::to_string(span->high) +
+           " (the totals within the monitor's limits)";
+}
+
 std::string SetRefusal(Console& console, std::int32_t result, std::uint16_t sub_code,
                        std::uint16_t value) {
     if (result == kVscNoCardOrState) return WrongStateReason(console, false);
     if (result == kVscNotProvided) return "the TV output offers no size adjustment";
     if (result != kVscNotAcceptable) return "";
     if (!IsSize(sub_code)) return "value out of range: a position is 0 to 100 %";
-    return SizeRefusal(console, sub_code, value);
+    return SizeRefusal(console, sub_code, value) + "; " + AcceptedText(console, sub_code);
 }
 
 // Reads one value with the frequencies of the adjusted timing; prints it.
@@ -131,16 +193,25 @@ void ReportValue(Console& console, const ValueName& value, const std::string& ti
         VSC(0, kVscAdjust, value.sub_code | kAdjustReportFrequencies, &record);
     if (result_out) *result_out = result;
     std::string reason;
-    if (result == 0)
+    if (result == 0 && IsSize(value.sub_code))
+        reason = std::string(value.meaning) + ": " + std::to_string(record.value) + ", base " +
+                 std::to_string(record.base_value) + "; " + AcceptedText(console, value.sub_code) +
+                 ", and a value set reads back one higher; " + RecordFrequencies(record);
+    else if (result == 0)
         reason = std::string(value.meaning) + ": " + std::to_string(record.value) + " of 0.." +
                  std::to_string(record.range) + ", base " + std::to_string(record.base_value) +
-                 "; " + FrequencyText(record);
+                 "; " + RecordFrequencies(record);
     else if (result == kVscNoCardOrState)
         reason = WrongStateReason(console, false);
     else if (result == kVscNotProvided)
         reason = "the TV output offers no size adjustment";
-    PrintVscResult(console, title, kVscAdjust, result, {{value.name, ValueFields(record, true)}},
-                   reason);
+    nlohmann::ordered_json fields = ValueFields(record, true);
+    if (result == 0 && IsSize(value.sub_code)) {
+        const std::optional<SizeSpan> span = AcceptedSizes(console, value.sub_code);
+        fields["accepted_min"] = span ? nlohmann::ordered_json(span->low) : nullptr;
+        fields["accepted_max"] = span ? nlohmann::ordered_json(span->high) : nullptr;
+    }
+    PrintVscResult(console, title, kVscAdjust, result, {{value.name, fields}}, reason);
 }
 
 CommandStatus Begin(Console& console, CommandWords& words) {
@@ -182,11 +253,22 @@ CommandStatus SetValue(Console& console, std::uint16_t sub_code, std::uint16_t v
     record.value = value;
     const std::int32_t result = VSC(0, kVscAdjust, parameter, &record);
     std::string reason = SetRefusal(console, result, sub_code, value);
-    if (result == 0)
-        reason = FrequencyText(record) +
+    if (result == 0) {
+        reason = RecordFrequencies(record) +
                  (preview ? "; not programmed (--preview): the next step without it programs "
                             "every change"
                           : "; programmed");
+        // A size is read back as the distance of the total from its largest (the set takes
+        // one more off): say so when the value read differs from the one given.
+        AdjustValue back = {};
+        back.count = 8;
+        if (sub_code != kAdjustReset && VSC(0, kVscAdjust, sub_code, &back) == 0 &&
+            back.value != value)
+            reason += "; it reads back as " + std::to_string(back.value) +
+                      (IsSize(sub_code) ? " (a size reads one more than the value set)"
+                                        : " (the porches take whole pixels or lines, and a "
+                                          "position reads cut to a whole percent)");
+    }
     nlohmann::ordered_json fields;
     fields["parameter"] = parameter;
     fields["value"] = record.value;  // a refused size writes the current value back

@@ -246,8 +246,8 @@ CommandStatus RatesCommand(Console& console, CommandWords& words) {
     fields["v_freq"] = rates.v_freq;
     std::string reason;
     if (result == 0)
-        reason = "h_freq in 100 Hz, v_freq in 0.1 Hz: " + std::to_string(rates.h_freq / 10) + "." +
-                 std::to_string(rates.h_freq % 10) + " kHz, " + DecihertzText(rates.v_freq);
+        reason = "h_freq in 100 Hz, v_freq in 0.1 Hz: " + KilohertzText(rates.h_freq * 100u) +
+                 ", " + DecihertzText(rates.v_freq);
     else if (result == kVscNotAcceptable)
         reason = "the active mode table has no such mode (see: resolutions)";
     PrintVscResult(console, "GetModeRates", kVscGetModeRates, result, {{"rates", fields}}, reason);

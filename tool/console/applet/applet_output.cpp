@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 
+#include "tool/frequency_text.h"
 #include "tool/mode_text.h"
 #include "vidsyn/adjust/vsc_entry.h"
 
@@ -109,21 +110,15 @@ bool ParseModeTriple(const std::string& text, std::uint16_t& width, std::uint16_
 }
 
 std::string KilohertzText(std::uint32_t hz) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%03u kHz", hz / 1000, hz % 1000);
-    return text;
+    return FrequencyText(hz, 1, FrequencyUnit::kKilohertz);
 }
 
 std::string DecihertzText(std::uint32_t decihertz) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%u Hz", decihertz / 10, decihertz % 10);
-    return text;
+    return FrequencyText(decihertz, 10, FrequencyUnit::kHertz);
 }
 
 std::string HertzText(std::uint32_t millihertz) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%02u Hz", millihertz / 1000, millihertz % 1000 / 10);
-    return text;
+    return FrequencyText(millihertz, 1000, FrequencyUnit::kHertz);
 }
 
 }  // namespace vidsyn_tool

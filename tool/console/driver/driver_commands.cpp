@@ -11,6 +11,7 @@
 
 #include "tool/console/console_output.h"
 #include "tool/console/driver/driver_reports.h"
+#include "tool/console/driver/refusal_causes.h"
 #include "tool/mode_text.h"
 #include "tool/word_suggestion.h"
 #include "vidsyn/records/library_state.h"
@@ -99,6 +100,7 @@ CommandStatus EnableCommand(Console& console, CommandWords& words) {
 CommandStatus InfoCommand(Console& console, CommandWords& words) {
     if (!words.empty()) return UsageError(console, "info takes no arguments");
     LibraryInfo info = {};
+    const std::string why = RefusalCause(console.library(), VIDSYN_GET_INFO, 0, &info);
     std::int16_t result = VIDSYN(VIDSYN_GET_INFO, 0, &info);
     char signature[5] = {};
     std::memcpy(signature, &info.signature_low, 4);
@@ -114,7 +116,8 @@ CommandStatus InfoCommand(Console& console, CommandWords& words) {
                        {{"library info",
                          fields,
                          {"signature_low", "signature_high", "interface_version", "level",
-                          "first_extended", "last_extended"}}});
+                          "first_extended", "last_extended"}}},
+                       why);
     return CommandStatus::kDone;
 }
 
@@ -136,12 +139,10 @@ CommandStatus ReserveCommand(Console& console, CommandWords& words) {
 CommandStatus FindCommand(Console& console, CommandWords& words) {
     ModeRequest mode;
     if (!ParseModeWords(console, words, mode)) return CommandStatus::kBadUsage;
-    const bool enabled = console.library().enabled != 0;
+    const std::string why = RefusalCause(console.library(), VIDSYN_FIND_MODE, 0, &mode);
     std::int16_t result = VIDSYN(VIDSYN_FIND_MODE, 0, &mode);
     PrintServiceResult(console, "FindMode", ResultKind::kMode, result,
-                       {{"mode", ModeFields(&mode)}},
-                       enabled ? "no mode of this depth fits in video memory"
-                               : "the driver has not called enable yet");
+                       {{"mode", ModeFields(&mode)}}, why);
     return CommandStatus::kDone;
 }
 
@@ -169,14 +170,7 @@ CommandStatus ZoomCommand(Console& console, CommandWords& words) {
     if (report) flags |= 0x8000;
     ModeRequest mode = {};
     ZoomRequest request = {&mode, 0, 0};
-    const vidsyn::LibraryState& lib = console.library();
-    const std::string why =
-        !lib.enabled        ? "the driver has not called enable yet"
-        : lib.adjust_active ? "an adjustment is open (adjust end closes it)"
-        : !(lib.mode_flags & 1)
-            ? "the current mode cannot be zoomed (set a mode the card's "
-              "streams registers show, such as a 24-bit one)"
-            : std::string("zoom is already ") + (lib.zoom_active ? "on" : "off");
+    const std::string why = RefusalCause(console.library(), VIDSYN_ZOOM, flags, &request);
     std::int16_t result = VIDSYN(VIDSYN_ZOOM, flags, &request);
     nlohmann::ordered_json fields = ModeFields(&mode);
     fields["state"] = request.state;
@@ -202,13 +196,7 @@ CommandStatus OutputCommand(Console& console, CommandWords& words) {
         return UsageError(console, "usage: output tv|monitor|query [--report]");
     if (report) flags |= 0x8000;
     ModeRequest mode = {};
-    const vidsyn::LibraryState& lib = console.library();
-    const std::string why =
-        !lib.enabled        ? "the driver has not called enable yet"
-        : lib.adjust_active ? "an adjustment is open (adjust end closes it)"
-        : (flags & 1) == lib.tv_active
-            ? std::string("the output is already the ") + (lib.tv_active ? "TV" : "monitor")
-            : "no mode of the output's table fits the request";
+    const std::string why = RefusalCause(console.library(), VIDSYN_SELECT_OUTPUT, flags, &mode);
     std::int16_t result = VIDSYN(VIDSYN_SELECT_OUTPUT, flags, &mode);
     PrintServiceResult(console, "SelectOutput " + Hex(flags, 4),
                        flags & 0x0100 ? ResultKind::kQuery : ResultKind::kPlain, result,
@@ -226,9 +214,7 @@ CommandStatus LeaveCommand(Console& console, CommandWords& words) {
 CommandStatus RestoreCommand(Console& console, CommandWords& words) {
     if (!words.empty()) return UsageError(console, "restore takes no arguments");
     ModeRequest mode = {};
-    const vidsyn::LibraryState& lib = console.library();
-    const std::string why = !lib.enabled ? "the driver has not called enable yet"
-                                         : "no mode has been set yet (set one first)";
+    const std::string why = RefusalCause(console.library(), VIDSYN_RESTORE_MODE, 0, &mode);
     std::int16_t result = VIDSYN(VIDSYN_RESTORE_MODE, 0, &mode);
     PrintServiceResult(console, "RestoreMode", ResultKind::kMode, result,
                        {{"mode", ModeFields(&mode)}}, why);
@@ -239,15 +225,19 @@ CommandStatus PowerCommand(Console& console, CommandWords& words) {
     std::uint32_t state = 0;
     if (words.size() != 1 || !ParseUnsigned(words[0], state) || state > 0xFFFF)
         return UsageError(console, "usage: power 0|1|2|3|0x8000");
-    std::int16_t result =
-        VIDSYN(VIDSYN_SET_POWER_STATE, static_cast<std::uint16_t>(state), nullptr);
-    PrintServiceResult(console, "SetPowerState " + Hex(state, 4), ResultKind::kPlain, result, {});
+    const auto state16 = static_cast<std::uint16_t>(state);
+    const std::string why =
+        RefusalCause(console.library(), VIDSYN_SET_POWER_STATE, state16, nullptr);
+    std::int16_t result = VIDSYN(VIDSYN_SET_POWER_STATE, state16, nullptr);
+    PrintServiceResult(console, "SetPowerState " + Hex(state, 4), ResultKind::kPlain, result, {},
+                       why);
     return CommandStatus::kDone;
 }
 
 CommandStatus ModeNameCommand(Console& console, CommandWords& words) {
     if (!words.empty()) return UsageError(console, "modename takes no arguments");
     unsigned char buffer[40] = {};
+    const std::string why = RefusalCause(console.library(), VIDSYN_GET_MODE_NAME, 0, buffer);
     std::int16_t result = VIDSYN(VIDSYN_GET_MODE_NAME, 0, buffer);
     nlohmann::ordered_json fields;
     fields["name"] = std::string(reinterpret_cast<const char*>(buffer),
@@ -259,7 +249,7 @@ CommandStatus ModeNameCommand(Console& console, CommandWords& words) {
         bytes += two;
     }
     fields["bytes"] = bytes;
-    PrintServiceResult(console, "GetModeName", ResultKind::kPlain, result, {{"name", fields}});
+    PrintServiceResult(console, "GetModeName", ResultKind::kPlain, result, {{"name", fields}}, why);
     return CommandStatus::kDone;
 }
 

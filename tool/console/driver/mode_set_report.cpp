@@ -11,8 +11,13 @@
 #include "simpc/simulated_pc.h"
 #include "tool/console/console_output.h"
 #include "tool/console/driver/driver_reports.h"
+#include "tool/frequency_text.h"
 #include "tool/reports/card_view.h"
 #include "vidsyn/config/timing_reader.h"
+#include "vidsyn/hardware/card_file_access.h"
+#include "vidsyn/profile/profile_locations.h"
+#include "vidsyn/profile/profile_reader.h"
+#include "vidsyn/profile/text_helpers.h"
 #include "vidsyn/records/display_profile.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/service/mode_services.h"
@@ -114,7 +119,7 @@ std::string WhyChosen(const ModeSetFacts& f, const std::vector<Candidate>& list)
     if (f.result == 2) {
         if (f.adjust_open)
             return "an adjustment is open, and the driver's mode services wait until it ends "
-                   "(adjust end)";
+                   "(adjust end --close)";
         if (list.empty()) return "the table has no mode of this depth";
         return "no mode of this depth fits in video memory";
     }
@@ -163,6 +168,7 @@ void PrintChoice(std::ostream& out, const LibraryState& lib, const DisplayProfil
 struct TimingFacts {
     TimingParams used;
     std::uint32_t h_hz = 0;
+    std::uint32_t pixel_khz = 0;  // TIMING.INI's MHz, in kHz; 0 when it gives none
     std::uint16_t limit_code = 0;
     bool base_used = false;
     HorizontalScale scale;
@@ -177,6 +183,12 @@ TimingFacts ReadTimingFacts(LibraryState& lib, DisplayProfile& profile) {
     t.base_used = t.limit_code != 0;
     t.used = t.base_used ? base : adjusted;
     t.h_hz = vidsyn::config::HorizontalFrequency(lib, profile, t.used);
+    char mhz[32] = {};
+    const char* path = vidsyn::profile::ProfileFilePath(
+        lib, profile, vidsyn::profile::ProfileFile::kTimingFile, nullptr);
+    if (vidsyn::profile::ProfileGetString(lib, vidsyn::hardware::ModeSectionName(profile), "MHz",
+                                          "", mhz, sizeof mhz, path))
+        t.pixel_khz = static_cast<std::uint32_t>(vidsyn::profile::ParseNumber(lib, mhz, 0));
     t.scale = HorizontalScale{scale.h_mul, scale.h_div};
     return t;
 }
@@ -192,11 +204,12 @@ void PrintTiming(std::ostream& out, const ModeEntry& row, const TimingFacts& t) 
     out << "  vertical:   total " << m.v_total << ", display " << m.v_disp << ", front porch "
         << m.v_fp << ", sync " << m.v_sync << ", back porch " << m.v_bp << " lines, sync "
         << (m.v_sync_pol ? "negative" : "positive") << "\n";
-    double line_khz = t.h_hz / 1000.0;
-    double refresh = m.v_total > 0 ? static_cast<double>(t.h_hz) / m.v_total : 0;
-    out << "  pixel clock " << Fixed(line_khz * m.h_total / 1000.0, 3) << " MHz, line "
-        << Fixed(line_khz, 3) << " kHz, refresh " << Fixed(refresh, 2) << " Hz (nominal "
-        << Fixed(m.hz / 1000.0, 3) << " Hz)\n";
+    // The pixel clock as TIMING.INI gives it; the line frequency as the library works it out
+    // (the clock over the total, in whole hertz) and the refresh from that over the total.
+    out << "  pixel clock " << FrequencyText(t.pixel_khz * 1000ull, 1, FrequencyUnit::kMegahertz)
+        << ", line " << FrequencyText(t.h_hz, 1, FrequencyUnit::kKilohertz) << ", refresh "
+        << FrequencyText(t.h_hz, m.v_total > 0 ? m.v_total : 0, FrequencyUnit::kHertz)
+        << " (nominal " << FrequencyText(m.hz, 1000, FrequencyUnit::kHertz) << ")\n";
 }
 
 void PrintPosted(std::ostream& out, const LibraryState& lib, const ModeSetFacts& f) {

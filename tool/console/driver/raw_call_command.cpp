@@ -8,6 +8,7 @@
 #include "tool/console/console_output.h"
 #include "tool/console/driver/driver_commands.h"
 #include "tool/console/driver/driver_reports.h"
+#include "tool/console/driver/refusal_causes.h"
 #include "tool/console/record_bytes.h"
 
 namespace vidsyn_tool {
@@ -83,6 +84,8 @@ CommandStatus CallCommand(Console& console, CommandWords& words) {
         std::memcpy(record.data(), &pointer, sizeof pointer);
     }
     void* data = given.empty() ? nullptr : record.data();
+    const std::string why = RefusalCause(console.library(), static_cast<std::uint16_t>(code),
+                                         static_cast<std::uint16_t>(argument), data);
     std::int16_t result =
         VIDSYN(static_cast<std::uint16_t>(code), static_cast<std::uint16_t>(argument), data);
     auto code16 = static_cast<std::uint16_t>(code);
@@ -95,10 +98,10 @@ CommandStatus CallCommand(Console& console, CommandWords& words) {
     if (zoom) {
         nlohmann::ordered_json mode = ModeFields(&zoom_mode);
         PrintServiceResult(console, "VIDSYN " + Hex(code, 4), KindOf(code16, argument16), result,
-                           {{"call", fields, {"code", "argument"}}, {"zoom_mode", mode}});
+                           {{"call", fields, {"code", "argument"}}, {"zoom_mode", mode}}, why);
     } else {
         PrintServiceResult(console, "VIDSYN " + Hex(code, 4), KindOf(code16, argument16), result,
-                           {{"call", fields, {"code", "argument"}}});
+                           {{"call", fields, {"code", "argument"}}}, why);
     }
     return CommandStatus::kDone;
 }
