@@ -131,15 +131,7 @@ std::uint64_t SimulatedHardware::Tick() {
 void SimulatedHardware::RecordPort(TraceKind kind, std::uint16_t port, std::uint32_t value,
                                    std::uint64_t now, std::uint8_t index, bool index_write,
                                    bool ignored) {
-    TraceEntry entry;
-    entry.time_ns = now;
-    entry.kind = kind;
-    entry.port = port;
-    entry.value = value;
-    entry.index = index;
-    entry.index_write = index_write;
-    entry.ignored = ignored;
-    trace_.Record(entry);
+    trace_.Record({now, value, port, index, kind, index_write, ignored});
 }
 
 std::uint8_t SimulatedHardware::ReadPort(std::uint16_t port, std::uint64_t now) {

@@ -20,6 +20,17 @@ double Ms(std::uint64_t ns) {
     return static_cast<double>(ns) / 1e6;
 }
 
+// A line's time as "%10.3f ms  " of Ms(ns) prints it, from integers: a trace has thousands
+// of lines, and formatting a double is most of what writing one costs. A time exactly
+// halfway between two microseconds is left to the double's own rounding.
+std::string LineTime(std::uint64_t ns) {
+    const std::uint64_t below = ns % 1000;
+    if (below == 500) return Format("%10.3f ms  ", Ms(ns));
+    const std::uint64_t us = ns / 1000 + (below > 500 ? 1 : 0);
+    return Format("%6llu.%03llu ms  ", static_cast<unsigned long long>(us / 1000),
+                  static_cast<unsigned long long>(us % 1000));
+}
+
 bool Is(const TraceEntry& e, TraceKind kind, std::uint16_t port) {
     return e.kind == kind && e.port == port;
 }
@@ -75,7 +86,7 @@ class Folder {
     void Emit(std::uint64_t time_ns, const std::string& text) {
         if (pending_index_) time_ns = pending_index_time_ns_;
         pending_index_ = false;
-        out_ += Format("%10.3f ms  ", Ms(time_ns)) + text + "\n";
+        out_ += LineTime(time_ns) + text + "\n";
     }
 
     bool IsPolls(std::size_t i) const {
@@ -333,22 +344,37 @@ void Trace::FoldPoll() {
     entries_.push_back(run);
 }
 
-void Trace::Record(TraceEntry entry) {
-    entry.seq = next_seq_++;
-    entry.end_ns = entry.time_ns;
+void Trace::Record(const PortAccess& access) {
+    const std::uint64_t seq = next_seq_++;
     if (!enabled) return;
-    if (!entries_.empty() && entry.kind == TraceKind::kIn && entry.port == kStatusPort) {
+    if (!entries_.empty() && access.kind == TraceKind::kIn && access.port == kStatusPort) {
         TraceEntry& last = entries_.back();
         if (last.kind == TraceKind::kIn && last.port == kStatusPort &&
-            (last.value & 0x08) == (entry.value & 0x08)) {
+            (last.value & 0x08) == (access.value & 0x08)) {
             ++last.repeat;
-            last.value = entry.value;
-            last.end_ns = entry.time_ns;
+            last.value = access.value;
+            last.end_ns = access.time_ns;
             return;
         }
     }
-    entries_.push_back(entry);
+    // The entry is filled in place: a port access is the commonest thing a trace records.
+    TraceEntry& entry = entries_.emplace_back();
+    entry.time_ns = access.time_ns;
+    entry.end_ns = access.time_ns;
+    entry.seq = seq;
+    entry.kind = access.kind;
+    entry.port = access.port;
+    entry.value = access.value;
+    entry.index = access.index;
+    entry.index_write = access.index_write;
+    entry.ignored = access.ignored;
     if (IsCounterRead(entry)) FoldPoll();
+}
+
+void Trace::AddEvent(TraceEntry entry) {
+    entry.seq = next_seq_++;
+    entry.end_ns = entry.time_ns;
+    entries_.push_back(entry);
 }
 
 std::uint32_t Trace::AddText(std::string text) {
@@ -365,7 +391,7 @@ void Trace::Event(std::uint64_t time_ns, std::string text) {
     entry.time_ns = time_ns;
     entry.kind = TraceKind::kEvent;
     entry.text = AddText(std::move(text));
-    Record(entry);
+    AddEvent(entry);
 }
 
 void Trace::ProfileLookup(std::uint64_t time_ns, const char* path, const char* section,
@@ -396,7 +422,7 @@ void Trace::ProfileLookup(std::uint64_t time_ns, const char* path, const char* s
     entry.value = section_length;
     entry.text = AddText(std::move(text));
     entry.keys = AddText(std::move(key_text));
-    Record(entry);
+    AddEvent(entry);
 }
 
 void Trace::Take() {

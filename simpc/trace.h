@@ -61,9 +61,20 @@ struct TraceContext {
     std::uint16_t selector = 0;  // the card's memory-mapped selector
 };
 
+// One port or memory-mapped access as the card saw it.
+struct PortAccess {
+    std::uint64_t time_ns = 0;
+    std::uint32_t value = 0;
+    std::uint16_t port = 0;
+    std::uint8_t index = 0;  // the register a data port reached
+    TraceKind kind = TraceKind::kIn;
+    bool index_write = false;
+    bool ignored = false;
+};
+
 class Trace {
   public:
-    void Record(TraceEntry entry);
+    void Record(const PortAccess& access);
     std::uint32_t AddText(std::string text);
     void Event(std::uint64_t time_ns, std::string text);
     // A lookup of the library's profile reader (no key: the section's list). One answered from
@@ -83,6 +94,7 @@ class Trace {
 
   private:
     void FoldPoll();
+    void AddEvent(TraceEntry entry);  // with the trace on
 
     std::vector<TraceEntry> entries_;
     std::vector<std::string> texts_;
