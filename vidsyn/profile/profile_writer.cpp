@@ -44,32 +44,6 @@ bool CopyBytes(LibraryState& lib, std::int16_t source, std::int16_t destination,
     return true;
 }
 
-// Where the file name begins: after the path's last "\", "/" or ":".
-std::uint16_t FileNameStart(const char* path) {
-    std::uint16_t start = 0;
-    for (std::uint16_t i = 0; path[i]; ++i) {
-        if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
-            start = static_cast<std::uint16_t>(i + 1);
-    }
-    return start;
-}
-
-// The path with its file name's extension replaced ("C:\X.95\ADJUST.INI" ->
-// "C:\X.95\ADJUST.TMP"; a name without one gets it added), so that the name stays in the
-// file's own folder. False when the path is not kept whole in 127 bytes or the name would be
-// the profile file itself.
-bool SiblingName(char* name, const char* path, const char* extension) {
-    if (CopyValue(name, path, kNameSize) != TextLength(path)) return false;
-    const std::uint16_t start = FileNameStart(name);
-    std::uint16_t stem = TextLength(name);
-    for (std::uint16_t i = start; name[i]; ++i) {
-        if (name[i] == '.') stem = i;
-    }
-    if (stem == start || stem + TextLength(extension) > kNameSize - 1) return false;
-    CopyText(name + stem, extension, static_cast<std::uint16_t>(kNameSize - stem));
-    return !EqualsIgnoreCase(name, path);
-}
-
 // Writes the new file: the first keep bytes of the source (-1: all of it), then the section
 // header when a section is given, the text, and the source from end_position on (0: nothing).
 bool WriteRebuilt(LibraryState& lib, std::int16_t source, std::int16_t destination,
