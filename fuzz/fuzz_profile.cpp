@@ -28,7 +28,8 @@ using namespace vidsyn::profile;
 
 constexpr const char* kPaths[] = {"C:\\TAVK\\TIMING\\ADJUST.INI", "c:\\tavk\\timing\\adjust.ini",
                                   "C:\\TAVK\\TIMING\\CARDFFFF.INI", "C:\\OTHER.INI"};
-constexpr unsigned char kSentinel = 0x5A;  // the byte the reader never writes
+constexpr const char* kBackup = "C:\\TAVK\\TIMING\\ADJUST.$$$";  // kPaths[0] and [1]'s
+constexpr unsigned char kSentinel = 0x5A;                        // the byte the reader never writes
 
 struct Session {
     vidsyn_test::MemoryPlatform disk;
@@ -95,7 +96,9 @@ struct Session {
 
     // A value written reads back when names and value are plain, the file holds no control
     // codes, and the section is neither long nor present with an empty text (whose new
-    // second header the reader never reaches).
+    // second header the reader never reaches). The file is the one the writer edits: when
+    // the path is missing but its backup waits (a replacement that could not be finished),
+    // the writer puts the backup back first and edits that.
     bool RoundTripApplies(const std::string& section, const std::string& key,
                           const std::string& value, const char* path) {
         auto plain = [](const std::string& t) {
@@ -106,7 +109,7 @@ struct Session {
             return true;
         };
         if (!plain(section) || !plain(key) || !plain(value) || path != kPaths[0]) return false;
-        const std::string file = disk.File(path);
+        const std::string file = disk.HasFile(path) ? disk.File(path) : disk.File(kBackup);
         for (char c : file) {
             const auto b = static_cast<unsigned char>(c);
             if (b < 14 && c != '\t' && c != '\r' && c != '\n') return false;

@@ -75,14 +75,11 @@ TEST_F(AdjustStoreFaults, AdjustIniIsOldOrNewAndTheResultSaysWhich) {
         EXPECT_EQ(pc().drives().open_handle_count(), 0) << where;
         EXPECT_FALSE(folder.Exists(std::string(vidsyn_test::kTimingFolder) + "ADJUST.TMP"))
             << where;
-        const bool moved_aside =
-            !folder.Exists(std::string(vidsyn_test::kTimingFolder) + "ADJUST.INI");
-        if (moved_aside) {
-            // Neither file could be renamed back: the old bytes wait under the backup name.
-            EXPECT_TRUE(point.kind == FaultKind::kRename && point.persistent) << where;
-            EXPECT_EQ(folder.ReadProfile("ADJUST.$$$"), before) << where;
-            EXPECT_EQ(result, kVscNotStored) << where;
-            return;
+        // Even when no rename works, the old file is back under its name; only a backup
+        // that could not be removed after a completed store may stay.
+        if (!(point.kind == FaultKind::kRemove && result == kVscDone)) {
+            EXPECT_FALSE(folder.Exists(std::string(vidsyn_test::kTimingFolder) + "ADJUST.$$$"))
+                << where;
         }
         const std::string now = folder.ReadProfile("ADJUST.INI");
         if (!hit || result == kVscDone) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "simpc/folder_lock.h"
 #include "tests/support/example_machine.h"
 #include "tests/support/tool_run.h"
 #include "tool/exchange/edid_block.h"
@@ -456,6 +457,26 @@ TEST(MonitorImport, InstalledMonitorBoundsTheModeTableAndKeepsEverythingElse) {
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(WithoutCarriageReturns(machine.Read("registry.reg")), registry);
     EXPECT_EQ(machine.ReadProfile("TIMING.INI"), timing);
+}
+
+// --install takes the folder's one write lock, the one a profile put, a store, the installer
+// and a restart take: while another writer holds it, the import waits and writes nothing (it
+// is stopped here after two seconds of waiting); once it is free, the import goes ahead.
+TEST(MonitorImport, InstallWaitsForTheFoldersWriteLock) {
+    SmallMonitorMachine machine;
+    const std::string registry = machine.Read("registry.reg");
+    const std::string install = machine.Option() + "monitor import --install " + machine.Edid();
+    {
+        const simpc::FolderLock writer(machine.path(), simpc::kWriteLockFileName, /*wait=*/false);
+        ASSERT_TRUE(writer.held());
+        const auto waiting = RunVidsyn(install, "", "timeout 2 ");
+        EXPECT_EQ(waiting.status, 124) << "did not wait for the lock: " << waiting.err;
+        EXPECT_EQ(machine.Read("registry.reg"), registry);
+    }
+    const auto run = RunVidsyn(install);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(machine.Read("registry.reg"), registry);
+    EXPECT_FALSE(machine.Exists("installer.lock")) << "a lock file of its own";
 }
 
 TEST(MonitorImport, FailedInstallLeavesTheFilesAsTheyWere) {

@@ -63,11 +63,46 @@ TEST_F(FileSlots, AppendKeepsTheFileAndWritesAtItsEnd) {
     EXPECT_EQ(disk.File("C:\\NEW.INI"), "");
 }
 
-TEST_F(FileSlots, AppendNeverEmptiesAFileItCannotOpenForWriting) {
-    faults.Arm(FaultKind::kOpen, 1);  // the read-write open fails, the file is there
-    EXPECT_EQ(FileOpen(lib, "C:\\A.INI", FileMode::kAppend), -1);
-    EXPECT_EQ(disk.File("C:\\A.INI"), "0123456789");
-    EXPECT_EQ(disk.OpenHandles(), 0);
+// An append under every fault of the calls it makes: an existing file keeps its bytes, with
+// at most the new ones after them, and is never created over, not even when no open of it
+// works; a missing file is made, or stays missing. No temporary file is left.
+TEST_F(FileSlots, AppendNeverEmptiesAFileUnderAnyFault) {
+    for (const bool exists : {true, false}) {
+        const char* path = exists ? "C:\\A.INI" : "C:\\NEW.INI";
+        vidsyn_test::FaultLoop loop;
+        loop.prepare = [&] {
+            disk.RemoveAll();
+            if (exists) disk.SetFile(path, "0123456789");
+        };
+        loop.act = [&] {
+            const std::int16_t slot = FileOpen(lib, path, FileMode::kAppend);
+            if (slot < 0) return -1;
+            FileWrite(lib, "xy", 1, 2, slot);
+            return static_cast<int>(FileClose(lib, slot));
+        };
+        loop.check = [&](const vidsyn_test::FaultPoint& point, bool hit, int result) {
+            const std::string where = std::string(path) + ": " + point.Text();
+            EXPECT_EQ(disk.OpenHandles(), 0) << where;
+            EXPECT_FALSE(disk.HasFile("C:\\A.TMP") || disk.HasFile("C:\\NEW.TMP")) << where;
+            const std::string old_bytes = exists ? "0123456789" : "";
+            if (!hit) {
+                EXPECT_EQ(result, 0) << where;
+                EXPECT_EQ(disk.File(path), old_bytes + "xy") << where;
+                return;
+            }
+            if (exists || disk.HasFile(path)) {
+                const std::string now = disk.File(path);
+                EXPECT_EQ(now.substr(0, old_bytes.size()), old_bytes) << where;
+                EXPECT_LE(now.size(), old_bytes.size() + 2) << where;
+            }
+        };
+        ASSERT_GT(vidsyn_test::RunFaultLoop(
+                      faults.plan(),
+                      {FaultKind::kCreate, FaultKind::kOpen, FaultKind::kWrite, FaultKind::kSeek,
+                       FaultKind::kClose, FaultKind::kRemove, FaultKind::kRename},
+                      loop),
+                  0);
+    }
 }
 
 TEST_F(FileSlots, CreateEmptiesOrFallsBackToReadWrite) {

@@ -291,17 +291,6 @@ TEST_F(ProfileWriter, EveryFileIsOldOrNewAfterEveryFault) {
                 EXPECT_EQ(disk.File(kPath), expected) << where;
                 return;
             }
-            if (point.persistent && point.kind == FaultKind::kRename && s.file_exists &&
-                !disk.HasFile(kPath)) {
-                // Neither the new file nor the old one could be renamed into place: the
-                // old bytes wait whole under the backup name, and the next write puts them
-                // back first.
-                EXPECT_EQ(result, 0) << where;
-                EXPECT_EQ(disk.File(kBackup), before) << where;
-                EXPECT_EQ(ProfilePutString(lib, s.section, s.key, s.value, kPath), 1) << where;
-                EXPECT_EQ(disk.File(kPath), expected) << where;
-                return;
-            }
             EXPECT_TRUE(result == 0 || result == 1) << where;
             if (result == 1) {
                 EXPECT_EQ(disk.File(kPath), expected) << where;
@@ -310,7 +299,8 @@ TEST_F(ProfileWriter, EveryFileIsOldOrNewAfterEveryFault) {
             } else {
                 EXPECT_FALSE(disk.HasFile(kPath)) << where;
             }
-            // Only the clean-up of a completed swap may leave the backup behind.
+            // Only the clean-up of a completed swap may leave the backup behind; when no
+            // rename works at all, the old bytes are back under the file's name.
             if (!(result == 1 && point.kind == FaultKind::kRemove)) {
                 EXPECT_FALSE(disk.HasFile(kBackup)) << where;
             }
@@ -325,6 +315,65 @@ TEST_F(ProfileWriter, EveryFileIsOldOrNewAfterEveryFault) {
     }
     RecordProperty("fault_points", total);
     std::printf("profile writer: %d fault points\n", total);
+}
+
+// When no rename works any more, the swap has already moved the old file aside: its bytes
+// come back under the file's name, and neither a backup nor a temporary file is left. The
+// next write then edits the old bytes. The second case is a fuzzer's finding: a file of two
+// NULs, written through its lower-case name, then a new section that the reader does not see
+// because two NULs end the text it searches.
+TEST_F(ProfileWriter, RenamesThatAllFailLeaveTheOldBytesUnderTheFilesName) {
+    struct Case {
+        const char* name;
+        std::string before;
+        const char* first_path;
+        const char* first_section;  // the failing write's key and value are empty
+        const char* section;        // the clean write that follows, of key "T" and value "k"
+        std::string after;
+        const char* read_back;
+    };
+    const Case cases[] = {
+        {"edit", "[S]\r\nT=1\r\n", kPath, "S", "S", "[S]\r\nT=k\r\n", "k"},
+        {"new section", "[A]\r\nx=1\r\n", kPath, "B", "B", "[A]\r\nx=1\r\n\r\n[B]\r\nT=k", "k"},
+        {"two NULs, then a section after them", std::string(2, '\0'),
+         "c:\\tavk\\timing\\adjust.ini", "", "1", std::string(2, '\0') + "\r\n[1]\r\nT=k", "dflt"},
+    };
+    for (const Case& c : cases) {
+        disk.RemoveAll();
+        disk.SetFile(kPath, c.before);
+        faults.Arm(FaultKind::kRename, 2, /*persistent=*/true);  // the new file's rename on
+        EXPECT_EQ(ProfilePutString(lib, c.first_section, "", "", c.first_path), 0) << c.name;
+        EXPECT_TRUE(faults.FaultHit()) << c.name;
+        faults.Disarm();
+        EXPECT_EQ(disk.File(kPath), c.before) << c.name;
+        EXPECT_EQ(disk.Files().size(), 1u) << c.name << ": a backup or temporary file was left";
+        EXPECT_EQ(ProfilePutString(lib, c.section, "T", "k", kPath), 1) << c.name;
+        EXPECT_EQ(disk.File(kPath), c.after) << c.name;
+        EXPECT_EQ(Get(c.section, "T"), c.read_back) << c.name;
+    }
+}
+
+// When the old bytes cannot be copied back either (the disk is full), they wait under the
+// backup name, and the next write puts them back before it edits them.
+TEST_F(ProfileWriter, BackupThatCouldNotBeCopiedBackIsRestoredByTheNextWrite) {
+    const std::string before = LargeProfile();
+    disk.SetFile(kPath, before);
+    faults.Arm(FaultKind::kRename, 2, /*persistent=*/true);
+    const std::string value = "1,2,3,4";
+    // Room for the new file (the old one, the new line and its CR LF) but not for the copy.
+    disk.SetWriteBudget(
+        static_cast<long>(before.size() + std::strlen("1024,768,8=") + value.size() + 2 + 10));
+    EXPECT_EQ(ProfilePutString(lib, "card1 & M3", "1024,768,8", value.c_str(), kPath), 0);
+    faults.Disarm();
+    disk.SetWriteBudget(-1);
+    EXPECT_FALSE(disk.HasFile(kPath));
+    EXPECT_FALSE(disk.HasFile(kTemporary));
+    EXPECT_EQ(disk.File(kBackup), before);
+
+    EXPECT_EQ(ProfilePutString(lib, "card1 & M3", "1024,768,8", value.c_str(), kPath), 1);
+    EXPECT_EQ(Get("card1 & M3", "1024,768,8"), value);
+    EXPECT_EQ(Get("card1 & M5", "651,480,8"), "5,1,0,0") << "the rest of the old file is there";
+    EXPECT_EQ(disk.Files().size(), 1u);
 }
 
 // A file that exists but does not open at all is never created over.

@@ -52,10 +52,29 @@ TEST_F(WriteCommands, ReadOnlyFileIsReportedAndKept) {
     }
 }
 
+// A refused path is told, also when a default is printed in place of the value.
 TEST_F(WriteCommands, GetOfARefusedPathSaysSo) {
-    const vidsyn_test::ToolRun run = RunToolMerged(Tool("profile get 'C:\\WINDOWS\\NUL' S k"));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("the path is refused"), std::string::npos) << run.out;
+    struct Case {
+        const char* options;
+        int status;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"", 1, nullptr},
+        {" --default dflt", 0, "dflt\n"},
+    };
+    for (const char* path : {"'C:\\WINDOWS\\NUL'", "'Q:\\NO.INI'"}) {
+        for (const Case& c : cases) {
+            const std::string arguments = std::string("profile get ") + path + " S k" + c.options;
+            const vidsyn_test::ToolRun run = RunToolMerged(Tool(arguments));
+            EXPECT_EQ(run.status, c.status) << arguments << "\n" << run.out;
+            EXPECT_NE(run.out.find("the path is refused"), std::string::npos) << arguments << "\n"
+                                                                              << run.out;
+            if (c.printed) {
+                EXPECT_NE(run.out.find(c.printed), std::string::npos) << run.out;
+            }
+        }
+    }
 }
 
 // Many profile writes and adjustment stores into the same ADJUST.INI at once: each holds the

@@ -1,32 +1,17 @@
-// The machine folder lock (flock) and the replacement of a file through a new file and rename.
+// The replacement of a file through a new file and rename.
 #include "tool/exchange/machine_folder_write.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <thread>
 
 namespace vidsyn_tool {
 
 namespace fs = std::filesystem;
-
-MachineFolderLock::MachineFolderLock(const fs::path& folder) {
-    fd_ = ::open((folder / "installer.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return;
-    for (int attempt = 0; attempt < 100 && !held_; ++attempt) {
-        held_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-        if (!held_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
-MachineFolderLock::~MachineFolderLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
-}
 
 namespace {
 

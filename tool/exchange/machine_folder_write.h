@@ -1,27 +1,12 @@
 // Writing files of a machine folder so that nothing is lost: a file is either its old bytes
-// or its complete new bytes, and one writer at a time holds the folder.
+// or its complete new bytes. One writer at a time holds the folder: the caller takes the
+// folder's write lock (simpc/folder_lock.h) around its writes.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 namespace vidsyn_tool {
-
-// An exclusive lock on a machine folder (an advisory lock on its installer.lock, the file the
-// installer locks), held as long as the object lives. Waits up to about five seconds for
-// another writer to finish.
-class MachineFolderLock {
-  public:
-    explicit MachineFolderLock(const std::filesystem::path& folder);
-    ~MachineFolderLock();
-    MachineFolderLock(const MachineFolderLock&) = delete;
-    MachineFolderLock& operator=(const MachineFolderLock&) = delete;
-    bool held() const { return held_; }
-
-  private:
-    int fd_ = -1;
-    bool held_ = false;
-};
 
 // Replaces file by content: the content is written to a new file beside it (same folder,
 // name + ".new"), flushed to the disk, and renamed over the file. On any failure the file is

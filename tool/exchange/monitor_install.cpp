@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "simpc/folder_lock.h"
 #include "simpc/registry.h"
 #include "tool/exchange/exchange_text.h"
 #include "tool/exchange/machine_folder_write.h"
@@ -160,12 +161,17 @@ std::optional<MonitorRegistryPlace> FindMonitorPlace(const simpc::SimulatedPc& p
 
 int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
                    const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors) {
-    MachineFolderLock lock(session.folder());
+    // The one write lock of the folder, which every other writing command (a profile put, a
+    // store, the installer, a restart) also takes: a writer running at once waits for this
+    // one, and this one for it.
+    const simpc::FolderLock lock(session.folder(), simpc::kWriteLockFileName, /*wait=*/true);
     if (!lock.held()) {
-        errors << "vidsyn: monitor import: another program is writing the machine folder "
-               << session.folder().string() << "; nothing was written\n";
+        errors << "vidsyn: monitor import: "
+               << (session.folder() / simpc::kWriteLockFileName).string()
+               << ": the machine folder cannot be locked; nothing was written\n";
         return kExitNotFound;
     }
+    session.pc().drives().ForgetPaths();  // another writer may have changed the folder meanwhile
     if (const int status = InstallTimings(session, profile, out, errors); status != kExitOk)
         return status;
     return InstallRegistry(session, profile, place, out, errors);

@@ -38,13 +38,18 @@ std::unique_ptr<simpc::SimulatedPc> OpenPlatform(const ToolOptions& options) {
     return pc;
 }
 
+// Why no file of that path can be there: the drives refuse the path. Empty otherwise.
+std::string PathProblem(const simpc::DosDrives& drives, const std::string& file) {
+    if (drives.FullPath(file.c_str()) && drives.HostPath(file.c_str(), true)) return "";
+    return drives.host_mode() ? "no such folder"
+                              : "the path is refused (outside the machine's drives, a device "
+                                "name, a name DOS does not allow, or no such folder)";
+}
+
 // Why a file cannot be read or written, when the path or the file itself says so: a path the
 // drives refuse, a missing file, a read-only file. Empty otherwise.
 std::string FileProblem(const simpc::DosDrives& drives, const std::string& file) {
-    if (!drives.FullPath(file.c_str()) || !drives.HostPath(file.c_str(), true))
-        return drives.host_mode() ? "no such folder"
-                                  : "the path is refused (outside the machine's drives, a device "
-                                    "name, a name DOS does not allow, or no such folder)";
+    if (std::string problem = PathProblem(drives, file); !problem.empty()) return problem;
     auto host = drives.HostPath(file.c_str(), false);
     std::error_code error;
     if (!host || !std::filesystem::exists(*host, error)) return "no such file";
@@ -75,6 +80,12 @@ int RunGet(const ToolOptions& options, const ProfileArguments& args) {
     std::uint16_t length = vidsyn::profile::ProfileGetString(
         *lib, args.section.c_str(), key, default_text, buffer.data(),
         static_cast<std::uint16_t>(buffer.size()), args.file.c_str());
+    // The default stands for a value the file does not hold; a path that names no file at
+    // all is still told, so that a mistyped path is not taken for a missing key.
+    if (const std::string refused = PathProblem(pc->drives(), args.file);
+        length > 0 && !refused.empty()) {
+        std::cerr << "vidsyn: " << args.file << ": " << refused << "; the default is printed\n";
+    }
     if (length == 0) {
         const std::string missing = FileProblem(pc->drives(), args.file);
         if (!missing.empty()) {

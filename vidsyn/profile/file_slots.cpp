@@ -10,12 +10,38 @@ namespace {
 
 constexpr int kSlotCount = 2;
 constexpr std::uint16_t kUnidentifiedCardSearch = 128;  // positions of the path searched
+constexpr const char* kTemporaryExtension = ".TMP";
 
 // The slot, when the number names one that holds an open file.
 FileSlot* OpenSlot(LibraryState& lib, std::int16_t slot) {
     if (slot < 0 || slot >= kSlotCount) return nullptr;
     FileSlot& s = lib.profile.files.slot[slot];
     return s.free ? nullptr : &s;
+}
+
+// Where the file name begins: after the path's last "\", "/" or ":".
+std::uint16_t FileNameStart(const char* path) {
+    std::uint16_t start = 0;
+    for (std::uint16_t i = 0; path[i]; ++i) {
+        if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
+            start = static_cast<std::uint16_t>(i + 1);
+    }
+    return start;
+}
+
+// Creates the file only when no file of that name exists: an empty file is made under the
+// temporary name and renamed to the path, which fails when the path exists. A create under
+// the path itself would empty a file that is there but did not open. True when the file is
+// there now, made by this call.
+bool CreateMissing(LibraryState& lib, const char* path) {
+    char temporary[kNameSize];
+    if (!SiblingName(temporary, path, kTemporaryExtension)) return false;
+    const HFILE handle = sys::Lcreat(lib, temporary, 0);
+    if (handle == HFILE_ERROR) return false;
+    const bool made =
+        sys::Lclose(lib, handle) != HFILE_ERROR && sys::RenameFile(lib, temporary, path) == 0;
+    if (!made) sys::RemoveFile(lib, temporary);
+    return made;
 }
 
 // Mode 3: read and write at the end, creating the file only when it does not exist (a file
@@ -28,7 +54,8 @@ HFILE OpenForAppend(LibraryState& lib, const char* path) {
         sys::Lclose(lib, probe);
         return HFILE_ERROR;
     }
-    return sys::Lcreat(lib, path, 0);
+    if (!CreateMissing(lib, path)) return HFILE_ERROR;
+    return sys::Lopen(lib, path, OF_READWRITE);
 }
 
 // Whether the position is the end of the file, which a read that comes back short must have
@@ -57,6 +84,22 @@ HFILE OpenHandle(LibraryState& lib, const char* path, FileMode mode) {
 
 }  // namespace
 
+// The path with its file name's extension replaced ("C:\X.95\ADJUST.INI" ->
+// "C:\X.95\ADJUST.TMP"; a name without one gets it added), so that the name stays in the
+// file's own folder. False when the path is not kept whole in 127 bytes or the name would be
+// the profile file itself.
+bool SiblingName(char* name, const char* path, const char* extension) {
+    if (CopyValue(name, path, kNameSize) != TextLength(path)) return false;
+    const std::uint16_t start = FileNameStart(name);
+    std::uint16_t stem = TextLength(name);
+    for (std::uint16_t i = start; name[i]; ++i) {
+        if (name[i] == '.') stem = i;
+    }
+    if (stem == start || stem + TextLength(extension) > kNameSize - 1) return false;
+    CopyText(name + stem, extension, static_cast<std::uint16_t>(kNameSize - stem));
+    return !EqualsIgnoreCase(name, path);
+}
+
 std::int16_t FileOpen(LibraryState& lib, const char* path, FileMode mode) {
     if (!path) return -1;
     // The card file of a card that was not identified counts as missing.
@@ -78,11 +121,14 @@ std::int16_t FileOpen(LibraryState& lib, const char* path, FileMode mode) {
         s.free = 1;
         return -1;
     }
-    s.handle = handle;
-    if (mode == FileMode::kAppend) {
-        s.at_end = 1;
-        sys::Llseek(lib, handle, 0, SEEK_FROM_END);
+    // An append that cannot move to the end would write over the file's first bytes.
+    if (mode == FileMode::kAppend && sys::Llseek(lib, handle, 0, SEEK_FROM_END) < 0) {
+        sys::Lclose(lib, handle);
+        s.free = 1;
+        return -1;
     }
+    s.handle = handle;
+    if (mode == FileMode::kAppend) s.at_end = 1;
     return number;
 }
 

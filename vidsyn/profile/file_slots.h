@@ -22,6 +22,11 @@ int FileAtEnd(LibraryState& lib, std::int16_t slot);
 // before the end of the file: what was read is then not the whole of what the file holds.
 // 1 for a slot that holds no open file.
 int FileFailed(LibraryState& lib, std::int16_t slot);
+// The path with its file name's extension replaced ("C:\X.95\ADJUST.INI" ->
+// "C:\X.95\ADJUST.TMP"; a name without one gets it added), so that the name stays in the
+// file's own folder; name has room for 128 bytes. False when the path is not kept whole in
+// 127 bytes or the name would be the file itself.
+bool SiblingName(char* name, const char* path, const char* extension);
 // Whether the path names the card file of an unidentified card, which counts as missing.
 bool NamesUnidentifiedCard(const char* path);
 // origin: 0 start, 1 current, 2 end. Returns 0, or 1 on failure.

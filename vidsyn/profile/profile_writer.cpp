@@ -44,32 +44,6 @@ bool CopyBytes(LibraryState& lib, std::int16_t source, std::int16_t destination,
     return true;
 }
 
-// Where the file name begins: after the path's last "\", "/" or ":".
-std::uint16_t FileNameStart(const char* path) {
-    std::uint16_t start = 0;
-    for (std::uint16_t i = 0; path[i]; ++i) {
-        if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
-            start = static_cast<std::uint16_t>(i + 1);
-    }
-    return start;
-}
-
-// The path with its file name's extension replaced ("C:\X.95\ADJUST.INI" ->
-// "C:\X.95\ADJUST.TMP"; a name without one gets it added), so that the name stays in the
-// file's own folder. False when the path is not kept whole in 127 bytes or the name would be
-// the profile file itself.
-bool SiblingName(char* name, const char* path, const char* extension) {
-    if (CopyValue(name, path, kNameSize) != TextLength(path)) return false;
-    const std::uint16_t start = FileNameStart(name);
-    std::uint16_t stem = TextLength(name);
-    for (std::uint16_t i = start; name[i]; ++i) {
-        if (name[i] == '.') stem = i;
-    }
-    if (stem == start || stem + TextLength(extension) > kNameSize - 1) return false;
-    CopyText(name + stem, extension, static_cast<std::uint16_t>(kNameSize - stem));
-    return !EqualsIgnoreCase(name, path);
-}
-
 // Writes the new file: the first keep bytes of the source (-1: all of it), then the section
 // header when a section is given, the text, and the source from end_position on (0: nothing).
 bool WriteRebuilt(LibraryState& lib, std::int16_t source, std::int16_t destination,
@@ -89,19 +63,57 @@ bool WriteRebuilt(LibraryState& lib, std::int16_t source, std::int16_t destinati
     return CopyBytes(lib, source, destination, length - end_position);
 }
 
+// Opens a new, empty file under name, a name of the writer's own. A create that fails may
+// fall back to opening an existing file, whose old bytes would then stand after what is
+// written: a file that is not seen to be empty is closed and removed again. The slot, or -1.
+std::int16_t OpenEmpty(LibraryState& lib, const char* name) {
+    const std::int16_t slot = FileOpen(lib, name, FileMode::kCreate);
+    if (slot < 0 || FileLength(lib, slot) == 0) return slot;
+    FileClose(lib, slot);
+    sys::RemoveFile(lib, name);
+    return -1;
+}
+
+// Makes a file of the name `to`, which must not exist, hold the bytes of `from`, without a
+// rename. True when the copy is complete; a partial copy is removed again.
+bool CopyInto(LibraryState& lib, const char* from, const char* to) {
+    const std::int16_t existing = FileOpen(lib, to, FileMode::kRead);
+    if (existing >= 0) {  // another program's file, never to be created over
+        FileClose(lib, existing);
+        return false;
+    }
+    const std::int16_t source = FileOpen(lib, from, FileMode::kRead);
+    if (source < 0) return false;
+    const std::int16_t destination = OpenEmpty(lib, to);
+    if (destination < 0) {
+        FileClose(lib, source);
+        return false;
+    }
+    const std::int32_t length = FileLength(lib, source);
+    bool complete = length >= 0 && CopyBytes(lib, source, destination, length);
+    if (FileClose(lib, destination) != 0) complete = false;
+    if (FileClose(lib, source) != 0) complete = false;
+    if (!complete) sys::RemoveFile(lib, to);
+    return complete;
+}
+
 // Puts the completely written temporary file in the profile file's place. A rename cannot
 // replace an existing file, so the old file first steps aside under the backup name and
-// comes back when the new one cannot take its place. A backup that cannot be removed after
-// a successful swap is left for the next rewrite to clear.
+// comes back when the new one cannot take its place. When renames fail altogether the old
+// bytes are copied back under the file's name, so that no backup is left in its stead; only
+// when that copy fails too does the backup stay, for the next write to put back. A backup
+// that cannot be removed after a successful swap is left for the next rewrite to clear.
 bool SwapInto(LibraryState& lib, const char* temporary, const char* backup, const char* path) {
     sys::RemoveFile(lib, backup);  // a stale backup of an earlier, completed rewrite
     if (sys::RenameFile(lib, path, backup) != 0) return false;
-    if (sys::RenameFile(lib, temporary, path) != 0) {
-        sys::RenameFile(lib, backup, path);
-        return false;
+    if (sys::RenameFile(lib, temporary, path) == 0) {
+        sys::RemoveFile(lib, backup);
+        return true;
     }
-    sys::RemoveFile(lib, backup);
-    return true;
+    if (sys::RenameFile(lib, backup, path) != 0 && CopyInto(lib, backup, path)) {
+        sys::RemoveFile(lib, backup);
+    }
+    return false;
 }
 
 // A missing profile file whose backup exists is the trace of a replacement that could not
@@ -134,7 +146,7 @@ int RebuildFile(LibraryState& lib, const char* path, const char* section, const 
     const std::int16_t source = FileOpen(lib, path, FileMode::kRead);
     if (source < 0) return 1;
     sys::RemoveFile(lib, temporary);
-    const std::int16_t destination = FileOpen(lib, temporary, FileMode::kCreate);
+    const std::int16_t destination = OpenEmpty(lib, temporary);
     if (destination < 0) {
         FileClose(lib, source);
         return 1;
@@ -157,7 +169,7 @@ int CreateNewFile(LibraryState& lib, const char* path, const char* text) {
     char temporary[kNameSize];
     if (!SiblingName(temporary, path, kTemporaryExtension)) return 1;
     sys::RemoveFile(lib, temporary);
-    const std::int16_t slot = FileOpen(lib, temporary, FileMode::kCreate);
+    const std::int16_t slot = OpenEmpty(lib, temporary);
     if (slot < 0) return 1;
     bool complete = WriteAll(lib, slot, text, TextLength(text));
     if (FileClose(lib, slot) != 0) complete = false;
