@@ -277,9 +277,11 @@ std::uint16_t DosDrives::Lread(HFILE file, void* buffer, std::uint16_t count) {
     if (count == 0) return 0;
     ssize_t n;
     do {
-        n = ::read(open->descriptor, buffer, count);
+        n = ::pread(open->descriptor, buffer, count, static_cast<off_t>(open->position));
     } while (n < 0 && errno == EINTR);
-    return n < 0 ? kLreadError : static_cast<std::uint16_t>(n);
+    if (n < 0) return kLreadError;
+    open->position += n;
+    return static_cast<std::uint16_t>(n);
 }
 
 // A write that stops part of the way (a full disk) reports what was written; one that
@@ -289,14 +291,15 @@ std::uint16_t DosDrives::Lwrite(HFILE file, const void* buffer, std::uint16_t co
     if (!open || !open->can_write || (!buffer && count > 0)) return kLreadError;
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n =
-            ::write(open->descriptor, static_cast<const char*>(buffer) + done, count - done);
+        const ssize_t n = ::pwrite(open->descriptor, static_cast<const char*>(buffer) + done,
+                                   count - done, static_cast<off_t>(open->position));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (done == 0) return kLreadError;
             break;
         }
         done += static_cast<std::size_t>(n);
+        open->position += n;
     }
     return static_cast<std::uint16_t>(done);
 }
@@ -304,17 +307,19 @@ std::uint16_t DosDrives::Lwrite(HFILE file, const void* buffer, std::uint16_t co
 std::int32_t DosDrives::Llseek(HFILE file, std::int32_t offset, std::int16_t origin) {
     OpenFile* open = Find(file);
     if (!open) return -1;
-    off_t base = 0;
+    std::int64_t base = 0;
     if (origin == vidsyn::SEEK_FROM_CURRENT) {
-        base = ::lseek(open->descriptor, 0, SEEK_CUR);
+        base = open->position;
     } else if (origin == vidsyn::SEEK_FROM_END) {
-        base = ::lseek(open->descriptor, 0, SEEK_END);
+        struct stat status {};
+        if (::fstat(open->descriptor, &status) != 0) return -1;
+        base = status.st_size;
     } else if (origin != vidsyn::SEEK_FROM_START) {
         return -1;
     }
-    const long long target = static_cast<long long>(base) + offset;
+    const std::int64_t target = base + offset;
     if (base < 0 || target < 0 || target > INT32_MAX) return -1;
-    if (::lseek(open->descriptor, static_cast<off_t>(target), SEEK_SET) < 0) return -1;
+    open->position = target;
     return static_cast<std::int32_t>(target);
 }
 

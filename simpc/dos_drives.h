@@ -85,10 +85,14 @@ class DosDrives {
   private:
     DosDrives(std::filesystem::path root, bool host_mode);
 
+    // A handle keeps its own file position, as DOS keeps one per open file: reads and writes
+    // go to it, and a seek only moves it, so a seek costs no system call (a seek to the end
+    // costs one fstat).
     struct OpenFile {
         int descriptor = -1;  // -1: the handle is free
         bool can_read = false;
         bool can_write = false;
+        std::int64_t position = 0;
     };
     // What a path, as the caller wrote it, names on the drives.
     struct Resolution {
