@@ -131,7 +131,7 @@ std::uint64_t SimulatedHardware::Tick() {
 void SimulatedHardware::RecordPort(TraceKind kind, std::uint16_t port, std::uint32_t value,
                                    std::uint64_t now, std::uint8_t index, bool index_write,
                                    bool ignored) {
-    trace_.Record({now, value, port, index, kind, index_write, ignored});
+    trace_.Record(now, kind, port, value, index, index_write, ignored);
 }
 
 std::uint8_t SimulatedHardware::ReadPort(std::uint16_t port, std::uint64_t now) {

@@ -344,31 +344,32 @@ void Trace::FoldPoll() {
     entries_.push_back(run);
 }
 
-void Trace::Record(const PortAccess& access) {
+void Trace::Record(std::uint64_t time_ns, TraceKind kind, std::uint16_t port, std::uint32_t value,
+                   std::uint8_t index, bool index_write, bool ignored) {
     const std::uint64_t seq = next_seq_++;
     if (!enabled) return;
-    if (!entries_.empty() && access.kind == TraceKind::kIn && access.port == kStatusPort) {
+    if (!entries_.empty() && kind == TraceKind::kIn && port == kStatusPort) {
         TraceEntry& last = entries_.back();
         if (last.kind == TraceKind::kIn && last.port == kStatusPort &&
-            (last.value & 0x08) == (access.value & 0x08)) {
+            (last.value & 0x08) == (value & 0x08)) {
             ++last.repeat;
-            last.value = access.value;
-            last.end_ns = access.time_ns;
+            last.value = value;
+            last.end_ns = time_ns;
             return;
         }
     }
     // The entry is filled in place: a port access is the commonest thing a trace records.
     TraceEntry& entry = entries_.emplace_back();
-    entry.time_ns = access.time_ns;
-    entry.end_ns = access.time_ns;
+    entry.time_ns = time_ns;
+    entry.end_ns = time_ns;
     entry.seq = seq;
-    entry.kind = access.kind;
-    entry.port = access.port;
-    entry.value = access.value;
-    entry.index = access.index;
-    entry.index_write = access.index_write;
-    entry.ignored = access.ignored;
-    if (IsCounterRead(entry)) FoldPoll();
+    entry.kind = kind;
+    entry.port = port;
+    entry.value = value;
+    entry.index = index;
+    entry.index_write = index_write;
+    entry.ignored = ignored;
+    if (kind == TraceKind::kIn && port == kTimerCounter) FoldPoll();
 }
 
 void Trace::AddEvent(TraceEntry entry) {

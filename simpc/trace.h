@@ -61,20 +61,13 @@ struct TraceContext {
     std::uint16_t selector = 0;  // the card's memory-mapped selector
 };
 
-// One port or memory-mapped access as the card saw it.
-struct PortAccess {
-    std::uint64_t time_ns = 0;
-    std::uint32_t value = 0;
-    std::uint16_t port = 0;
-    std::uint8_t index = 0;  // the register a data port reached
-    TraceKind kind = TraceKind::kIn;
-    bool index_write = false;
-    bool ignored = false;
-};
-
 class Trace {
   public:
-    void Record(const PortAccess& access);
+    // One port or memory-mapped access as the card saw it. The fields come as arguments, not
+    // as a record the caller has just filled: reading such a record back at once stalls on
+    // the stores still on their way, and this is called for every access.
+    void Record(std::uint64_t time_ns, TraceKind kind, std::uint16_t port, std::uint32_t value,
+                std::uint8_t index, bool index_write, bool ignored);
     std::uint32_t AddText(std::string text);
     void Event(std::uint64_t time_ns, std::string text);
     // A lookup of the library's profile reader (no key: the section's list). One answered from
