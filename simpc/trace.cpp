@@ -20,15 +20,37 @@ double Ms(std::uint64_t ns) {
     return static_cast<double>(ns) / 1e6;
 }
 
-// A line's time as "%10.3f ms  " of Ms(ns) prints it, from integers: a trace has thousands
-// of lines, and formatting a double is most of what writing one costs. A time exactly
-// halfway between two microseconds is left to the double's own rounding.
-std::string LineTime(std::uint64_t ns) {
+// Appends value in upper-case hexadecimal with at least min_digits digits, as "%0*X" does.
+void AppendHex(std::string& text, std::uint32_t value, int min_digits) {
+    char digits[8];
+    int count = 0;
+    do {
+        digits[count++] = "0123456789ABCDEF"[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    for (int i = count; i < min_digits; ++i) text += '0';
+    while (count > 0) text += digits[--count];
+}
+
+// Appends a line's time as "%10.3f ms  " of Ms(ns) prints it, from integers: a trace has
+// hundreds of lines a mode set, and formatting a double is most of what writing one costs.
+// A time exactly halfway between two microseconds is left to the double's own rounding.
+void AppendLineTime(std::string& text, std::uint64_t ns) {
     const std::uint64_t below = ns % 1000;
-    if (below == 500) return Format("%10.3f ms  ", Ms(ns));
+    if (below == 500) {
+        text += Format("%10.3f ms  ", Ms(ns));
+        return;
+    }
     const std::uint64_t us = ns / 1000 + (below > 500 ? 1 : 0);
-    return Format("%6llu.%03llu ms  ", static_cast<unsigned long long>(us / 1000),
-                  static_cast<unsigned long long>(us % 1000));
+    const std::string whole = std::to_string(us / 1000);
+    if (whole.size() < 6) text.append(6 - whole.size(), ' ');
+    text += whole;
+    const auto thousandths = static_cast<unsigned>(us % 1000);
+    text += '.';
+    text += static_cast<char>('0' + thousandths / 100);
+    text += static_cast<char>('0' + thousandths / 10 % 10);
+    text += static_cast<char>('0' + thousandths % 10);
+    text += " ms  ";
 }
 
 bool Is(const TraceEntry& e, TraceKind kind, std::uint16_t port) {
@@ -86,7 +108,9 @@ class Folder {
     void Emit(std::uint64_t time_ns, const std::string& text) {
         if (pending_index_) time_ns = pending_index_time_ns_;
         pending_index_ = false;
-        out_ += LineTime(time_ns) + text + "\n";
+        AppendLineTime(out_, time_ns);
+        out_ += text;
+        out_ += '\n';
     }
 
     bool IsPolls(std::size_t i) const {
@@ -191,9 +215,15 @@ class Folder {
         if (e.kind == TraceKind::kOut16 && controller && DataPortOf(e.port) != e.port)
             text =
                 Format("%s%02X <- 0x%02X (word write)", controller, e.value & 0xFF, e.value >> 8);
-        else if (controller && !e.index_write && !(e.port == 0x3C0 && !write))
-            text = Format("%s%02X %s 0x%02X", controller, e.index, arrow, e.value);
-        else if (controller && e.port != 0x3C1)
+        else if (controller && !e.index_write && !(e.port == 0x3C0 && !write)) {
+            // The commonest line of all, "CR11 <- 0x0E", written without a format.
+            text = controller;
+            AppendHex(text, e.index, 2);
+            text += ' ';
+            text += arrow;
+            text += " 0x";
+            AppendHex(text, e.value, 2);
+        } else if (controller && e.port != 0x3C1)
             text = Format("%s index %s 0x%02X", controller, arrow, e.value);
         else if (e.port == 0x3C2 && write)
             text = Format("misc <- 0x%02X", e.value);
