@@ -52,6 +52,16 @@ enum {
     VIDSYN_GET_MODE_NAME = 0x1002
 };
 
+/* The flags word of VIDSYN_ZOOM and VIDSYN_SELECT_OUTPUT. */
+enum {
+    VIDSYN_ZOOM_ON = 0x0001,               /* zoom on; without it, off */
+    VIDSYN_ZOOM_QUERY_STATE = 0x0100,      /* answer the zoom state, change nothing */
+    VIDSYN_ZOOM_QUERY_CAPABILITY = 0x4000, /* answer whether zoom exists, change nothing */
+    VIDSYN_OUTPUT_TV = 0x0001,             /* the TV output; without it, the monitor */
+    VIDSYN_OUTPUT_QUERY = 0x0100,          /* answer the active output, change nothing */
+    VIDSYN_REPORT_ONLY = 0x8000            /* describe the change in the record, make none */
+};
+
 /* Control applet function numbers (VSC); the other numbers up to 25 answer -1. */
 enum {
     VSC_QUERY_FUNCTION = 0,

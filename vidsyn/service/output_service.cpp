@@ -14,10 +14,6 @@ namespace vidsyn::service {
 
 namespace {
 
-constexpr std::uint16_t kToTv = 0x0001;
-constexpr std::uint16_t kQueryOutput = 0x0100;
-constexpr std::uint16_t kReportOnly = 0x8000;
-
 // The TV norm may have been changed in the system since the TV table was built.
 void RefreshTvNorm(LibraryState& lib) {
     config::DisplayProfile& tv = lib.tv_profile;
@@ -70,16 +66,16 @@ std::int16_t SelectOutput(LibraryState& lib, std::uint16_t flags, void* data) {
     if (lib.enabled == 0 || lib.tv_profile.mode_count == 0) return kServiceNotAvailable;
     ModeRequest request = lib.current_mode;
     std::int16_t result;
-    if (flags & kQueryOutput) {
+    if (flags & VIDSYN_OUTPUT_QUERY) {
         result = lib.tv_active ? 1 : 0;
     } else {
         if (!lib.tv_active) RefreshTvNorm(lib);
         if (lib.adjust_active) {
             result = kServiceRefused;
         } else {
-            bool report_only = (flags & kReportOnly) != 0;
-            result = (flags & kToTv) ? SwitchToTv(lib, report_only, request)
-                                     : SwitchToMonitor(lib, report_only, request);
+            bool report_only = (flags & VIDSYN_REPORT_ONLY) != 0;
+            result = (flags & VIDSYN_OUTPUT_TV) ? SwitchToTv(lib, report_only, request)
+                                                : SwitchToMonitor(lib, report_only, request);
         }
     }
     if (data != nullptr) CopyRecordOut(request, data);

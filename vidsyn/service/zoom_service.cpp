@@ -12,11 +12,6 @@ namespace vidsyn::service {
 
 namespace {
 
-constexpr std::uint16_t kZoomOn = 0x0001;
-constexpr std::uint16_t kQueryState = 0x0100;
-constexpr std::uint16_t kQueryCapability = 0x4000;
-constexpr std::uint16_t kReportOnly = 0x8000;
-
 // The mode as the driver sees it with zoom on or off.
 void DescribeZoom(const LibraryState& lib, bool on, ModeRequest& mode, ZoomRequest& record) {
     mode = lib.current_mode;
@@ -31,11 +26,11 @@ void DescribeZoom(const LibraryState& lib, bool on, ModeRequest& mode, ZoomReque
 std::int16_t ZoomRecord(LibraryState& lib, std::uint16_t flags, ModeRequest& mode,
                         ZoomRequest& record) {
     DescribeZoom(lib, lib.zoom_active != 0, mode, record);
-    if (flags & kQueryState) return record.state;
-    if (flags & kQueryCapability) return 1;
+    if (flags & VIDSYN_ZOOM_QUERY_STATE) return record.state;
+    if (flags & VIDSYN_ZOOM_QUERY_CAPABILITY) return 1;
     if ((lib.mode_flags & kModeFlagZoomPossible) == 0 || lib.adjust_active) return kServiceRefused;
-    bool on = (flags & kZoomOn) != 0;
-    bool report_only = (flags & kReportOnly) != 0;
+    bool on = (flags & VIDSYN_ZOOM_ON) != 0;
+    bool report_only = (flags & VIDSYN_REPORT_ONLY) != 0;
     if (on == (lib.zoom_active != 0) && !report_only) return kServiceRefused;
     DescribeZoom(lib, on, mode, record);
     if (!report_only) SetZoomHardware(lib, on ? 1 : 0);

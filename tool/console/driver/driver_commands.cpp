@@ -158,16 +158,16 @@ CommandStatus ZoomCommand(Console& console, CommandWords& words) {
     std::uint16_t flags = 0;
     if (words.size() != 1) return UsageError(console, "usage: zoom on|off|query|caps [--report]");
     if (words[0] == "on")
-        flags = 0x0001;
+        flags = VIDSYN_ZOOM_ON;
     else if (words[0] == "off")
         flags = 0x0000;
     else if (words[0] == "query")
-        flags = 0x0100;
+        flags = VIDSYN_ZOOM_QUERY_STATE;
     else if (words[0] == "caps")
-        flags = 0x4000;
+        flags = VIDSYN_ZOOM_QUERY_CAPABILITY;
     else
         return UsageError(console, "usage: zoom on|off|query|caps [--report]");
-    if (report) flags |= 0x8000;
+    if (report) flags |= VIDSYN_REPORT_ONLY;
     ModeRequest mode = {};
     ZoomRequest request = {&mode, 0, 0};
     const std::string why = RefusalCause(console.library(), VIDSYN_ZOOM, flags, &request);
@@ -175,7 +175,7 @@ CommandStatus ZoomCommand(Console& console, CommandWords& words) {
     nlohmann::ordered_json fields = ModeFields(&mode);
     fields["state"] = request.state;
     fields["magnification"] = request.magnification;
-    bool query = (flags & 0x4100) != 0;
+    bool query = (flags & (VIDSYN_ZOOM_QUERY_STATE | VIDSYN_ZOOM_QUERY_CAPABILITY)) != 0;
     PrintServiceResult(console, "Zoom " + Hex(flags, 4),
                        query ? ResultKind::kQuery : ResultKind::kPlain, result, {{"zoom", fields}},
                        why);
@@ -187,20 +187,20 @@ CommandStatus OutputCommand(Console& console, CommandWords& words) {
     std::uint16_t flags = 0;
     if (words.size() != 1) return UsageError(console, "usage: output tv|monitor|query [--report]");
     if (words[0] == "tv")
-        flags = 0x0001;
+        flags = VIDSYN_OUTPUT_TV;
     else if (words[0] == "monitor")
         flags = 0x0000;
     else if (words[0] == "query")
-        flags = 0x0100;
+        flags = VIDSYN_OUTPUT_QUERY;
     else
         return UsageError(console, "usage: output tv|monitor|query [--report]");
-    if (report) flags |= 0x8000;
+    if (report) flags |= VIDSYN_REPORT_ONLY;
     ModeRequest mode = {};
     const std::string why = RefusalCause(console.library(), VIDSYN_SELECT_OUTPUT, flags, &mode);
     std::int16_t result = VIDSYN(VIDSYN_SELECT_OUTPUT, flags, &mode);
     PrintServiceResult(console, "SelectOutput " + Hex(flags, 4),
-                       flags & 0x0100 ? ResultKind::kQuery : ResultKind::kPlain, result,
-                       {{"mode", ModeFields(&mode)}}, why);
+                       flags & VIDSYN_OUTPUT_QUERY ? ResultKind::kQuery : ResultKind::kPlain,
+                       result, {{"mode", ModeFields(&mode)}}, why);
     return CommandStatus::kDone;
 }
 

@@ -55,9 +55,11 @@ ResultKind KindOf(std::uint16_t code, std::uint16_t argument) {
         case VIDSYN_RESTORE_MODE:
             return ResultKind::kMode;
         case VIDSYN_ZOOM:
-            return argument & 0x4100 ? ResultKind::kQuery : ResultKind::kPlain;
+            return argument & (VIDSYN_ZOOM_QUERY_STATE | VIDSYN_ZOOM_QUERY_CAPABILITY)
+                       ? ResultKind::kQuery
+                       : ResultKind::kPlain;
         case VIDSYN_SELECT_OUTPUT:
-            return argument & 0x0100 ? ResultKind::kQuery : ResultKind::kPlain;
+            return argument & VIDSYN_OUTPUT_QUERY ? ResultKind::kQuery : ResultKind::kPlain;
         default:
             return ResultKind::kPlain;
     }

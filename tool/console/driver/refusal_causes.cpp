@@ -11,13 +11,6 @@ namespace vidsyn_tool {
 
 namespace {
 
-constexpr std::uint16_t kZoomOn = 0x0001;
-constexpr std::uint16_t kZoomQuery = 0x0100;
-constexpr std::uint16_t kZoomCapability = 0x4000;
-constexpr std::uint16_t kReportOnly = 0x8000;
-constexpr std::uint16_t kOutputTv = 0x0001;
-constexpr std::uint16_t kOutputQuery = 0x0100;
-
 const char kNotEnabled[] = "the driver has not called enable yet";
 const char kAdjustmentOpen[] = "an adjustment is open (adjust end --close ends it)";
 
@@ -64,12 +57,12 @@ std::string ZoomCause(const vidsyn::LibraryState& lib, std::uint16_t flags, cons
         std::memcpy(&request, record, sizeof request);
         if (!request.mode) return "the ZoomRequest names no mode buffer";
     }
-    if (flags & (kZoomQuery | kZoomCapability)) return "";
+    if (flags & (VIDSYN_ZOOM_QUERY_STATE | VIDSYN_ZOOM_QUERY_CAPABILITY)) return "";
     if (!(lib.mode_flags & 1))
         return "the current mode cannot be zoomed (set a mode the card's streams registers "
                "show, such as a 24-bit one)";
     if (lib.adjust_active) return kAdjustmentOpen;
-    if (!(flags & kReportOnly) && ((flags & kZoomOn) != 0) == (lib.zoom_active != 0))
+    if (!(flags & VIDSYN_REPORT_ONLY) && ((flags & VIDSYN_ZOOM_ON) != 0) == (lib.zoom_active != 0))
         return std::string("zoom is already ") + (lib.zoom_active ? "on" : "off");
     return "";
 }
@@ -77,10 +70,10 @@ std::string ZoomCause(const vidsyn::LibraryState& lib, std::uint16_t flags, cons
 std::string OutputCause(const vidsyn::LibraryState& lib, std::uint16_t flags) {
     if (!lib.enabled) return kNotEnabled;
     if (lib.tv_profile.mode_count == 0) return "the card has no TV output (its TV table is empty)";
-    if (flags & kOutputQuery) return "";
+    if (flags & VIDSYN_OUTPUT_QUERY) return "";
     if (lib.adjust_active) return kAdjustmentOpen;
-    const bool to_tv = (flags & kOutputTv) != 0;
-    if (!(flags & kReportOnly) && to_tv == (lib.tv_active != 0))
+    const bool to_tv = (flags & VIDSYN_OUTPUT_TV) != 0;
+    if (!(flags & VIDSYN_REPORT_ONLY) && to_tv == (lib.tv_active != 0))
         return std::string("the output is already the ") + (lib.tv_active ? "TV" : "monitor");
     return NoModeOfDepth(lib, to_tv, lib.current_mode.bpp);
 }
