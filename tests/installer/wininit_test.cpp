@@ -35,6 +35,20 @@ std::string WithOurEntry(const std::string& others) {
     return text;
 }
 
+// Runs the loop over every fault of the file calls the installer and the restart make, and
+// reports how many fault points it reached.
+void RunEveryFault(vidsyn_test::FaultPlan& plan, const vidsyn_test::FaultLoop& loop,
+                   const char* what) {
+    const int points = vidsyn_test::RunFaultLoop(
+        plan,
+        {FaultKind::kCreate, FaultKind::kOpen, FaultKind::kRead, FaultKind::kWrite,
+         FaultKind::kClose, FaultKind::kRemove, FaultKind::kRename},
+        loop);
+    EXPECT_GT(points, 0) << what;
+    ::testing::Test::RecordProperty("fault_points", points);
+    std::printf("%s: %d fault points\n", what, points);
+}
+
 TEST_F(InstallerTest, OtherProgramsEntriesStayByteForByte) {
     machine.Write("A/VSYNCTL.DLL", Pattern(3000));
     machine.Write(kWininit, kOthers);
@@ -127,14 +141,7 @@ TEST_F(InstallerTest, EveryFileIsOldOrNewAfterEveryFaultOfTheInstallation) {
             EXPECT_FALSE(machine.Exists(kTemporaryTarget)) << where;
         }
     };
-    const int points = vidsyn_test::RunFaultLoop(
-        plan,
-        {FaultKind::kCreate, FaultKind::kOpen, FaultKind::kRead, FaultKind::kWrite,
-         FaultKind::kClose, FaultKind::kRemove, FaultKind::kRename},
-        loop);
-    EXPECT_GT(points, 0);
-    RecordProperty("fault_points", points);
-    std::printf("installation: %d fault points\n", points);
+    RunEveryFault(plan, loop, "installation");
 }
 
 TEST_F(InstallerTest, EveryFileIsOldOrNewAfterEveryFaultOfTheRestart) {
@@ -200,14 +207,7 @@ TEST_F(InstallerTest, EveryFileIsOldOrNewAfterEveryFaultOfTheRestart) {
         const std::string now = machine.Read(kWininit);
         EXPECT_TRUE(now == left || now == wininit) << where << ": " << now;
     };
-    const int points = vidsyn_test::RunFaultLoop(
-        plan,
-        {FaultKind::kCreate, FaultKind::kOpen, FaultKind::kRead, FaultKind::kWrite,
-         FaultKind::kClose, FaultKind::kRemove, FaultKind::kRename},
-        loop);
-    EXPECT_GT(points, 0);
-    RecordProperty("fault_points", points);
-    std::printf("restart: %d fault points\n", points);
+    RunEveryFault(plan, loop, "restart");
 }
 
 }  // namespace
