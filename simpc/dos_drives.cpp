@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -67,11 +69,15 @@ DosDrives::DosDrives(DosDrives&& other) noexcept
     : root_(std::move(other.root_)),
       host_mode_(other.host_mode_),
       current_(std::move(other.current_)),
-      files_(other.files_),
+      files_(std::move(other.files_)),
       opens_(std::move(other.opens_)),
       creates_(std::move(other.creates_)),
       resolved_(std::move(other.resolved_)),
-      generations_(other.generations_) {
+      generations_(other.generations_),
+      listings_(std::move(other.listings_)),
+      kept_(std::move(other.kept_)),
+      kept_tried_(other.kept_tried_),
+      kept_opens_(other.kept_opens_) {
     for (OpenFile& file : other.files_) file = OpenFile{};
 }
 
@@ -205,24 +211,57 @@ int DosDrives::OpensOf(const std::string& path) const {
 
 int DosDrives::open_handle_count() const {
     int count = 0;
-    for (const OpenFile& file : files_) count += file.descriptor >= 0;
+    for (const OpenFile& file : files_) count += file.in_use();
     return count;
 }
 
-HFILE DosDrives::Attach(int descriptor, bool can_read, bool can_write) {
+HFILE DosDrives::Attach(int descriptor, bool can_read, bool can_write,
+                        std::shared_ptr<const KeptFile> kept) {
     for (int i = 0; i < kMaxOpen; ++i) {
-        if (files_[i].descriptor >= 0) continue;
-        files_[i] = OpenFile{descriptor, can_read, can_write};
+        OpenFile& file = files_[i];
+        if (file.in_use()) continue;
+        file.descriptor = descriptor;
+        file.kept = std::move(kept);
+        file.can_read = can_read;
+        file.can_write = can_write;
+        file.position = 0;
         return static_cast<HFILE>(kFirstHandle + i);
     }
-    ::close(descriptor);
+    if (descriptor >= 0) ::close(descriptor);
     return HFILE_ERROR;
 }
 
 DosDrives::OpenFile* DosDrives::Find(HFILE file) {
     const int i = file - kFirstHandle;
-    if (i < 0 || i >= kMaxOpen || files_[i].descriptor < 0) return nullptr;
+    if (i < 0 || i >= kMaxOpen || !files_[i].in_use()) return nullptr;
     return &files_[i];
+}
+
+HFILE DosDrives::OpenKept(const std::string& host) {
+    if (host_mode_) return HFILE_ERROR;
+    if (!kept_tried_) {
+        kept_tried_ = true;
+        auto kept = std::make_unique<KeptFiles>(root_);
+        if (kept->active()) kept_ = std::move(kept);
+    }
+    if (!kept_) return HFILE_ERROR;
+    std::shared_ptr<const KeptFile> file = kept_->Find(host);
+    if (file) ++kept_opens_;
+    if (!file) file = kept_->Read(host);
+    if (!file) return HFILE_ERROR;
+    return Attach(-1, true, false, std::move(file));
+}
+
+void DosDrives::BeforeWrite(const std::string& host) {
+    if (!kept_) return;
+    kept_->Forget();
+    for (OpenFile& file : files_) {
+        if (file.descriptor >= 0 || !file.kept || file.kept->host != host) continue;
+        const int descriptor = OpenHost(host.c_str(), O_RDONLY);
+        if (descriptor < 0) continue;  // gone: the bytes read stay what the handle reads
+        file.descriptor = descriptor;
+        file.kept.reset();
+    }
 }
 
 HFILE DosDrives::Lopen(const char* path, std::uint16_t mode) {
@@ -238,6 +277,12 @@ HFILE DosDrives::Lopen(const char* path, std::uint16_t mode) {
     if (access > vidsyn::OF_READWRITE) return HFILE_ERROR;
     const int flags = access == vidsyn::OF_READ ? O_RDONLY : O_RDWR;
     if (!resolution->regular) return HFILE_ERROR;
+    if (access == vidsyn::OF_READ) {
+        const HFILE kept = OpenKept(resolution->host);
+        if (kept != HFILE_ERROR) return kept;
+    } else {
+        BeforeWrite(resolution->host);
+    }
     int descriptor = OpenHost(resolution->host.c_str(), flags);
     if (descriptor < 0 && !host_mode_ && (errno == ENOENT || errno == ENOTDIR)) {
         // Gone since it was resolved, other than through these functions: look again.
@@ -264,6 +309,7 @@ HFILE DosDrives::Lcreat(const char* path, std::uint16_t /*attributes*/) {
     auto host = HostPath(path, true);
     if (!host) return HFILE_ERROR;
     if (HostExists(*host) && (!IsRegularFile(*host) || IsReadOnly(*host))) return HFILE_ERROR;
+    BeforeWrite(host->string());
     const int descriptor = OpenHost(host->c_str(), O_RDWR | O_CREAT | O_TRUNC);
     if (descriptor < 0) return HFILE_ERROR;
     return Attach(descriptor, true, true);
@@ -275,6 +321,15 @@ std::uint16_t DosDrives::Lread(HFILE file, void* buffer, std::uint16_t count) {
     OpenFile* open = Find(file);
     if (!open || !open->can_read || (!buffer && count > 0)) return kLreadError;
     if (count == 0) return 0;
+    if (open->kept) {
+        const std::string& bytes = open->kept->bytes;
+        const auto size = static_cast<std::int64_t>(bytes.size());
+        const std::int64_t n =
+            open->position < size ? std::min<std::int64_t>(count, size - open->position) : 0;
+        if (n > 0) std::memcpy(buffer, bytes.data() + open->position, static_cast<std::size_t>(n));
+        open->position += n;
+        return static_cast<std::uint16_t>(n);
+    }
     ssize_t n;
     do {
         n = ::pread(open->descriptor, buffer, count, static_cast<off_t>(open->position));
@@ -310,6 +365,8 @@ std::int32_t DosDrives::Llseek(HFILE file, std::int32_t offset, std::int16_t ori
     std::int64_t base = 0;
     if (origin == vidsyn::SEEK_FROM_CURRENT) {
         base = open->position;
+    } else if (origin == vidsyn::SEEK_FROM_END && open->kept) {
+        base = static_cast<std::int64_t>(open->kept->bytes.size());
     } else if (origin == vidsyn::SEEK_FROM_END) {
         struct stat status {};
         if (::fstat(open->descriptor, &status) != 0) return -1;
@@ -326,7 +383,7 @@ std::int32_t DosDrives::Llseek(HFILE file, std::int32_t offset, std::int16_t ori
 HFILE DosDrives::Lclose(HFILE file) {
     OpenFile* open = Find(file);
     if (!open) return HFILE_ERROR;
-    const int result = ::close(open->descriptor);
+    const int result = open->descriptor >= 0 ? ::close(open->descriptor) : 0;
     *open = OpenFile{};
     return result == 0 ? 0 : HFILE_ERROR;
 }
@@ -335,6 +392,7 @@ std::int16_t DosDrives::RemoveFile(const char* path) {
     auto host = HostPath(path, false);
     if (!host || !IsRegularFile(*host)) return kErrorFileNotFound;
     if (IsReadOnly(*host)) return kErrorAccessDenied;
+    if (kept_) kept_->Forget();
     std::error_code ec;
     const bool removed = fs::remove(*host, ec);
     DriveChanged(path);
@@ -364,6 +422,7 @@ std::int16_t DosDrives::Move(const char* from, const char* to, bool replace) {
         return kErrorAccessDenied;
     // The host's rename puts the new file in place in one step, so a replaced file is
     // either the old one or the new one.
+    if (kept_) kept_->Forget();
     std::error_code ec;
     fs::rename(*source, *target, ec);
     return ec ? kErrorAccessDenied : 0;

@@ -12,17 +12,26 @@
 // functions (or HostPath is asked for a file about to be created). A file that was removed
 // behind the machine's back is noticed when it fails to open, and the path is resolved
 // afresh; a file created behind its back is seen after ForgetPaths.
+//
+// Over a machine folder, a small file opened for reading is answered from its bytes kept in
+// memory while the host reports no change to it (see kept_files.h): a handle then reads and
+// seeks in those bytes without a system call. Opening a file for writing, creating, renaming
+// or removing one through these functions forgets every kept file; a handle reading kept
+// bytes of a file that is then opened for writing or created over goes on from a real
+// descriptor at the same position, so it sees the writes as a descriptor would.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "simpc/dos_path.h"
+#include "simpc/kept_files.h"
 #include "vidsyn/platform/platform.h"
 
 namespace simpc {
@@ -80,6 +89,8 @@ class DosDrives {
     const std::map<std::string, int>& opens_per_path() const { return opens_; }
     const std::map<std::string, int>& creates_per_path() const { return creates_; }
     int OpensOf(const std::string& path) const;
+    // Opens answered from kept bytes, without reading the disk.
+    int kept_opens() const { return kept_opens_; }
     int open_handle_count() const;
 
   private:
@@ -87,12 +98,14 @@ class DosDrives {
 
     // A handle keeps its own file position, as DOS keeps one per open file: reads and writes
     // go to it, and a seek only moves it, so a seek costs no system call (a seek to the end
-    // costs one fstat).
+    // costs one fstat). A handle reading kept bytes has no descriptor.
     struct OpenFile {
-        int descriptor = -1;  // -1: the handle is free
+        int descriptor = -1;
+        std::shared_ptr<const KeptFile> kept;  // the bytes read, when no descriptor
         bool can_read = false;
         bool can_write = false;
         std::int64_t position = 0;
+        bool in_use() const { return descriptor >= 0 || kept; }
     };
     // What a path, as the caller wrote it, names on the drives.
     struct Resolution {
@@ -115,7 +128,14 @@ class DosDrives {
     void DriveChanged(const char* path) const;
     void ForgetDrive(int drive) const;
     std::int16_t Move(const char* from, const char* to, bool replace);
-    vidsyn::HFILE Attach(int descriptor, bool can_read, bool can_write);
+    vidsyn::HFILE Attach(int descriptor, bool can_read, bool can_write,
+                         std::shared_ptr<const KeptFile> kept = nullptr);
+    // A read of a file the drives keep: a handle on its kept bytes, or HFILE_ERROR to read the
+    // disk.
+    vidsyn::HFILE OpenKept(const std::string& host);
+    // host is about to be written: kept bytes are forgotten, and handles reading the kept bytes
+    // of host go on from a descriptor.
+    void BeforeWrite(const std::string& host);
     OpenFile* Find(vidsyn::HFILE file);
 
     std::filesystem::path root_;
@@ -131,6 +151,9 @@ class DosDrives {
     mutable Resolution host_resolution_;  // host mode resolves every time, into this
     // The folders that resolving has read, forgotten with the resolved paths at a change.
     mutable FolderListings listings_;
+    std::unique_ptr<KeptFiles> kept_;  // made at the first read over a machine folder
+    bool kept_tried_ = false;
+    int kept_opens_ = 0;
 };
 
 }  // namespace simpc

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/machine_folder.h"
@@ -227,6 +229,135 @@ TEST_F(DosDrivesTest, RememberedPathsFollowChangesOnTheDrives) {
     drives.ForgetPaths();
     EXPECT_EQ(ReadThrough("D:\\DATA\\NEW.TXT"), "new");
     EXPECT_EQ(drives.OpensOf("D:\\DATA\\NEW.TXT"), 2) << "the count carries on";
+}
+
+// Small files read often are answered from memory while the host reports no change: every
+// change made past the drives must still be seen at the next open, as a read of the disk
+// would see it.
+struct ChangeCase {
+    const char* what;
+    void (*change)(const MachineFolder& folder);
+    const char* content;  // what the next open reads
+};
+
+void WriteHost(const std::filesystem::path& file, const std::string& content) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+TEST_F(DosDrivesTest, KeptFilesFollowEveryChangeMadePastTheDrives) {
+    const ChangeCase cases[] = {
+        {"rewritten in place, same size",
+         [](const MachineFolder& f) { WriteHost(f.path() / "C/WINDOWS/System.ini", "SYSTEM"); },
+         "SYSTEM"},
+        {"appended to",
+         [](const MachineFolder& f) {
+             std::ofstream(f.path() / "C/WINDOWS/System.ini", std::ios::app) << "+";
+         },
+         "system+"},
+        {"replaced by a rename",
+         [](const MachineFolder& f) {
+             WriteHost(f.path() / "C/WINDOWS/new.tmp", "renamed");
+             std::filesystem::rename(f.path() / "C/WINDOWS/new.tmp",
+                                     f.path() / "C/WINDOWS/System.ini");
+         },
+         "renamed"},
+        {"written through a second name outside the machine folder",
+         [](const MachineFolder& f) {
+             const MachineFolder elsewhere;
+             const auto other_name = elsewhere.path() / "other-name.ini";
+             std::filesystem::create_hard_link(f.path() / "C/WINDOWS/System.ini", other_name);
+             std::ofstream(other_name, std::ios::binary | std::ios::in | std::ios::out) << "LINKED";
+         },
+         "LINKED"},
+        {"written by another process",
+         [](const MachineFolder& f) {
+             const std::string command =
+                 "printf process > '" + (f.path() / "C/WINDOWS/System.ini").string() + "'";
+             ASSERT_EQ(std::system(command.c_str()), 0);
+         },
+         "process"},
+        {"its folder renamed and another put in its place",
+         [](const MachineFolder& f) {
+             std::filesystem::rename(f.path() / "C/WINDOWS", f.path() / "C/OLD");
+             f.Write("C/WINDOWS/System.ini", "elsewhere");
+         },
+         "elsewhere"},
+    };
+    for (const ChangeCase& c : cases) {
+        MachineFolder folder;
+        folder.Write("C/WINDOWS/System.ini", "system");
+        simpc::DosDrives fresh(folder.path());
+        const auto read = [&fresh] {
+            const HFILE file = fresh.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ);
+            char buffer[64] = {};
+            const std::uint16_t n = fresh.Lread(file, buffer, sizeof buffer);
+            fresh.Lclose(file);
+            return std::string(buffer, n);
+        };
+        EXPECT_EQ(read(), "system") << c.what;
+        EXPECT_EQ(read(), "system") << c.what;
+        c.change(folder);
+        EXPECT_EQ(read(), c.content) << c.what;
+        EXPECT_EQ(read(), c.content) << c.what << ", read again";
+    }
+}
+
+TEST_F(DosDrivesTest, KeptFilesAnswerWithoutTheDiskWhereTheHostReportsChanges) {
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system");
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system");
+    if (drives.kept_opens() == 0) GTEST_SKIP() << "the host gives no change notification here";
+    EXPECT_EQ(drives.kept_opens(), 1);
+    // A kept handle seeks and reads as a descriptor does.
+    const HFILE file = drives.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ);
+    char buffer[8] = {};
+    EXPECT_EQ(drives.Llseek(file, -3, SEEK_FROM_END), 3);
+    EXPECT_EQ(drives.Lread(file, buffer, 8), 3);
+    EXPECT_EQ(std::string(buffer, 3), "tem");
+    EXPECT_EQ(drives.Lread(file, buffer, 8), 0);
+    EXPECT_EQ(drives.Llseek(file, 100, SEEK_FROM_START), 100);
+    EXPECT_EQ(drives.Lread(file, buffer, 8), 0);
+    EXPECT_EQ(drives.Lwrite(file, "x", 1), kLreadError) << "opened for reading";
+    EXPECT_EQ(drives.Lclose(file), 0);
+    EXPECT_EQ(drives.open_handle_count(), 0);
+}
+
+// A handle that reads kept bytes while the same file is written through the drives sees the
+// writes from then on, as a descriptor on the file would.
+TEST_F(DosDrivesTest, AHandleOnKeptBytesSeesWritesThroughTheDrives) {
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system");
+    const HFILE reading = drives.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ);
+    char buffer[8] = {};
+    ASSERT_EQ(drives.Lread(reading, buffer, 2), 2);
+
+    const HFILE writing = drives.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READWRITE);
+    ASSERT_NE(writing, HFILE_ERROR);
+    ASSERT_EQ(drives.Lwrite(writing, "SYSTEM", 6), 6);
+    drives.Lclose(writing);
+    EXPECT_EQ(drives.Lread(reading, buffer, 8), 4);
+    EXPECT_EQ(std::string(buffer, 4), "STEM");
+
+    const HFILE created = drives.Lcreat("C:\\WINDOWS\\SYSTEM.INI", 0);  // empties it
+    ASSERT_NE(created, HFILE_ERROR);
+    EXPECT_EQ(drives.Llseek(reading, 0, SEEK_FROM_END), 0);
+    drives.Lclose(created);
+    drives.Lclose(reading);
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "");
+}
+
+// Files larger than what is kept are read from the disk, in full.
+TEST_F(DosDrivesTest, LargeFilesAreReadFromTheDisk) {
+    const std::string large(simpc::KeptFiles::kMaxFileBytes + 10, 'x');
+    folder.Write("C/WINDOWS/LARGE.INI", large + "end");
+    for (int pass = 0; pass < 2; ++pass) {
+        const HFILE file = drives.Lopen("C:\\WINDOWS\\LARGE.INI", OF_READ);
+        EXPECT_EQ(drives.Llseek(file, -3, SEEK_FROM_END), static_cast<std::int32_t>(large.size()));
+        char buffer[8] = {};
+        EXPECT_EQ(drives.Lread(file, buffer, 8), 3);
+        EXPECT_EQ(std::string(buffer, 3), "end");
+        drives.Lclose(file);
+    }
+    EXPECT_EQ(drives.kept_opens(), 0);
 }
 
 TEST(HostFilesTest, PathsAreHostPathsAsGiven) {
