@@ -2,13 +2,14 @@
 #include "simpc/pit_timer.h"
 
 namespace simpc {
-
-std::uint64_t PitTimer::ClocksBetween(std::uint64_t from_ns, std::uint64_t to_ns) {
-    if (to_ns <= from_ns) return 0;
-    // 1.193182 MHz: clocks = ns * 1193182 / 10^9, exact in 128-bit arithmetic.
-    const unsigned __int128 product = static_cast<unsigned __int128>(to_ns - from_ns) * 1193182u;
-    return static_cast<std::uint64_t>(product / 1000000000u);
+namespace {
+// The phase of clocks in a period of n: in 32 bits while the count fits them, as it does for
+// the first hour of a count, since a 32-bit division is several times quicker.
+std::uint64_t PhaseIn(std::uint64_t clocks, std::uint32_t n) {
+    if (clocks <= UINT32_MAX) return static_cast<std::uint32_t>(clocks) % n;
+    return clocks % n;
 }
+}  // namespace
 
 std::uint64_t PitTimer::ElapsedClocks(std::uint64_t now_ns) const {
     return ClocksBetween(start_ns_, now_ns);
@@ -21,11 +22,11 @@ std::uint16_t PitTimer::CountAt(std::uint64_t now_ns) const {
     if (mode_ == 3) {
         // Two half-periods; an odd count makes the first one a clock longer.
         const std::uint64_t first_half = (n + 1) / 2;
-        const std::uint64_t phase = clocks % n;
+        const std::uint64_t phase = PhaseIn(clocks, n);
         const std::uint64_t in_half = phase < first_half ? phase : phase - first_half;
         return static_cast<std::uint16_t>((n & ~1u) - 2 * in_half);
     }
-    if (mode_ == 2) return static_cast<std::uint16_t>(n - clocks % n);
+    if (mode_ == 2) return static_cast<std::uint16_t>(n - PhaseIn(clocks, n));
     return static_cast<std::uint16_t>(n - clocks);  // one-shot modes count on and wrap
 }
 
@@ -33,18 +34,21 @@ std::uint64_t PitTimer::NextReloadAfter(std::uint64_t now_ns) const {
     if (!counting_ || mode_ != 3 || reload_ < 2) return now_ns;
     const std::uint64_t clocks = ElapsedClocks(now_ns);
     const std::uint64_t first_half = (reload_ + 1) / 2;
-    const std::uint64_t phase = clocks % reload_;
+    const std::uint64_t phase = PhaseIn(clocks, reload_);
     const std::uint64_t next = clocks + (phase < first_half ? first_half - phase : reload_ - phase);
-    // The first nanosecond at which `next` input clocks have elapsed.
-    const unsigned __int128 scaled = static_cast<unsigned __int128>(next) * 1000000000u;
-    const auto offset = static_cast<std::uint64_t>((scaled + 1193182u - 1) / 1193182u);
+    // The first nanosecond at which `next` input clocks have elapsed: ceil(next * 10^9 /
+    // 1193182), worked out per whole second of clocks as ClocksBetween does.
+    const std::uint64_t offset =
+        next / kTimerClocksPerSecond * kNsPerSecond +
+        (next % kTimerClocksPerSecond * kNsPerSecond + kTimerClocksPerSecond - 1) /
+            kTimerClocksPerSecond;
     return start_ns_ + offset > now_ns ? start_ns_ + offset : now_ns;
 }
 
 bool PitTimer::OutputAt(std::uint64_t now_ns) const {
     if (!counting_) return true;
     if (mode_ != 3) return true;
-    return ElapsedClocks(now_ns) % reload_ < (reload_ + 1) / 2;
+    return PhaseIn(ElapsedClocks(now_ns), reload_) < (reload_ + 1) / 2;
 }
 
 void PitTimer::WriteControl(std::uint8_t value, std::uint64_t now_ns) {

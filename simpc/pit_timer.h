@@ -37,8 +37,17 @@ class PitTimer {
     std::uint8_t mode() const { return mode_; }
     bool gate() const { return port61_ & 0x01; }
 
-    // Input clocks between two points of virtual time.
-    static std::uint64_t ClocksBetween(std::uint64_t from_ns, std::uint64_t to_ns);
+    // Input clocks between two points of virtual time: ns * 1193182 / 10^9, exactly. Whole
+    // seconds and the rest are scaled apart, so that no product leaves 64 bits and both
+    // divisions are by constants (a multiplication each; this runs at every poll).
+    static std::uint64_t ClocksBetween(std::uint64_t from_ns, std::uint64_t to_ns) {
+        if (to_ns <= from_ns) return 0;
+        const std::uint64_t ns = to_ns - from_ns;
+        return ns / kNsPerSecond * kTimerClocksPerSecond +
+               ns % kNsPerSecond * kTimerClocksPerSecond / kNsPerSecond;
+    }
+    static constexpr std::uint64_t kNsPerSecond = 1000000000;
+    static constexpr std::uint64_t kTimerClocksPerSecond = 1193182;
 
   private:
     std::uint64_t ElapsedClocks(std::uint64_t now_ns) const;

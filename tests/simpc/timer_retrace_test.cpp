@@ -2,6 +2,8 @@
 // vertical retrace of input status 1.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "simpc/pit_timer.h"
 #include "simpc/virtual_time.h"
 #include "tests/support/machine_folder.h"
@@ -44,6 +46,36 @@ TEST(TimerTest, OneTickLastsOnePeriodOf1360Clocks) {
     const std::uint64_t clocks = simpc::PitTimer::ClocksBetween(loaded, last_latch);
     EXPECT_GE(clocks, 1360u);
     EXPECT_LE(clocks, 1360u + 4);  // the poll that sees the second reload
+}
+
+// Clocks are counted exactly however long the counter has run: the arithmetic is checked
+// against the 128-bit formula at second boundaries and beyond the hours where ns * 1193182
+// leaves 64 bits.
+TEST(TimerTest, ClockArithmeticIsExactOverLongRuns) {
+    const auto exact = [](std::uint64_t ns) {
+        return static_cast<std::uint64_t>(static_cast<unsigned __int128>(ns) * 1193182u /
+                                          1000000000u);
+    };
+    const std::uint64_t hour_ns = 3600ull * 1000000000u;
+    for (std::uint64_t ns : std::initializer_list<std::uint64_t>{
+             0ull, 1ull, 837ull, 838ull, 999999999ull, 1000000000ull, 1000000001ull,
+             5 * hour_ns - 1, 1000 * hour_ns + 123456789ull}) {
+        EXPECT_EQ(simpc::PitTimer::ClocksBetween(7, 7 + ns), exact(ns)) << ns;
+    }
+    // The next reload is the first nanosecond at which its clock has come, after hours too.
+    simpc::PitTimer timer;
+    timer.WritePort61(0x01, 0);
+    timer.WriteControl(0xB6, 0);
+    timer.WriteCounter(0x50, 0);
+    timer.WriteCounter(0x05, 0);  // count 1360: a reload every 680 clocks
+    for (std::uint64_t now :
+         std::initializer_list<std::uint64_t>{0ull, 569000ull, 2 * hour_ns + 17, 900 * hour_ns}) {
+        const std::uint64_t next = timer.NextReloadAfter(now);
+        const std::uint64_t clocks = exact(next);
+        EXPECT_EQ(clocks % 680, 0u) << now;
+        EXPECT_GT(clocks, exact(now)) << now;
+        EXPECT_LT(exact(next - 1), clocks) << now;
+    }
 }
 
 TEST(TimerTest, DelaysScaleWithTheTicks) {
