@@ -101,7 +101,8 @@ HMODULE SimulatedPc::LoadLibrary(const char* name) {
 // and match without regard to case.
 FarProc SimulatedPc::GetProcAddress(HMODULE module, const char* name) {
     FarProc proc = 0;
-    if (name && module == kHwDetectModule && hw_detect_loads_ > 0 && std::strcmp(name, "hw_detect") == 0)
+    if (name && module == kHwDetectModule && hw_detect_loads_ > 0 &&
+        std::strcmp(name, "hw_detect") == 0)
         proc = kHwDetectProc;
     if (name && module == kUserModule && hardware_.config().user_postmessage &&
         std::strcmp(name, "PostMessage") == 0)

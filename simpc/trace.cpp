@@ -2,6 +2,7 @@
 #include "simpc/trace.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "simpc/text_format.h"
 
@@ -374,10 +375,56 @@ void Trace::FoldPoll() {
     entries_.push_back(run);
 }
 
+void Trace::WriteHeld() const {
+    if (held_count_ == 0) return;
+    for (int i = 0; i < held_count_; ++i) {
+        TraceEntry& entry = entries_.emplace_back();
+        entry.time_ns = held_[i].time_ns;
+        entry.end_ns = held_[i].time_ns;
+        entry.seq = held_[i].seq;
+        entry.kind = i == 0 ? TraceKind::kOut : TraceKind::kIn;
+        entry.port = i == 0 ? kTimerControl : kTimerCounter;
+        entry.value = held_[i].value;
+        entry.index = held_[i].index;
+    }
+    held_count_ = 0;
+}
+
+// Returns whether the access was held, or joined the run with what was held.
+bool Trace::HoldPoll(std::uint64_t time_ns, std::uint64_t seq, TraceKind kind, std::uint16_t port,
+                     std::uint32_t value, std::uint8_t index) {
+    if (held_count_ > 0 && kind == TraceKind::kIn && port == kTimerCounter) {
+        if (held_count_ == 1) {
+            held_[1] = HeldAccess{time_ns, seq, value, index};
+            held_count_ = 2;
+            return true;
+        }
+        TraceEntry& run = entries_.back();
+        const std::uint32_t count = held_[1].value | value << 8;
+        run.reloads += count >= run.value;
+        run.value = count;
+        run.end_ns = time_ns;
+        ++run.repeat;
+        held_count_ = 0;
+        return true;
+    }
+    WriteHeld();
+    if (kind != TraceKind::kOut || port != kTimerControl || value != kTimerLatch ||
+        entries_.empty())
+        return false;
+    const TraceEntry& last = entries_.back();
+    if (last.kind != TraceKind::kTimerPolls || last.seq + 3ull * last.repeat != seq) return false;
+    held_[0] = HeldAccess{time_ns, seq, value, index};
+    held_count_ = 1;
+    return true;
+}
+
 void Trace::Record(std::uint64_t time_ns, TraceKind kind, std::uint16_t port, std::uint32_t value,
                    std::uint8_t index, bool index_write, bool ignored) {
     const std::uint64_t seq = next_seq_++;
     if (!enabled) return;
+    // A latch or counter read never comes with index_write or ignored set.
+    if (HoldPoll(time_ns, seq, kind, port, value, index)) return;
     if (!entries_.empty() && kind == TraceKind::kIn && port == kStatusPort) {
         TraceEntry& last = entries_.back();
         if (last.kind == TraceKind::kIn && last.port == kStatusPort &&
@@ -403,6 +450,7 @@ void Trace::Record(std::uint64_t time_ns, TraceKind kind, std::uint16_t port, st
 }
 
 void Trace::AddEvent(TraceEntry entry) {
+    WriteHeld();
     entry.seq = next_seq_++;
     entry.end_ns = entry.time_ns;
     entries_.push_back(entry);
@@ -425,6 +473,29 @@ void Trace::Event(std::uint64_t time_ns, std::string text) {
     AddEvent(entry);
 }
 
+namespace {
+
+// Whether text is "path [section]", as a lookup's entry names its file and section.
+bool NamesFileAndSection(const std::string& text, std::string_view path, std::string_view section) {
+    return text.size() == path.size() + section.size() + 3 &&
+           text.compare(0, path.size(), path) == 0 && text.compare(path.size(), 2, " [") == 0 &&
+           text.compare(path.size() + 2, section.size(), section) == 0 && text.back() == ']';
+}
+
+void AppendKey(std::string& keys, const char* key) {
+    if (!key) {
+        keys += "the whole section";
+        return;
+    }
+    keys += '"';
+    keys += key;
+    keys += '"';
+}
+
+}  // namespace
+
+// Most lookups are cache answers joining the entry before them, so that case is tried first
+// and builds no text of its own.
 void Trace::ProfileLookup(std::uint64_t time_ns, const char* path, const char* section,
                           const char* key, vidsyn::ProfileLookupSource source,
                           std::uint16_t section_length) {
@@ -432,19 +503,28 @@ void Trace::ProfileLookup(std::uint64_t time_ns, const char* path, const char* s
         ++next_seq_;
         return;
     }
-    std::string text = Format("%s [%s]", path ? path : "", section ? section : "");
-    std::string key_text = key ? "\"" + std::string(key) + "\"" : "the whole section";
+    WriteHeld();
+    const std::string_view path_text = path ? path : "";
+    const std::string_view section_text = section ? section : "";
     if (source == vidsyn::ProfileLookupSource::kCache && !entries_.empty()) {
         TraceEntry& last = entries_.back();
-        if (last.profile_lookup && texts_[last.text] == text &&
-            last.index != static_cast<std::uint8_t>(vidsyn::ProfileLookupSource::kUnreadable)) {
-            texts_[last.keys] += '\0' + key_text;
+        if (last.profile_lookup &&
+            last.index != static_cast<std::uint8_t>(vidsyn::ProfileLookupSource::kUnreadable) &&
+            NamesFileAndSection(texts_[last.text], path_text, section_text)) {
+            std::string& keys = texts_[last.keys];
+            keys += '\0';
+            AppendKey(keys, key);
             ++last.repeat;
             last.end_ns = time_ns;
             ++next_seq_;
             return;
         }
     }
+    std::string text;
+    text.reserve(path_text.size() + section_text.size() + 3);
+    text.append(path_text).append(" [").append(section_text) += ']';
+    std::string key_text;
+    AppendKey(key_text, key);
     TraceEntry entry;
     entry.time_ns = time_ns;
     entry.kind = TraceKind::kEvent;
@@ -457,6 +537,7 @@ void Trace::ProfileLookup(std::uint64_t time_ns, const char* path, const char* s
 }
 
 void Trace::Take() {
+    held_count_ = 0;
     entries_.clear();
     texts_.clear();
 }

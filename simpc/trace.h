@@ -63,6 +63,12 @@ struct TraceContext {
 
 class Trace {
   public:
+    // Room for the entries of a few mode sets, made and touched when the machine starts, so
+    // that a process's first set spends no time growing the list or faulting its pages in.
+    Trace() {
+        entries_.resize(kRoomEntries);
+        entries_.clear();
+    }
     // One port or memory-mapped access as the card saw it. The fields come as arguments, not
     // as a record the caller has just filled: reading such a record back at once stalls on
     // the stores still on their way, and this is called for every access.
@@ -77,7 +83,10 @@ class Trace {
                        std::uint16_t section_length);
 
     // Entries since the last Take.
-    const std::vector<TraceEntry>& entries() const { return entries_; }
+    const std::vector<TraceEntry>& entries() const {
+        WriteHeld();
+        return entries_;
+    }
     const std::string& text(std::uint32_t id) const { return texts_[id]; }
     std::uint64_t next_seq() const { return next_seq_; }
     // Drops the entries seen so far: the next entries() and FoldTrace start after them.
@@ -86,11 +95,28 @@ class Trace {
     bool enabled = true;
 
   private:
+    static constexpr std::size_t kRoomEntries = 1024;
+    // A timer poll that continues the run of polls at the end of the list is the commonest
+    // thing recorded: its latch and low byte are held here until its high byte joins the
+    // poll to the run, so that it writes no entries of its own. Whatever comes first
+    // instead (another access, an event, a look at the entries) writes them out as the
+    // entries they would have been.
+    struct HeldAccess {
+        std::uint64_t time_ns = 0;
+        std::uint64_t seq = 0;
+        std::uint32_t value = 0;
+        std::uint8_t index = 0;
+    };
+    bool HoldPoll(std::uint64_t time_ns, std::uint64_t seq, TraceKind kind, std::uint16_t port,
+                  std::uint32_t value, std::uint8_t index);
+    void WriteHeld() const;
     void FoldPoll();
     void AddEvent(TraceEntry entry);  // with the trace on
 
-    std::vector<TraceEntry> entries_;
+    mutable std::vector<TraceEntry> entries_;  // written out by WriteHeld, const or not
     std::vector<std::string> texts_;
+    mutable HeldAccess held_[2];  // the latch, then the low byte
+    mutable int held_count_ = 0;
     std::uint64_t next_seq_ = 0;
 };
 
