@@ -8,6 +8,7 @@
 // host_per_virtual (host time, the CPU time of the thread, over virtual time; the target is at
 // most 1/2000 = 0.0005),
 // opens (profile files opened), sections (distinct file and section pairs read),
+// accesses (what the trace counts: port and memory-mapped accesses, and system events),
 // allocations (heap allocations of the whole program during the call).
 #include <benchmark/benchmark.h>
 
@@ -133,7 +134,7 @@ ModeRequest Request(std::uint16_t width, std::uint16_t height, std::uint16_t bpp
 
 // What the mode sets of one benchmark added up to.
 struct ModeSetTotals {
-    double host_ns = 0, virtual_ns = 0, opens = 0, sections = 0, allocations = 0;
+    double accesses = 0, host_ns = 0, virtual_ns = 0, opens = 0, sections = 0, allocations = 0;
     std::int64_t calls = 0;
 
     // Sets one mode, measuring the host time and the allocations of the call only.
@@ -142,7 +143,9 @@ struct ModeSetTotals {
         const std::uint64_t start_virtual = machine.pc->time_ns();
         const std::int64_t start_allocations = vidsyn_bench::AllocationCount();
         const double start = vidsyn_bench::ThreadCpuNanoseconds();
+        const std::uint64_t start_seq = machine.pc->trace().next_seq();
         const std::int16_t result = machine.Call(VIDSYN_SET_MODE, 0, &request);
+        accesses += static_cast<double>(machine.pc->trace().next_seq() - start_seq);
         const double host = vidsyn_bench::ThreadCpuNanoseconds() - start;
         allocations += static_cast<double>(vidsyn_bench::AllocationCount() - start_allocations);
         host_ns += host;
@@ -161,6 +164,7 @@ struct ModeSetTotals {
         state.counters["virtual_ms"] = virtual_ns / 1e6 / n;
         state.counters["host_per_virtual"] = host_ns / virtual_ns;
         state.counters["opens"] = opens / n;
+        state.counters["accesses"] = accesses / n;
         state.counters["sections"] = sections / n;
         state.counters["allocations"] = allocations / n;
         state.SetItemsProcessed(calls);
