@@ -65,6 +65,38 @@ TEST(TraceTest, AModeSetReadsAsAPage) {
     EXPECT_EQ(pc->TakeTraceText(), "   298.459 ms  DAC mask <- 0xFF\n");
 }
 
+// Timer polls fold into one entry per run; a poll looked at halfway, or cut short by another
+// access, keeps its accesses as they came.
+TEST(TraceTest, TimerPollsFoldIntoRunsAndACutPollKeepsItsAccesses) {
+    MachineFolder folder;
+    auto pc = folder.Load();
+    pc->TakeTraceText();
+    Delay(*pc, 2);
+    const auto& entries = pc->trace().entries();
+    ASSERT_FALSE(entries.empty());
+    const std::size_t run = entries.size() - 1;
+    ASSERT_EQ(entries[run].kind, simpc::TraceKind::kTimerPolls);
+    const std::uint32_t polls = entries[run].repeat;
+
+    pc->OutByte(0x43, 0x80);
+    pc->InByte(0x42);
+    ASSERT_EQ(pc->trace().entries().size(), run + 3) << "the latch and the low byte";
+    EXPECT_EQ(entries[run + 1].kind, simpc::TraceKind::kOut);
+    EXPECT_EQ(entries[run + 1].value, 0x80u);
+    EXPECT_EQ(entries[run + 2].port, 0x42);
+    pc->InByte(0x42);  // the high byte: the poll joins the run all the same
+    ASSERT_EQ(pc->trace().entries().size(), run + 1);
+    EXPECT_EQ(entries[run].repeat, polls + 1);
+
+    pc->OutByte(0x43, 0x80);
+    pc->InByte(0x42);
+    pc->InByte(0x3DA);  // not the high byte
+    ASSERT_EQ(pc->trace().entries().size(), run + 4);
+    EXPECT_EQ(entries[run].repeat, polls + 1);
+    EXPECT_EQ(entries[run + 1].seq + 1, entries[run + 2].seq);
+    EXPECT_EQ(entries[run + 3].port, 0x3DA);
+}
+
 TEST(TraceTest, AuxTrafficFoldsIntoWhatTheDecodersReceived) {
     MachineFolder folder;
     auto pc = folder.Load();
