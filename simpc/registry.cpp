@@ -215,38 +215,81 @@ bool Registry::Save(const std::filesystem::path& file) const {
     return static_cast<bool>(out);
 }
 
+int Registry::open_key_count() const {
+    int count = 0;
+    for (const OpenKey& open : open_) count += open.handle != 0;
+    return count;
+}
+
+const std::string& Registry::UpperInto(std::string& scratch, std::string_view text) const {
+    scratch.assign(text);
+    for (char& c : scratch) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return scratch;
+}
+
+const Registry::Key* Registry::KeyOf(HKEY key) const {
+    if (key == HKEY_LOCAL_MACHINE) {
+        auto root = keys_.find(std::string());
+        return root == keys_.end() ? nullptr : &root->second;
+    }
+    if (key == 0) return nullptr;
+    for (const OpenKey& open : open_) {
+        if (open.handle != key) continue;
+        auto it = keys_.find(open.upper);
+        return it == keys_.end() ? nullptr : &it->second;
+    }
+    return nullptr;
+}
+
 std::optional<std::string> Registry::PathOf(HKEY key) const {
     if (key == HKEY_LOCAL_MACHINE) return std::string();
-    auto it = open_.find(key);
-    if (it == open_.end()) return std::nullopt;
-    return keys_.at(it->second).path;
+    const Key* found = KeyOf(key);
+    if (!found) return std::nullopt;
+    return found->path;
 }
 
 std::int32_t Registry::Open(HKEY root, const char* subkey, HKEY* result) {
     if (!result) return ERROR_INVALID_PARAMETER;
-    auto base = PathOf(root);
-    if (!base) return ERROR_BADKEY;
-    auto sub = NormaliseKeyPath(subkey ? subkey : "");
-    if (!sub) return ERROR_BADKEY;
-    const std::string path = base->empty() ? *sub : sub->empty() ? *base : *base + "\\" + *sub;
-    if (!HasKey(path) && !path.empty()) return ERROR_BADKEY;
-    const HKEY handle = next_handle_++;
-    open_[handle] = Upper(path);
-    keys_.try_emplace(Upper(path), Key{path, {}});
-    *result = handle;
+    const Key* base = KeyOf(root);
+    if (!base && root != HKEY_LOCAL_MACHINE) return ERROR_BADKEY;
+    // The subkey without backslashes at either end; an empty name inside it names no key.
+    std::string_view sub = subkey ? subkey : "";
+    while (!sub.empty() && sub.front() == '\\') sub.remove_prefix(1);
+    while (!sub.empty() && sub.back() == '\\') sub.remove_suffix(1);
+    if (sub.find("\\\\") != std::string_view::npos) return ERROR_BADKEY;
+    const std::string_view base_path = base ? std::string_view(base->path) : std::string_view();
+    std::string& path = path_scratch_;
+    path.assign(base_path);
+    if (!base_path.empty() && !sub.empty()) path += '\\';
+    path.append(sub);
+    const std::string& upper = UpperInto(upper_scratch_, path);
+    if (!path.empty() && !keys_.count(upper)) return ERROR_BADKEY;
+    if (path.empty()) keys_.try_emplace(std::string(), Key{std::string(), {}});
+    OpenKey* slot = nullptr;
+    for (OpenKey& open : open_) {
+        if (open.handle == 0) {
+            slot = &open;
+            break;
+        }
+    }
+    if (!slot) slot = &open_.emplace_back();
+    slot->handle = next_handle_++;
+    slot->upper.assign(upper);
+    *result = slot->handle;
     return ERROR_SUCCESS;
 }
 
 std::int32_t Registry::Query(HKEY key, const char* name, std::uint32_t* type, std::uint8_t* data,
                              std::uint32_t* size) const {
-    auto path = PathOf(key);
-    if (!path) return ERROR_BADKEY;
-    auto value = GetValue(*path, name ? name : "");
-    if (!value) return ERROR_BADKEY;
+    const Key* found = KeyOf(key);
+    if (!found) return ERROR_BADKEY;
+    auto it = found->values.find(UpperInto(upper_scratch_, name ? name : ""));
+    if (it == found->values.end()) return ERROR_BADKEY;
+    const RegistryValue& value = it->second;
     if (data && !size) return ERROR_INVALID_PARAMETER;
-    const bool text = value->type == REG_SZ;
-    const auto needed = static_cast<std::uint32_t>(value->data.size() + (text ? 1 : 0));
-    if (type) *type = value->type;
+    const bool text = value.type == REG_SZ;
+    const auto needed = static_cast<std::uint32_t>(value.data.size() + (text ? 1 : 0));
+    if (type) *type = value.type;
     if (!data) {
         if (size) *size = needed;
         return ERROR_SUCCESS;
@@ -255,8 +298,8 @@ std::int32_t Registry::Query(HKEY key, const char* name, std::uint32_t* type, st
         *size = needed;
         return ERROR_MORE_DATA;
     }
-    std::memcpy(data, value->data.data(), value->data.size());
-    if (text) data[value->data.size()] = 0;
+    std::memcpy(data, value.data.data(), value.data.size());
+    if (text) data[value.data.size()] = 0;
     *size = needed;
     return ERROR_SUCCESS;
 }
@@ -274,7 +317,13 @@ std::int32_t Registry::Set(HKEY key, const char* name, std::uint32_t type, const
 }
 
 std::int32_t Registry::Close(HKEY key) {
-    return open_.erase(key) ? ERROR_SUCCESS : ERROR_BADKEY;
+    if (key == 0) return ERROR_BADKEY;
+    for (OpenKey& open : open_) {
+        if (open.handle != key) continue;
+        open.handle = 0;  // the slot and its text's room stay for the next open
+        return ERROR_SUCCESS;
+    }
+    return ERROR_BADKEY;
 }
 
 }  // namespace simpc

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "simpc/load_error.h"
@@ -55,17 +56,30 @@ class Registry {
     std::int32_t Close(vidsyn::HKEY key);
     // The path an open handle stands for ("" for HKEY_LOCAL_MACHINE), or nullopt.
     std::optional<std::string> PathOf(vidsyn::HKEY key) const;
-    int open_key_count() const { return static_cast<int>(open_.size()); }
+    int open_key_count() const;
 
   private:
     struct Key {
         std::string path;
         std::map<std::string, RegistryValue> values;  // by upper-case name
     };
+    // An open handle and the upper-case path of its key. Closed slots stay in the list with
+    // handle 0 and are reused, so that opening, querying and closing keys, as a mode set does
+    // a dozen times, allocates nothing once the list and the scratch texts have grown.
+    struct OpenKey {
+        vidsyn::HKEY handle = 0;
+        std::string upper;
+    };
 
-    std::map<std::string, Key> keys_;           // by upper-case path
-    std::map<vidsyn::HKEY, std::string> open_;  // handle -> upper-case path
+    // The key a handle stands for, or null.
+    const Key* KeyOf(vidsyn::HKEY key) const;
+    // text in upper case, in a scratch string kept for the next call.
+    const std::string& UpperInto(std::string& scratch, std::string_view text) const;
+
+    std::map<std::string, Key> keys_;  // by upper-case path
+    std::vector<OpenKey> open_;
     vidsyn::HKEY next_handle_ = 0x0100;
+    mutable std::string path_scratch_, upper_scratch_;
 };
 
 // "ENUM\\X" -> "ENUM\X" with the slashes at either end removed; nullopt for an empty name

@@ -71,30 +71,36 @@ void SimulatedHardware::Int10(BiosRegisters& registers) {
     SkipRepeatedPoll(0, false, 0);  // any other access ends a polling loop
     const BiosRegisters in = registers;
     const std::uint64_t when = Tick();
-    std::string meaning;
+    const char* meaning = "not supported";
     if (in.ax == 0x4F80) {
         if (config_.bios_signature) {
             registers.ax = VIDSYN_SIGNATURE_LOW;
             registers.dx = VIDSYN_SIGNATURE_HIGH;
             meaning = "vendor signature";
-        } else {
-            meaning = "not supported";
         }
     } else if (in.ax == 0x4F02) {
         card_.ResetToTextMode();
         registers.ax = 0x004F;
-        meaning = Format("set VESA mode %03Xh%s", in.bx & 0x3FFF,
-                         (in.bx & 0x8000) ? ", keep memory" : "");
+        meaning = "set VESA mode";
     } else if ((in.ax >> 8) == 0x00) {
         card_.ResetToTextMode();
-        meaning = Format("set mode %02Xh", in.ax & 0xFF);
-    } else {
-        meaning = "not supported";
+        meaning = "set mode";
     }
     bios_calls_.push_back({in, registers, when});
-    trace_.Event(when, Format("INT 10h AX=%04X BX=%04X -> AX=%04X DX=%04X: ", in.ax, in.bx,
-                              registers.ax, registers.dx) +
-                           meaning);
+    if (!trace_.enabled) {
+        trace_.Event(when, std::string());  // counted; its text is made only for the trace
+        return;
+    }
+    std::string text = Format("INT 10h AX=%04X BX=%04X -> AX=%04X DX=%04X: ", in.ax, in.bx,
+                              registers.ax, registers.dx);
+    if (in.ax == 0x4F02)
+        text += Format("set VESA mode %03Xh%s", in.bx & 0x3FFF,
+                       (in.bx & 0x8000) ? ", keep memory" : "");
+    else if ((in.ax >> 8) == 0x00)
+        text += Format("set mode %02Xh", in.ax & 0xFF);
+    else
+        text += meaning;
+    trace_.Event(when, std::move(text));
 }
 
 // ----- Ports ---------------------------------------------------------------------------------
@@ -259,8 +265,8 @@ std::uint32_t SimulatedHardware::GetVxdEntryPoint(std::uint16_t device_id) {
     std::uint32_t entry = 0;
     if (device_id == kVxdDisplay && config_.display_device) entry = kDisplayEntry;
     if (device_id == kVxdConfigManager) entry = kConfigManagerEntry;
-    Note(Format("INT 2Fh AX=1684h BX=%04Xh: entry point %04X:%04X", device_id, entry >> 16,
-                entry & 0xFFFF));
+    NoteFormatted("INT 2Fh AX=1684h BX=%04Xh: entry point %04X:%04X", device_id, entry >> 16,
+                  entry & 0xFFFF);
     return entry;
 }
 
@@ -282,10 +288,9 @@ void SimulatedHardware::CallVxd(std::uint32_t entry, VxdRegisters& registers) {
     Put32(record, 44, config_.monitor_devnode);
     std::memcpy(registers.es_di, record, filled);
     registers.eax = 0;
-    Note(
-        Format("VDD_GET_DISPLAY_CONFIG: %zu bytes, flags 0x%04X, adapter devnode %u, monitor "
-               "devnode %u",
-               filled, config_.display_flags, config_.adapter_devnode, config_.monitor_devnode));
+    NoteFormatted(
+        "VDD_GET_DISPLAY_CONFIG: %zu bytes, flags 0x%04X, adapter devnode %u, monitor devnode %u",
+        filled, config_.display_flags, config_.adapter_devnode, config_.monitor_devnode);
 }
 
 std::uint16_t SimulatedHardware::CallConfigManager(std::uint32_t entry, std::uint16_t function,

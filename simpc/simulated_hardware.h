@@ -25,6 +25,7 @@
 #include "simpc/machine_config.h"
 #include "simpc/pit_timer.h"
 #include "simpc/retrace_model.h"
+#include "simpc/text_format.h"
 #include "simpc/trace.h"
 #include "vidsyn/platform/platform.h"
 
@@ -58,6 +59,12 @@ class SimulatedHardware {
 
     // An event of the system around the hardware, traced at the current virtual time.
     void Note(std::string text);
+    // The same with its text made from a printf format, only while the trace is on: with it
+    // off, the event is counted and nothing is allocated.
+    template <typename... Args>
+    void NoteFormatted(const char* format, Args... args) {
+        Note(trace_.enabled ? Format(format, args...) : std::string());
+    }
     // A lookup of the library's profile reader, traced at the current virtual time.
     void NoteProfileLookup(const char* path, const char* section, const char* key,
                            vidsyn::ProfileLookupSource source, std::uint16_t section_length) {

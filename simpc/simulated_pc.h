@@ -165,6 +165,13 @@ class SimulatedPc : public vidsyn::Platform {
 
   private:
     void Note(std::string text) { hardware_.Note(std::move(text)); }
+    // With the trace off, an event's text is not made: the event is only counted, as Note
+    // counts it, and the call allocates nothing.
+    bool tracing() const { return hardware_.trace().enabled; }
+    std::int32_t Untraced(std::int32_t status) {
+        hardware_.Note(std::string());
+        return status;
+    }
 
     std::filesystem::path folder_;
     DosDrives drives_;

@@ -181,6 +181,7 @@ const char* RegResult(std::int32_t result) {
 
 std::int32_t SimulatedPc::RegOpenKey(HKEY root, const char* subkey, HKEY* result) {
     const std::int32_t status = registry_.Open(root, subkey, result);
+    if (!tracing()) return Untraced(status);
     Note(Format("RegOpenKey %s \\ %s -> %s", KeyName(registry_.PathOf(root)).c_str(),
                 Quoted(subkey).c_str(), RegResult(status)) +
          (status == ERROR_SUCCESS ? Format(", key 0x%04X", *result) : std::string()));
@@ -192,6 +193,7 @@ std::int32_t SimulatedPc::RegQueryValueEx(HKEY key, const char* name, std::uint3
                                           std::uint32_t* size) {
     const std::uint32_t room = size ? *size : 0;
     const std::int32_t status = registry_.Query(key, name, type, data, size);
+    if (!tracing()) return Untraced(status);
     std::string text =
         Format("RegQueryValueEx %s %s (room %u) -> %s", KeyName(registry_.PathOf(key)).c_str(),
                Quoted(name).c_str(), room, RegResult(status));
@@ -214,6 +216,7 @@ std::int32_t SimulatedPc::RegSetValueEx(HKEY key, const char* name, std::uint32_
 }
 
 std::int32_t SimulatedPc::RegCloseKey(HKEY key) {
+    if (!tracing()) return Untraced(registry_.Close(key));
     const std::string name = KeyName(registry_.PathOf(key));
     const std::int32_t status = registry_.Close(key);
     Note(Format("RegCloseKey 0x%04X (%s) -> %s", key, name.c_str(), RegResult(status)));
