@@ -53,6 +53,19 @@ TEST_F(RegistryTest, KeysAndValuesAreFoundWhateverTheirCase) {
     pc->RegCloseKey(parent);
     pc->RegCloseKey(child);
     EXPECT_EQ(pc->registry().open_key_count(), 0);
+
+    // A handle closed stays closed when its place is taken by the next open.
+    HKEY again = 0;
+    ASSERT_EQ(pc->RegOpenKey(HKEY_LOCAL_MACHINE, "\\ENUM\\MONITOR\\", &again), ERROR_SUCCESS);
+    EXPECT_NE(again, parent);
+    EXPECT_NE(again, child);
+    size = sizeof data;
+    EXPECT_EQ(pc->RegQueryValueEx(child, "driver", nullptr, &type,
+                                  reinterpret_cast<std::uint8_t*>(data), &size),
+              ERROR_BADKEY);
+    EXPECT_EQ(pc->RegOpenKey(again, "EXAMPLE\\\\0001", &key), ERROR_BADKEY) << "an empty name";
+    EXPECT_EQ(pc->RegOpenKey(again, "example\\0001", &key), ERROR_SUCCESS);
+    EXPECT_EQ(pc->registry().PathOf(key), "Enum\\MONITOR\\EXAMPLE\\0001") << "first spelling";
 }
 
 TEST_F(RegistryTest, QueryBufferSizes) {
