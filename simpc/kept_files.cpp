@@ -2,6 +2,7 @@
 #include "simpc/kept_files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,20 +77,31 @@ class ChangeQueue {
     }
 
   private:
+    // A fork is noticed through a handler the child runs, not by asking for the process id
+    // at every look, which would be a system call each time.
+    ChangeQueue() {
+        ::pthread_atfork(nullptr, nullptr, [] { Get().forked_ = true; });
+    }
+
     int DescriptorHeld() {
-        if (descriptor_ >= 0 && owner_ == ::getpid()) return descriptor_;
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);  // the parent's, inherited through fork
-            ++changes_;            // the watches were the parent's
+        if (forked_) {
+            forked_ = false;
+            if (descriptor_ >= 0) ::close(descriptor_);  // the parent's
+            descriptor_ = -1;
+            tried_ = false;
+            ++changes_;  // the watches were the parent's
         }
-        owner_ = ::getpid();
-        descriptor_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (!tried_) {
+            tried_ = true;
+            descriptor_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        }
         return descriptor_;
     }
 
     std::mutex mutex_;
     int descriptor_ = -1;
-    pid_t owner_ = 0;
+    bool tried_ = false;
+    bool forked_ = false;
     std::uint64_t changes_ = 0;
 };
 #endif

@@ -2,6 +2,8 @@
 #include "simpc/dos_drives.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -343,6 +345,39 @@ TEST_F(DosDrivesTest, AHandleOnKeptBytesSeesWritesThroughTheDrives) {
     drives.Lclose(created);
     drives.Lclose(reading);
     EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "");
+}
+
+// A child made by fork and its parent each see the other's changes, though each takes the
+// change from its own queue before the other looks.
+TEST_F(DosDrivesTest, AForkedChildAndItsParentEachSeeTheOthersChanges) {
+    const auto system_ini = folder.path() / "C/WINDOWS/System.ini";
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system");
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system");
+    int to_child[2], to_parent[2];
+    ASSERT_EQ(::pipe(to_child), 0);
+    ASSERT_EQ(::pipe(to_parent), 0);
+    char signal = 0;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool right = ReadThrough("C:\\WINDOWS\\SYSTEM.INI") == "system";
+        right = right && ::write(to_parent[1], "r", 1) == 1 && ::read(to_child[0], &signal, 1) == 1;
+        right = right && ReadThrough("C:\\WINDOWS\\SYSTEM.INI") == "parent";
+        WriteHost(system_ini, "child");
+        right = right && ReadThrough("C:\\WINDOWS\\SYSTEM.INI") == "child";
+        right = ::write(to_parent[1], "w", 1) == 1 && right;
+        ::_exit(right ? 0 : 1);
+    }
+    ASSERT_EQ(::read(to_parent[0], &signal, 1), 1);
+    WriteHost(system_ini, "parent");
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "parent");
+    ASSERT_EQ(::write(to_child[1], "p", 1), 1);
+    ASSERT_EQ(::read(to_parent[0], &signal, 1), 1);
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "child");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child saw stale bytes";
+    for (int fd : {to_child[0], to_child[1], to_parent[0], to_parent[1]}) ::close(fd);
 }
 
 // Files larger than what is kept are read from the disk, in full.
