@@ -322,6 +322,15 @@ TEST_F(DosDrivesTest, KeptFilesAnswerWithoutTheDiskWhereTheHostReportsChanges) {
     EXPECT_EQ(drives.Lwrite(file, "x", 1), kLreadError) << "opened for reading";
     EXPECT_EQ(drives.Lclose(file), 0);
     EXPECT_EQ(drives.open_handle_count(), 0);
+
+    // A machine folder named with a separator at its end keeps its files just the same.
+    simpc::DosDrives named_with_slash(folder.path().native() + "/");
+    for (int pass = 0; pass < 2; ++pass) {
+        const HFILE again = named_with_slash.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ);
+        EXPECT_EQ(named_with_slash.Lread(again, buffer, 8), 6);
+        named_with_slash.Lclose(again);
+    }
+    EXPECT_EQ(named_with_slash.kept_opens(), 1);
 }
 
 // A handle that reads kept bytes while the same file is written through the drives sees the
