@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kSlotCount = 2;
 constexpr std::uint16_t kUnidentifiedCardSearch = 128;  // positions of the path searched
-constexpr const char* kTemporaryExtension = ".TMP";
 
 // The slot, when the number names one that holds an open file.
 FileSlot* OpenSlot(LibraryState& lib, std::int16_t slot) {

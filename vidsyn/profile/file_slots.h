@@ -27,6 +27,8 @@ int FileFailed(LibraryState& lib, std::int16_t slot);
 // file's own folder; name has room for 128 bytes. False when the path is not kept whole in
 // 127 bytes or the name would be the file itself.
 bool SiblingName(char* name, const char* path, const char* extension);
+// The extension of the temporary file a write makes beside the file it writes.
+inline constexpr const char* kTemporaryExtension = ".TMP";
 // Whether the path names the card file of an unidentified card, which counts as missing.
 bool NamesUnidentifiedCard(const char* path);
 // origin: 0 start, 1 current, 2 end. Returns 0, or 1 on failure.

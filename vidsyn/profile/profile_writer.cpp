@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::uint16_t kCopyBlock = 256;
 constexpr std::int32_t kTextLimit = kSectionBufferSize;  // the edited text and its NUL
-constexpr const char* kTemporaryExtension = ".TMP";
 constexpr const char* kBackupExtension = ".$$$";  // the old file while the new one moves in
 
 bool IsLineBreak(char c) {
