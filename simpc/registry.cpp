@@ -13,9 +13,17 @@ namespace {
 constexpr std::int32_t ERROR_INVALID_PARAMETER = 87;
 constexpr const char* kRoot = "HKEY_LOCAL_MACHINE";
 
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+// text in upper case, into a string whose room is kept for the next call.
+const std::string& UpperInto(std::string& into, std::string_view text) {
+    into.assign(text);
+    for (char& c : into) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return into;
+}
+
+std::string Upper(std::string_view text) {
+    std::string upper;
+    UpperInto(upper, text);
+    return upper;
 }
 
 std::string Quote(const std::string& text) {
@@ -99,13 +107,23 @@ struct RegParser {
 
 }  // namespace
 
+namespace {
+
+// The key path within path: without the backslashes at either end; nullopt when an empty name
+// is left inside it. A view into path, so that opening a key need not copy its name.
+std::optional<std::string_view> KeyPathWithin(std::string_view path) {
+    while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+    while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+    if (path.find("\\\\") != std::string_view::npos) return std::nullopt;
+    return path;
+}
+
+}  // namespace
+
 std::optional<std::string> NormaliseKeyPath(const std::string& path) {
-    std::size_t begin = 0, end = path.size();
-    while (begin < end && path[begin] == '\\') ++begin;
-    while (end > begin && path[end - 1] == '\\') --end;
-    std::string result = path.substr(begin, end - begin);
-    if (result.find("\\\\") != std::string::npos) return std::nullopt;
-    return result;
+    const auto within = KeyPathWithin(path);
+    if (!within) return std::nullopt;
+    return std::string(*within);
 }
 
 Registry Registry::Parse(const std::string& text, const std::string& file_label,
@@ -221,12 +239,6 @@ int Registry::open_key_count() const {
     return count;
 }
 
-const std::string& Registry::UpperInto(std::string& scratch, std::string_view text) const {
-    scratch.assign(text);
-    for (char& c : scratch) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return scratch;
-}
-
 const Registry::Key* Registry::KeyOf(HKEY key) const {
     if (key == HKEY_LOCAL_MACHINE) {
         auto root = keys_.find(std::string());
@@ -252,11 +264,9 @@ std::int32_t Registry::Open(HKEY root, const char* subkey, HKEY* result) {
     if (!result) return ERROR_INVALID_PARAMETER;
     const Key* base = KeyOf(root);
     if (!base && root != HKEY_LOCAL_MACHINE) return ERROR_BADKEY;
-    // The subkey without backslashes at either end; an empty name inside it names no key.
-    std::string_view sub = subkey ? subkey : "";
-    while (!sub.empty() && sub.front() == '\\') sub.remove_prefix(1);
-    while (!sub.empty() && sub.back() == '\\') sub.remove_suffix(1);
-    if (sub.find("\\\\") != std::string_view::npos) return ERROR_BADKEY;
+    const auto within = KeyPathWithin(subkey ? subkey : "");
+    if (!within) return ERROR_BADKEY;
+    const std::string_view sub = *within;
     const std::string_view base_path = base ? std::string_view(base->path) : std::string_view();
     std::string& path = path_scratch_;
     path.assign(base_path);

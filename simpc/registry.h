@@ -73,8 +73,6 @@ class Registry {
 
     // The key a handle stands for, or null.
     const Key* KeyOf(vidsyn::HKEY key) const;
-    // text in upper case, in a scratch string kept for the next call.
-    const std::string& UpperInto(std::string& scratch, std::string_view text) const;
 
     std::map<std::string, Key> keys_;  // by upper-case path
     std::vector<OpenKey> open_;
