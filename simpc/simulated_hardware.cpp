@@ -71,36 +71,35 @@ void SimulatedHardware::Int10(BiosRegisters& registers) {
     SkipRepeatedPoll(0, false, 0);  // any other access ends a polling loop
     const BiosRegisters in = registers;
     const std::uint64_t when = Tick();
-    const char* meaning = "not supported";
+    // What the call did is put into words only for the trace; with it off, the event is
+    // counted and nothing is allocated.
+    const bool tracing = trace_.enabled;
+    std::string meaning;
     if (in.ax == 0x4F80) {
         if (config_.bios_signature) {
             registers.ax = VIDSYN_SIGNATURE_LOW;
             registers.dx = VIDSYN_SIGNATURE_HIGH;
-            meaning = "vendor signature";
+            if (tracing) meaning = "vendor signature";
+        } else if (tracing) {
+            meaning = "not supported";
         }
     } else if (in.ax == 0x4F02) {
         card_.ResetToTextMode();
         registers.ax = 0x004F;
-        meaning = "set VESA mode";
+        if (tracing)
+            meaning = Format("set VESA mode %03Xh%s", in.bx & 0x3FFF,
+                             (in.bx & 0x8000) ? ", keep memory" : "");
     } else if ((in.ax >> 8) == 0x00) {
         card_.ResetToTextMode();
-        meaning = "set mode";
+        if (tracing) meaning = Format("set mode %02Xh", in.ax & 0xFF);
+    } else if (tracing) {
+        meaning = "not supported";
     }
     bios_calls_.push_back({in, registers, when});
-    if (!trace_.enabled) {
-        trace_.Event(when, std::string());  // counted; its text is made only for the trace
-        return;
-    }
-    std::string text = Format("INT 10h AX=%04X BX=%04X -> AX=%04X DX=%04X: ", in.ax, in.bx,
-                              registers.ax, registers.dx);
-    if (in.ax == 0x4F02)
-        text += Format("set VESA mode %03Xh%s", in.bx & 0x3FFF,
-                       (in.bx & 0x8000) ? ", keep memory" : "");
-    else if ((in.ax >> 8) == 0x00)
-        text += Format("set mode %02Xh", in.ax & 0xFF);
-    else
-        text += meaning;
-    trace_.Event(when, std::move(text));
+    trace_.Event(when, tracing ? Format("INT 10h AX=%04X BX=%04X -> AX=%04X DX=%04X: ", in.ax,
+                                        in.bx, registers.ax, registers.dx) +
+                                     meaning
+                               : std::string());
 }
 
 // ----- Ports ---------------------------------------------------------------------------------
