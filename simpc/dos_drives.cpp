@@ -139,15 +139,17 @@ void DosDrives::DriveChanged(const char* path) const {
 }
 
 // The drive's paths are resolved afresh; the folder listings, which serve every drive, are
-// read again.
+// read again, and so are kept files.
 void DosDrives::ForgetDrive(int drive) const {
     ++generations_[static_cast<std::size_t>(drive)];
     listings_.Forget();
+    if (kept_) kept_->Forget();
 }
 
 void DosDrives::ForgetPaths() const {
     resolved_.clear();
     listings_.Forget();
+    if (kept_) kept_->Forget();
 }
 
 std::optional<fs::path> DosDrives::HostPath(const char* path, bool may_be_missing) const {
@@ -392,7 +394,6 @@ std::int16_t DosDrives::RemoveFile(const char* path) {
     auto host = HostPath(path, false);
     if (!host || !IsRegularFile(*host)) return kErrorFileNotFound;
     if (IsReadOnly(*host)) return kErrorAccessDenied;
-    if (kept_) kept_->Forget();
     std::error_code ec;
     const bool removed = fs::remove(*host, ec);
     DriveChanged(path);
@@ -422,7 +423,6 @@ std::int16_t DosDrives::Move(const char* from, const char* to, bool replace) {
         return kErrorAccessDenied;
     // The host's rename puts the new file in place in one step, so a replaced file is
     // either the old one or the new one.
-    if (kept_) kept_->Forget();
     std::error_code ec;
     fs::rename(*source, *target, ec);
     return ec ? kErrorAccessDenied : 0;

@@ -108,13 +108,12 @@ class ChangeQueue {
 
 }  // namespace
 
-KeptFiles::KeptFiles(const std::filesystem::path& machine_root) : root_(machine_root) {
+KeptFiles::KeptFiles(const std::filesystem::path& machine_root) : root_(machine_root.native()) {
     // The host paths of the drives start with the machine folder's text without the
     // separators it may end in ("/tmp/m1/" names "/tmp/m1/C/..."); a root of "/" keeps one.
-    root_text_ = root_.native();
-    while (root_text_.size() > 1 && root_text_.back() == '/') root_text_.pop_back();
+    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
 #ifdef __linux__
-    active_ = ReportsEveryChange(root_) && ChangeQueue::Get().Descriptor() >= 0;
+    active_ = ReportsEveryChange(machine_root) && ChangeQueue::Get().Descriptor() >= 0;
     if (active_) changes_seen_ = ChangeQueue::Get().Changes();
 #endif
 }
@@ -154,7 +153,7 @@ std::shared_ptr<const KeptFile> KeptFiles::Find(const std::string& host) {
 bool KeptFiles::Watch(const std::string& host) {
 #ifdef __linux__
     const int queue = ChangeQueue::Get().Descriptor();
-    const std::string& root = root_text_;
+    const std::string& root = root_;
     if (queue < 0 || host.size() <= root.size() || host.compare(0, root.size(), root) != 0 ||
         host[root.size()] != '/')
         return false;

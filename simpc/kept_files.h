@@ -67,8 +67,7 @@ class KeptFiles {
     // last look. Returns whether it did.
     bool ForgetOnChange();
 
-    std::filesystem::path root_;
-    std::string root_text_;  // root_ without trailing separators
+    std::string root_;  // the machine folder, without trailing separators
     bool active_ = false;
     std::uint64_t changes_seen_ = 0;  // the queue's count of changes at the last look
     std::unordered_map<std::string, std::shared_ptr<const KeptFile>> files_;
