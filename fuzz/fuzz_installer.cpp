@@ -87,6 +87,10 @@ class MemorySystem : public installer::InstallerSystem {
         const bool open = open_.erase(file) != 0;
         return open && !plan.Fails(FaultKind::kClose) ? 0 : installer::HFILE_ERROR;
     }
+    HFILE CommitFile(HFILE file) override {
+        const bool open = open_.count(file) != 0;
+        return open && !plan.Fails(FaultKind::kCommit) ? 0 : installer::HFILE_ERROR;
+    }
     int RemoveFile(const char* path) override {
         if (plan.Fails(FaultKind::kRemove)) return 5;
         return files.erase(Upper(path)) ? 0 : 2;

@@ -81,6 +81,10 @@ class MemoryDrivesPc : public vidsyn_test::FaultPlatform {
     std::int16_t RenameFile(const char* from, const char* to) override {
         return disk_.RenameFile(from, to);
     }
+    std::int16_t ReplaceFile(const char* from, const char* to) override {
+        return disk_.ReplaceFile(from, to);
+    }
+    vidsyn::HFILE CommitFile(vidsyn::HFILE file) override { return disk_.CommitFile(file); }
 
   private:
     vidsyn_test::MemoryPlatform& disk_;

@@ -90,6 +90,9 @@ class InstallerSystem {
     // _lclose: returns 0, or HFILE_ERROR when the handle is not open or the data could not be
     // written out.
     virtual HFILE Lclose(HFILE file) = 0;
+    // Commit file (INT 21h AH=68h): writes the file's data out to the disk. Returns 0, or
+    // HFILE_ERROR when the handle is not open or the data could not be written out.
+    virtual HFILE CommitFile(HFILE file) = 0;
     // Deletes a file (OpenFile with OF_DELETE); returns 0 on success.
     virtual int RemoveFile(const char* path) = 0;
     // WritePrivateProfileString: sets key = value in the section of the INI file (a name

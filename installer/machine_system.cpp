@@ -118,6 +118,10 @@ HFILE MachineSystem::Lclose(HFILE file) {
     return drives_.Lclose(file);
 }
 
+HFILE MachineSystem::CommitFile(HFILE file) {
+    return drives_.CommitFile(file);
+}
+
 int MachineSystem::RemoveFile(const char* path) {
     return drives_.RemoveFile(path);
 }

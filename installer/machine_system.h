@@ -48,6 +48,7 @@ class MachineSystem : public InstallerSystem {
     UINT Lread(HFILE file, void* buffer, UINT count) override;
     UINT Lwrite(HFILE file, const void* buffer, UINT count) override;
     HFILE Lclose(HFILE file) override;
+    HFILE CommitFile(HFILE file) override;
     int RemoveFile(const char* path) override;
     // Sets the entry by editing the file's lines through the file calls of this layer (so a
     // layer made by a test fails them too): every other byte stays, and the file is either

@@ -35,6 +35,18 @@ bool HostExists(const fs::path& path) {
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
+// Flushes a host folder's entries to the disk, so that a rename in it survives a power loss.
+bool FlushFolder(const fs::path& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    int result;
+    do {
+        result = ::fsync(descriptor);
+    } while (result != 0 && errno == EINTR);
+    ::close(descriptor);
+    return result == 0;
+}
+
 // Opens a host file without following a symbolic link in its last name (the folders on the
 // way were checked when the path was resolved).
 int OpenHost(const char* host, int flags) {
@@ -382,6 +394,17 @@ std::int32_t DosDrives::Llseek(HFILE file, std::int32_t offset, std::int16_t ori
     return static_cast<std::int32_t>(target);
 }
 
+HFILE DosDrives::CommitFile(HFILE file) {
+    OpenFile* open = Find(file);
+    if (!open) return HFILE_ERROR;
+    if (open->descriptor < 0) return 0;  // bytes read from memory: nothing to write out
+    int result;
+    do {
+        result = ::fsync(open->descriptor);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : HFILE_ERROR;
+}
+
 HFILE DosDrives::Lclose(HFILE file) {
     OpenFile* open = Find(file);
     if (!open) return HFILE_ERROR;
@@ -425,7 +448,13 @@ std::int16_t DosDrives::Move(const char* from, const char* to, bool replace) {
     // either the old one or the new one.
     std::error_code ec;
     fs::rename(*source, *target, ec);
-    return ec ? kErrorAccessDenied : 0;
+    if (ec) return kErrorAccessDenied;
+    // Written through: the new name is on the disk when the call returns. A flush that fails
+    // leaves the rename done, as the host reports it; only its survival of a power loss is
+    // then not known.
+    FlushFolder(target->parent_path());
+    if (source->parent_path() != target->parent_path()) FlushFolder(source->parent_path());
+    return 0;
 }
 
 }  // namespace simpc

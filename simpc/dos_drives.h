@@ -54,8 +54,12 @@ class DosDrives {
     std::uint16_t Lwrite(vidsyn::HFILE file, const void* buffer, std::uint16_t count);
     std::int32_t Llseek(vidsyn::HFILE file, std::int32_t offset, std::int16_t origin);
     vidsyn::HFILE Lclose(vidsyn::HFILE file);
+    // Writes the file's data out to the disk (fsync). 0, or HFILE_ERROR for a handle that is
+    // not open or a flush that failed.
+    vidsyn::HFILE CommitFile(vidsyn::HFILE file);
     std::int16_t RemoveFile(const char* path);
-    // Fails when the target exists (DOS error 5), as DOS's rename does.
+    // Fails when the target exists (DOS error 5), as DOS's rename does. Both renames are
+    // written through: the folders of both names are flushed to the disk before they return.
     std::int16_t RenameFile(const char* from, const char* to);
     // The simulated system's own replacement, in one step: from takes the place of to,
     // whether or not to exists (but not of a read-only file).

@@ -50,6 +50,8 @@ bool WriteWholeFile(DosFiles& files, const char* path, const std::string& text, 
         complete = files.Lwrite(file, text.data() + at, n) == n;
         at += n;
     }
+    // The new bytes reach the disk before the rename that publishes them.
+    if (complete && files.CommitFile(file) == vidsyn::HFILE_ERROR) complete = false;
     if (files.Lclose(file) == vidsyn::HFILE_ERROR) complete = false;
     if (complete) {
         complete = (existing ? files.ReplaceFile(temporary.c_str(), path)

@@ -22,6 +22,7 @@ class DosFiles {
     virtual std::uint16_t Lread(vidsyn::HFILE file, void* buffer, std::uint16_t count) = 0;
     virtual std::uint16_t Lwrite(vidsyn::HFILE file, const void* buffer, std::uint16_t count) = 0;
     virtual vidsyn::HFILE Lclose(vidsyn::HFILE file) = 0;
+    virtual vidsyn::HFILE CommitFile(vidsyn::HFILE file) = 0;
     // 0, or a DOS error code: 2 when the file does not exist.
     virtual std::int16_t RemoveFile(const char* path) = 0;
     // Renames within a drive; fails when the target exists. 0, or a DOS error code (2: the
@@ -54,6 +55,9 @@ class ForwardedFiles : public DosFiles {
     }
     vidsyn::HFILE Lclose(vidsyn::HFILE file) override {
         return static_cast<vidsyn::HFILE>(calls_.Lclose(file));
+    }
+    vidsyn::HFILE CommitFile(vidsyn::HFILE file) override {
+        return static_cast<vidsyn::HFILE>(calls_.CommitFile(file));
     }
     std::int16_t RemoveFile(const char* path) override {
         return static_cast<std::int16_t>(calls_.RemoveFile(path));

@@ -53,8 +53,10 @@ class SimulatedPc : public vidsyn::Platform {
     std::uint16_t Lwrite(vidsyn::HFILE file, const void* buffer, std::uint16_t count) override;
     std::int32_t Llseek(vidsyn::HFILE file, std::int32_t offset, std::int16_t origin) override;
     vidsyn::HFILE Lclose(vidsyn::HFILE file) override;
+    vidsyn::HFILE CommitFile(vidsyn::HFILE file) override;
     std::int16_t RemoveFile(const char* path) override;
     std::int16_t RenameFile(const char* from, const char* to) override;
+    std::int16_t ReplaceFile(const char* from, const char* to) override;
 
     std::int16_t GetPrivateProfileString(const char* section, const char* key,
                                          const char* default_text, char* buffer, std::int16_t size,

@@ -56,11 +56,17 @@ std::int32_t SimulatedPc::Llseek(HFILE file, std::int32_t offset, std::int16_t o
 HFILE SimulatedPc::Lclose(HFILE file) {
     return drives_.Lclose(file);
 }
+HFILE SimulatedPc::CommitFile(HFILE file) {
+    return drives_.CommitFile(file);
+}
 std::int16_t SimulatedPc::RemoveFile(const char* path) {
     return drives_.RemoveFile(path);
 }
 std::int16_t SimulatedPc::RenameFile(const char* from, const char* to) {
     return drives_.RenameFile(from, to);
+}
+std::int16_t SimulatedPc::ReplaceFile(const char* from, const char* to) {
+    return drives_.ReplaceFile(from, to);
 }
 
 // ----- Windows environment -------------------------------------------------------------------

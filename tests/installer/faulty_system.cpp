@@ -47,6 +47,11 @@ installer::HFILE FaultySystem::Lclose(installer::HFILE file) {
     return plan_.Fails(FaultKind::kClose) ? installer::HFILE_ERROR : result;
 }
 
+installer::HFILE FaultySystem::CommitFile(installer::HFILE file) {
+    return plan_.Fails(FaultKind::kCommit) ? installer::HFILE_ERROR
+                                           : MachineSystem::CommitFile(file);
+}
+
 int FaultySystem::RemoveFile(const char* path) {
     return plan_.Fails(FaultKind::kRemove) ? kAccessDenied : MachineSystem::RemoveFile(path);
 }
@@ -84,6 +89,10 @@ std::uint16_t FaultyFiles::Lwrite(vidsyn::HFILE file, const void* buffer, std::u
 vidsyn::HFILE FaultyFiles::Lclose(vidsyn::HFILE file) {
     const vidsyn::HFILE result = inner_.Lclose(file);
     return plan_.Fails(FaultKind::kClose) ? vidsyn::HFILE_ERROR : result;
+}
+
+vidsyn::HFILE FaultyFiles::CommitFile(vidsyn::HFILE file) {
+    return plan_.Fails(FaultKind::kCommit) ? vidsyn::HFILE_ERROR : inner_.CommitFile(file);
 }
 
 std::int16_t FaultyFiles::RemoveFile(const char* path) {

@@ -22,6 +22,7 @@ class FaultySystem : public installer::MachineSystem {
     installer::UINT Lwrite(installer::HFILE file, const void* buffer,
                            installer::UINT count) override;
     installer::HFILE Lclose(installer::HFILE file) override;
+    installer::HFILE CommitFile(installer::HFILE file) override;
     int RemoveFile(const char* path) override;
     int RenameFile(const char* from, const char* to) override;
     int ReplaceFile(const char* from, const char* to) override;
@@ -43,6 +44,7 @@ class FaultyFiles : public simpc::DosFiles {
     std::uint16_t Lread(vidsyn::HFILE file, void* buffer, std::uint16_t count) override;
     std::uint16_t Lwrite(vidsyn::HFILE file, const void* buffer, std::uint16_t count) override;
     vidsyn::HFILE Lclose(vidsyn::HFILE file) override;
+    vidsyn::HFILE CommitFile(vidsyn::HFILE file) override;
     std::int16_t RemoveFile(const char* path) override;
     std::int16_t RenameFile(const char* from, const char* to) override;
     std::int16_t ReplaceFile(const char* from, const char* to) override;

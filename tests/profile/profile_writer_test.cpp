@@ -322,7 +322,7 @@ TEST_F(ProfileWriter, EveryFileIsOldOrNewAfterEveryFault) {
 // next write then edits the old bytes. The second case is a fuzzer's finding: a file of two
 // NULs, written through its lower-case name, then a new section that the reader does not see
 // because two NULs end the text it searches.
-TEST_F(ProfileWriter, RenamesThatAllFailLeaveTheOldBytesUnderTheFilesName) {
+TEST_F(ProfileWriter, FailedReplacementLeavesTheOldBytesUnderTheFilesName) {
     struct Case {
         const char* name;
         std::string before;
@@ -341,39 +341,75 @@ TEST_F(ProfileWriter, RenamesThatAllFailLeaveTheOldBytesUnderTheFilesName) {
     for (const Case& c : cases) {
         disk.RemoveAll();
         disk.SetFile(kPath, c.before);
-        faults.Arm(FaultKind::kRename, 2, /*persistent=*/true);  // the new file's rename on
+        faults.Arm(FaultKind::kRename, 1, /*persistent=*/true);  // the replacement
         EXPECT_EQ(ProfilePutString(lib, c.first_section, "", "", c.first_path), 0) << c.name;
         EXPECT_TRUE(faults.FaultHit()) << c.name;
         faults.Disarm();
         EXPECT_EQ(disk.File(kPath), c.before) << c.name;
-        EXPECT_EQ(disk.Files().size(), 1u) << c.name << ": a backup or temporary file was left";
+        EXPECT_EQ(disk.Files().size(), 1u) << c.name << ": a temporary file was left";
         EXPECT_EQ(ProfilePutString(lib, c.section, "T", "k", kPath), 1) << c.name;
         EXPECT_EQ(disk.File(kPath), c.after) << c.name;
         EXPECT_EQ(Get(c.section, "T"), c.read_back) << c.name;
     }
 }
 
-// When the old bytes cannot be copied back either (the disk is full), they wait under the
-// backup name, and the next write puts them back before it edits them.
-TEST_F(ProfileWriter, BackupThatCouldNotBeCopiedBackIsRestoredByTheNextWrite) {
+// An earlier release stepped the old file aside as ".$$$" while the new one moved in; one
+// stopped in between left only the backup. The next write puts it back before it edits it.
+TEST_F(ProfileWriter, BackupLeftByAnEarlierReleaseIsRestoredByTheNextWrite) {
     const std::string before = LargeProfile();
-    disk.SetFile(kPath, before);
-    faults.Arm(FaultKind::kRename, 2, /*persistent=*/true);
+    disk.SetFile(kBackup, before);
     const std::string value = "1,2,3,4";
-    // Room for the new file (the old one, the new line and its CR LF) but not for the copy.
-    disk.SetWriteBudget(
-        static_cast<long>(before.size() + std::strlen("1024,768,8=") + value.size() + 2 + 10));
-    EXPECT_EQ(ProfilePutString(lib, "card1 & M3", "1024,768,8", value.c_str(), kPath), 0);
-    faults.Disarm();
-    disk.SetWriteBudget(-1);
-    EXPECT_FALSE(disk.HasFile(kPath));
-    EXPECT_FALSE(disk.HasFile(kTemporary));
-    EXPECT_EQ(disk.File(kBackup), before);
-
     EXPECT_EQ(ProfilePutString(lib, "card1 & M3", "1024,768,8", value.c_str(), kPath), 1);
     EXPECT_EQ(Get("card1 & M3", "1024,768,8"), value);
     EXPECT_EQ(Get("card1 & M5", "651,480,8"), "5,1,0,0") << "the rest of the old file is there";
     EXPECT_EQ(disk.Files().size(), 1u);
+}
+
+// After every call that changes the disk, both what a reader would open and what a power
+// loss would leave are the old file or the complete new one: never a missing file, an empty
+// one or a part. A new file is missing or complete.
+TEST_F(ProfileWriter, ReadersAndPowerLossSeeTheOldFileOrTheNewOneAtEveryStep) {
+    struct Case {
+        const char* name;
+        const char* before;  // null: no file
+        const char* section;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"edit", "[S]\r\nk=1\r\n", "S", "k"},
+        {"new key", "[S]\r\nk=1\r\n", "S", "new"},
+        {"new section", "[S]\r\nk=1\r\n", "T", "k"},
+        {"new file", nullptr, "S", "k"},
+    };
+    for (const Case& c : cases) {
+        disk.RemoveAll();
+        const std::string old_bytes = c.before ? c.before : "";
+        if (c.before) disk.SetFile(kPath, old_bytes);
+        // The new bytes, from a clean run.
+        ASSERT_EQ(ProfilePutString(lib, c.section, c.key, "2", kPath), 1) << c.name;
+        const std::string new_bytes = disk.File(kPath);
+        disk.RemoveAll();
+        if (c.before) disk.SetFile(kPath, old_bytes);
+        int steps = 0;
+        std::string wrong;
+        auto acceptable = [&](const std::optional<std::string>& bytes) {
+            if (!bytes) return !c.before;
+            return (c.before && *bytes == old_bytes) || *bytes == new_bytes;
+        };
+        disk.SetAfterChange([&] {
+            ++steps;
+            const std::optional<std::string> seen =
+                disk.HasFile(kPath) ? std::optional<std::string>(disk.File(kPath)) : std::nullopt;
+            if (!acceptable(seen)) wrong += " reader at step " + std::to_string(steps);
+            if (!acceptable(disk.DurableFile(kPath)))
+                wrong += " power loss at step " + std::to_string(steps);
+        });
+        EXPECT_EQ(ProfilePutString(lib, c.section, c.key, "2", kPath), 1) << c.name;
+        disk.SetAfterChange(nullptr);
+        EXPECT_GT(steps, 2) << c.name;
+        EXPECT_EQ(wrong, "") << c.name;
+        EXPECT_EQ(disk.DurableFile(kPath), new_bytes) << c.name << ": the write is on the disk";
+    }
 }
 
 // A file that exists but does not open at all is never created over.

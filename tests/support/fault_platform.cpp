@@ -44,4 +44,12 @@ std::int16_t FaultPlatform::RenameFile(const char* from, const char* to) {
     return plan_.Fails(FaultKind::kRename) ? 5 : inner_.RenameFile(from, to);
 }
 
+std::int16_t FaultPlatform::ReplaceFile(const char* from, const char* to) {
+    return plan_.Fails(FaultKind::kRename) ? 5 : inner_.ReplaceFile(from, to);
+}
+
+vidsyn::HFILE FaultPlatform::CommitFile(vidsyn::HFILE file) {
+    return plan_.Fails(FaultKind::kCommit) ? vidsyn::HFILE_ERROR : inner_.CommitFile(file);
+}
+
 }  // namespace vidsyn_test

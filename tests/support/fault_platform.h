@@ -41,6 +41,9 @@ class FaultPlatform : public vidsyn::Platform {
     vidsyn::HFILE Lclose(vidsyn::HFILE file) override;
     std::int16_t RemoveFile(const char* path) override;
     std::int16_t RenameFile(const char* from, const char* to) override;
+    // Replacements count as renames.
+    std::int16_t ReplaceFile(const char* from, const char* to) override;
+    vidsyn::HFILE CommitFile(vidsyn::HFILE file) override;
 
     std::int16_t GetPrivateProfileString(const char* section, const char* key,
                                          const char* default_text, char* buffer, std::int16_t size,

@@ -20,6 +20,13 @@ std::string MemoryPlatform::Key(const std::string& path) {
 
 void MemoryPlatform::SetFile(const std::string& path, const std::string& bytes) {
     files_[Key(path)] = bytes;
+    durable_[Key(path)] = bytes;
+}
+
+std::optional<std::string> MemoryPlatform::DurableFile(const std::string& path) const {
+    auto it = durable_.find(Key(path));
+    if (it == durable_.end()) return std::nullopt;
+    return it->second;
 }
 
 bool MemoryPlatform::HasFile(const std::string& path) const {
@@ -88,7 +95,9 @@ HFILE MemoryPlatform::Lcreat(const char* path, std::uint16_t) {
     const std::string key = Key(path);
     if (IsReadOnly(key)) return HFILE_ERROR;
     files_[key].clear();
-    return NewHandle(key, true);
+    const HFILE handle = NewHandle(key, true);
+    Changed();
+    return handle;
 }
 
 std::uint16_t MemoryPlatform::Lread(HFILE file, void* buffer, std::uint16_t count) {
@@ -114,6 +123,7 @@ std::uint16_t MemoryPlatform::Lwrite(HFILE file, const void* buffer, std::uint16
     if (bytes.size() < open->position + n) bytes.resize(open->position + n);
     bytes.replace(open->position, n, static_cast<const char*>(buffer), n);
     open->position += static_cast<std::uint32_t>(n);
+    Changed();
     return static_cast<std::uint16_t>(n);
 }
 
@@ -144,19 +154,43 @@ std::int16_t MemoryPlatform::RemoveFile(const char* path) {
     if (!files_.count(key)) return 2;
     if (IsOpen(key) || IsReadOnly(key)) return 5;
     files_.erase(key);
+    durable_.erase(key);
+    Changed();
     return 0;
 }
 
 std::int16_t MemoryPlatform::RenameFile(const char* from, const char* to) {
+    return Move(from, to, false);
+}
+
+std::int16_t MemoryPlatform::ReplaceFile(const char* from, const char* to) {
+    return Move(from, to, true);
+}
+
+std::int16_t MemoryPlatform::Move(const char* from, const char* to, bool replace) {
     if (!from || !to) return 2;
     const std::string source = Key(from);
     const std::string target = Key(to);
     if (!files_.count(source)) return 2;
-    if (files_.count(target) || IsOpen(source)) return 5;
+    if (IsOpen(source) || source == target) return 5;
+    if (files_.count(target) && (!replace || IsReadOnly(target) || IsOpen(target))) return 5;
     files_[target] = std::move(files_[source]);
     files_.erase(source);
     read_only_[target] = IsReadOnly(source);
     read_only_.erase(source);
+    // The name is written through; the bytes only as far as they were committed.
+    auto durable = durable_.find(source);
+    durable_[target] = durable == durable_.end() ? std::string() : std::move(durable->second);
+    durable_.erase(source);
+    Changed();
+    return 0;
+}
+
+HFILE MemoryPlatform::CommitFile(HFILE file) {
+    OpenFile* open = Handle(file);
+    if (!open) return HFILE_ERROR;
+    durable_[open->path] = files_[open->path];
+    Changed();
     return 0;
 }
 

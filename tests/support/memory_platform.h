@@ -2,10 +2,17 @@
 // paths matched without regard to case, handles like the system's, and counters of the opens
 // of each path. Writes can be made to come up short, as on a full disk. SYSTEM.INI values,
 // the Windows directory and the Windows version are settable. Free of any test framework.
+//
+// The disk also keeps what would survive a power loss: a file's bytes reach it when the file
+// is committed, a rename or replacement carries the name over at once (renames are written
+// through) with whatever of the file had reached it (nothing: an empty file), a removal takes
+// the file away. Files set by the test are on it from the start.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "tests/support/null_platform.h"
@@ -23,7 +30,15 @@ class MemoryPlatform : public NullPlatform {
     const std::map<std::string, std::string>& Files() const { return files_; }
     void RemoveAll() {
         files_.clear();
+        durable_.clear();
         read_only_.clear();
+    }
+    // The file's bytes as a power loss now would leave them; nullopt when it would be gone.
+    std::optional<std::string> DurableFile(const std::string& path) const;
+    // Called after every call that changes the disk (create, write, commit, remove, rename),
+    // for a test that looks at what a power loss at that moment would leave.
+    void SetAfterChange(std::function<void()> after_change) {
+        after_change_ = std::move(after_change);
     }
     // A read-only file, as DOS keeps it: it opens for reading only, cannot be created over
     // or removed, but can be renamed (and keeps the attribute under its new name).
@@ -52,6 +67,9 @@ class MemoryPlatform : public NullPlatform {
     vidsyn::HFILE Lclose(vidsyn::HFILE file) override;
     std::int16_t RemoveFile(const char* path) override;
     std::int16_t RenameFile(const char* from, const char* to) override;
+    // Replaces an existing file in one step; a read-only target or an open one is refused.
+    std::int16_t ReplaceFile(const char* from, const char* to) override;
+    vidsyn::HFILE CommitFile(vidsyn::HFILE file) override;
     std::int16_t GetPrivateProfileString(const char* section, const char* key,
                                          const char* default_text, char* buffer, std::int16_t size,
                                          const char* file) override;
@@ -70,8 +88,14 @@ class MemoryPlatform : public NullPlatform {
     bool IsReadOnly(const std::string& key) const;
     OpenFile* Handle(vidsyn::HFILE file);
     vidsyn::HFILE NewHandle(const std::string& key, bool writable);
+    std::int16_t Move(const char* from, const char* to, bool replace);
+    void Changed() {
+        if (after_change_) after_change_();
+    }
 
     std::map<std::string, std::string> files_;
+    std::map<std::string, std::string> durable_;  // what a power loss would leave
+    std::function<void()> after_change_;
     std::map<std::string, bool> read_only_;
     std::map<vidsyn::HFILE, OpenFile> handles_;
     std::map<std::string, int> open_counts_;

@@ -21,6 +21,8 @@ class NullPlatform : public vidsyn::Platform {
     vidsyn::HFILE Lclose(vidsyn::HFILE) override { return vidsyn::HFILE_ERROR; }
     std::int16_t RemoveFile(const char*) override { return 2; }
     std::int16_t RenameFile(const char*, const char*) override { return 2; }
+    std::int16_t ReplaceFile(const char*, const char*) override { return 2; }
+    vidsyn::HFILE CommitFile(vidsyn::HFILE) override { return vidsyn::HFILE_ERROR; }
 
     std::int16_t GetPrivateProfileString(const char*, const char*, const char* default_text,
                                          char* buffer, std::int16_t size, const char*) override {

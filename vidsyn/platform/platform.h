@@ -113,12 +113,23 @@ class Platform {
     // _lclose: closes the handle. Returns 0, or HFILE_ERROR for a handle that is not open or
     // when the data could not be written out.
     virtual HFILE Lclose(HFILE file) = 0;
+    // Commit file (INT 21h AH=68h): writes the file's data and its directory entry out to the
+    // disk, so that they survive a power loss from the moment it returns. Returns 0, or
+    // HFILE_ERROR for a handle that is not open or when the data could not be written out.
+    virtual HFILE CommitFile(HFILE file) = 0;
     // Removes a file. Returns 0 on success, non-zero when it does not exist or cannot be
     // removed.
     virtual std::int16_t RemoveFile(const char* path) = 0;
     // Renames a file within its drive. Returns 0 on success, non-zero when the source is
-    // missing, the target already exists, or the rename fails.
+    // missing, the target already exists, or the rename fails. The new name is written
+    // through to the disk before the call returns.
     virtual std::int16_t RenameFile(const char* from, const char* to) = 0;
+    // Renames a file within its drive onto the name of another file, which it replaces in one
+    // step: at every moment, a power loss included, `to` names either the old file or the new
+    // one, never nothing. Written through to the disk before the call returns, as RenameFile.
+    // Returns 0 on success, non-zero when the source is missing, the target is read-only or no
+    // file, or the rename fails; `to` is then as it was.
+    virtual std::int16_t ReplaceFile(const char* from, const char* to) = 0;
 
     // --- Windows environment.
 

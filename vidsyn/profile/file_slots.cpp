@@ -37,8 +37,9 @@ bool CreateMissing(LibraryState& lib, const char* path) {
     if (!SiblingName(temporary, path, kTemporaryExtension)) return false;
     const HFILE handle = sys::Lcreat(lib, temporary, 0);
     if (handle == HFILE_ERROR) return false;
-    const bool made =
-        sys::Lclose(lib, handle) != HFILE_ERROR && sys::RenameFile(lib, temporary, path) == 0;
+    const bool committed = sys::CommitFile(lib, handle) != HFILE_ERROR;
+    const bool made = sys::Lclose(lib, handle) != HFILE_ERROR && committed &&
+                      sys::RenameFile(lib, temporary, path) == 0;
     if (!made) sys::RemoveFile(lib, temporary);
     return made;
 }
@@ -187,6 +188,12 @@ std::int32_t FileWrite(LibraryState& lib, const void* buffer, std::uint16_t item
     const auto bytes = static_cast<std::uint16_t>(item_size * item_count);
     const std::uint16_t written = sys::Lwrite(lib, s->handle, buffer, bytes);
     return written == kLreadError ? -1 : written;
+}
+
+std::int16_t FileCommit(LibraryState& lib, std::int16_t slot) {
+    const FileSlot* s = OpenSlot(lib, slot);
+    if (!s) return -1;
+    return sys::CommitFile(lib, s->handle) == HFILE_ERROR ? -1 : 0;
 }
 
 std::int32_t FileLength(LibraryState& lib, std::int16_t slot) {

@@ -36,6 +36,9 @@ int FileSeek(LibraryState& lib, std::int16_t slot, std::int32_t offset, std::int
 // Returns the number of whole items read.
 std::uint16_t FileRead(LibraryState& lib, void* buffer, std::uint16_t item_size,
                        std::uint16_t item_count, std::int16_t slot);
+// Commits the slot's file to the disk (its data and directory entry). 0, or -1 when the slot
+// holds no file or the commit failed.
+std::int16_t FileCommit(LibraryState& lib, std::int16_t slot);
 // Returns the number of bytes written, or -1.
 std::int32_t FileWrite(LibraryState& lib, const void* buffer, std::uint16_t item_size,
                        std::uint16_t item_count, std::int16_t slot);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::uint16_t kCopyBlock = 256;
 constexpr std::int32_t kTextLimit = kSectionBufferSize;  // the edited text and its NUL
-constexpr const char* kBackupExtension = ".$$$";  // the old file while the new one moves in
+constexpr const char* kBackupExtension = ".$$$";  // an old file an earlier release stepped aside
 
 bool IsLineBreak(char c) {
     return c == '\r' || c == '\n';
@@ -73,51 +73,17 @@ std::int16_t OpenEmpty(LibraryState& lib, const char* name) {
     return -1;
 }
 
-// Makes a file of the name `to`, which must not exist, hold the bytes of `from`, without a
-// rename. True when the copy is complete; a partial copy is removed again.
-bool CopyInto(LibraryState& lib, const char* from, const char* to) {
-    const std::int16_t existing = FileOpen(lib, to, FileMode::kRead);
-    if (existing >= 0) {  // another program's file, never to be created over
-        FileClose(lib, existing);
-        return false;
-    }
-    const std::int16_t source = FileOpen(lib, from, FileMode::kRead);
-    if (source < 0) return false;
-    const std::int16_t destination = OpenEmpty(lib, to);
-    if (destination < 0) {
-        FileClose(lib, source);
-        return false;
-    }
-    const std::int32_t length = FileLength(lib, source);
-    bool complete = length >= 0 && CopyBytes(lib, source, destination, length);
-    if (FileClose(lib, destination) != 0) complete = false;
-    if (FileClose(lib, source) != 0) complete = false;
-    if (!complete) sys::RemoveFile(lib, to);
-    return complete;
+// Closes the slot of a new file that was written: its bytes are committed to the disk first,
+// so that the name that will publish it never names a file the disk does not hold. True when
+// both the commit and the close succeeded.
+bool CommitAndClose(LibraryState& lib, std::int16_t slot) {
+    const bool committed = FileCommit(lib, slot) == 0;
+    return FileClose(lib, slot) == 0 && committed;
 }
 
-// Puts the completely written temporary file in the profile file's place. A rename cannot
-// replace an existing file, so the old file first steps aside under the backup name and
-// comes back when the new one cannot take its place. When renames fail altogether the old
-// bytes are copied back under the file's name, so that no backup is left in its stead; only
-// when that copy fails too does the backup stay, for the next write to put back. A backup
-// that cannot be removed after a successful swap is left for the next rewrite to clear.
-bool SwapInto(LibraryState& lib, const char* temporary, const char* backup, const char* path) {
-    sys::RemoveFile(lib, backup);  // a stale backup of an earlier, completed rewrite
-    if (sys::RenameFile(lib, path, backup) != 0) return false;
-    if (sys::RenameFile(lib, temporary, path) == 0) {
-        sys::RemoveFile(lib, backup);
-        return true;
-    }
-    if (sys::RenameFile(lib, backup, path) != 0 && CopyInto(lib, backup, path)) {
-        sys::RemoveFile(lib, backup);
-    }
-    return false;
-}
-
-// A missing profile file whose backup exists is the trace of a replacement that could not
-// be finished: the backup is the old file, and it goes back under its name before anything
-// new is written there.
+// A missing profile file whose backup (".$$$") exists is what an earlier release left when
+// it was stopped between stepping the old file aside and moving the new one in: the backup
+// is the old file, and it goes back under its name before anything new is written there.
 bool RecoverBackup(LibraryState& lib, const char* path) {
     char backup[kNameSize];
     if (!SiblingName(backup, path, kBackupExtension)) return false;
@@ -133,15 +99,14 @@ bool Writable(LibraryState& lib, const char* path) {
 }
 
 // Rebuilds an existing file through its temporary copy (see WriteRebuilt for the arguments).
-// 0 when the new file is in place; 1 when not, and then the file is unchanged and no
-// temporary file is left.
+// The copy is committed to the disk and then takes the file's name in one step, replacing the
+// old file: a reader finds the old file or the new one at every moment, and so does a power
+// loss or a crash at any point. 0 when the new file is in place; 1 when not, and then the file
+// is unchanged and no temporary file is left.
 int RebuildFile(LibraryState& lib, const char* path, const char* section, const char* text,
                 std::int32_t keep, std::int32_t end_position) {
     char temporary[kNameSize];
-    char backup[kNameSize];
-    if (!SiblingName(temporary, path, kTemporaryExtension) ||
-        !SiblingName(backup, path, kBackupExtension) || !Writable(lib, path))
-        return 1;
+    if (!SiblingName(temporary, path, kTemporaryExtension) || !Writable(lib, path)) return 1;
     const std::int16_t source = FileOpen(lib, path, FileMode::kRead);
     if (source < 0) return 1;
     sys::RemoveFile(lib, temporary);
@@ -151,19 +116,23 @@ int RebuildFile(LibraryState& lib, const char* path, const char* section, const 
         return 1;
     }
     bool complete = WriteRebuilt(lib, source, destination, section, text, keep, end_position);
-    // A failed close may mean the data never reached the disk.
-    if (FileClose(lib, destination) != 0) complete = false;
+    // A failed commit or close may mean the data never reached the disk.
+    if (!CommitAndClose(lib, destination)) complete = false;
     if (FileClose(lib, source) != 0) complete = false;
-    if (!complete || !SwapInto(lib, temporary, backup, path)) {
+    if (!complete || sys::ReplaceFile(lib, temporary, path) != 0) {
         sys::RemoveFile(lib, temporary);
         return 1;
     }
+    // A backup an earlier release left beside the file is stale now.
+    char backup[kNameSize];
+    if (SiblingName(backup, path, kBackupExtension)) sys::RemoveFile(lib, backup);
     return 0;
 }
 
 // A file that could not be read: written as a new file holding text, through the temporary
-// name, and renamed to the path only when no file of that name exists. A file that exists
-// but could not be opened is thus never emptied or overwritten. 0 when written, 1 when not.
+// name, committed, and renamed to the path only when no file of that name exists. A file that
+// exists but could not be opened is thus never emptied or overwritten. 0 when written, 1 when
+// not.
 int CreateNewFile(LibraryState& lib, const char* path, const char* text) {
     char temporary[kNameSize];
     if (!SiblingName(temporary, path, kTemporaryExtension)) return 1;
@@ -171,7 +140,7 @@ int CreateNewFile(LibraryState& lib, const char* path, const char* text) {
     const std::int16_t slot = OpenEmpty(lib, temporary);
     if (slot < 0) return 1;
     bool complete = WriteAll(lib, slot, text, TextLength(text));
-    if (FileClose(lib, slot) != 0) complete = false;
+    if (!CommitAndClose(lib, slot)) complete = false;
     if (!complete || sys::RenameFile(lib, temporary, path) != 0) {
         sys::RemoveFile(lib, temporary);
         return 1;

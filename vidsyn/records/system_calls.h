@@ -32,11 +32,17 @@ inline std::int32_t Llseek(LibraryState& lib, HFILE file, std::int32_t offset,
 inline HFILE Lclose(LibraryState& lib, HFILE file) {
     return lib.platform ? lib.platform->Lclose(file) : HFILE_ERROR;
 }
+inline HFILE CommitFile(LibraryState& lib, HFILE file) {
+    return lib.platform ? lib.platform->CommitFile(file) : HFILE_ERROR;
+}
 inline std::int16_t RemoveFile(LibraryState& lib, const char* path) {
     return lib.platform ? lib.platform->RemoveFile(path) : 1;
 }
 inline std::int16_t RenameFile(LibraryState& lib, const char* from, const char* to) {
     return lib.platform ? lib.platform->RenameFile(from, to) : 1;
+}
+inline std::int16_t ReplaceFile(LibraryState& lib, const char* from, const char* to) {
+    return lib.platform ? lib.platform->ReplaceFile(from, to) : 1;
 }
 
 // --- Windows environment.

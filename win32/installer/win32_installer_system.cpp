@@ -38,6 +38,10 @@ HFILE Win32InstallerSystem::Lclose(HFILE file) {
     return win32api::FileClose(file);
 }
 
+HFILE Win32InstallerSystem::CommitFile(HFILE file) {
+    return win32api::FileCommit(file);
+}
+
 int Win32InstallerSystem::RemoveFile(const char* path) {
     return win32api::DeletePath(path);
 }

@@ -25,6 +25,7 @@ class Win32InstallerSystem : public installer::InstallerSystem {
     installer::UINT Lwrite(installer::HFILE file, const void* buffer,
                            installer::UINT count) override;
     installer::HFILE Lclose(installer::HFILE file) override;
+    installer::HFILE CommitFile(installer::HFILE file) override;
     int RemoveFile(const char* path) override;
     installer::BOOL WritePrivateProfileString(const char* section, const char* key,
                                               const char* value, const char* file) override;

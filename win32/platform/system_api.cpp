@@ -124,6 +124,13 @@ std::int32_t FileSeek(std::int16_t file, std::int32_t offset, std::int16_t origi
     return _llseek(*slot, offset, origin);
 }
 
+std::int16_t FileCommit(std::int16_t file) {
+    HFILE* slot = FileSlot(file);
+    if (!slot) return -1;
+    const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(*slot));
+    return FlushFileBuffers(handle) ? 0 : -1;
+}
+
 std::int16_t FileClose(std::int16_t file) {
     HFILE* slot = FileSlot(file);
     if (!slot) return -1;
@@ -144,8 +151,19 @@ int DeletePath(const char* path) {
     return DeleteFileA(path) ? 0 : DosError(GetLastError());
 }
 
+// Both renames are written through: the new name is on the disk when they return.
 int MovePath(const char* from, const char* to) {
-    return MoveFileA(from, to) ? 0 : DosError(GetLastError());
+    return MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH) ? 0 : DosError(GetLastError());
+}
+
+int ReplacePath(const char* from, const char* to) {
+    const DWORD attributes = GetFileAttributesA(to);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+        return 5;  // a read-only file or a folder is not replaced
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : DosError(GetLastError());
 }
 
 // ----- Profiles and the environment ----------------------------------------------------------

@@ -28,6 +28,10 @@ std::int16_t FileClose(std::int16_t file);
 // error: 2 the file (or its folder) is not there, 5 access denied (a target that exists).
 int DeletePath(const char* path);
 int MovePath(const char* from, const char* to);
+// MoveFileEx replacing an existing target in one step; written through, as MovePath.
+int ReplacePath(const char* from, const char* to);
+// FlushFileBuffers on an open file: 0, or -1 for a handle that is not open or a failed flush.
+std::int16_t FileCommit(std::int16_t file);
 
 // --- Profiles and the environment.
 int ReadIniString(const char* section, const char* key, const char* default_text, char* buffer,

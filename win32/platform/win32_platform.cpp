@@ -56,6 +56,12 @@ std::int16_t Win32Platform::RemoveFile(const char* path) {
 std::int16_t Win32Platform::RenameFile(const char* from, const char* to) {
     return static_cast<std::int16_t>(win32api::MovePath(from, to));
 }
+std::int16_t Win32Platform::ReplaceFile(const char* from, const char* to) {
+    return static_cast<std::int16_t>(win32api::ReplacePath(from, to));
+}
+HFILE Win32Platform::CommitFile(HFILE file) {
+    return win32api::FileCommit(file);
+}
 
 // ----- Windows environment -------------------------------------------------------------------
 
