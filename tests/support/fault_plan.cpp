@@ -4,7 +4,7 @@
 namespace vidsyn_test {
 
 const char* FaultKindName(FaultKind kind) {
-    static const char* const names[] = {"none", "create", "open",   "read",  "write",
+    static const char* const names[] = {"none", "create", "open",   "read",   "write",
                                         "seek", "close",  "remove", "rename", "commit"};
     return names[static_cast<int>(kind)];
 }

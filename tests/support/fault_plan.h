@@ -15,7 +15,18 @@
 
 namespace vidsyn_test {
 
-enum class FaultKind { kNone, kCreate, kOpen, kRead, kWrite, kSeek, kClose, kRemove, kRename, kCommit };
+enum class FaultKind {
+    kNone,
+    kCreate,
+    kOpen,
+    kRead,
+    kWrite,
+    kSeek,
+    kClose,
+    kRemove,
+    kRename,
+    kCommit
+};
 enum class FaultForm { kError, kShort };
 
 const char* FaultKindName(FaultKind kind);
