@@ -184,18 +184,6 @@ TEST_F(ProfileReader, CacheNeverAnswersForAnotherName) {
 }
 
 // The buffer holds the text of an earlier read; a failed read must not hand it out as the value.
-TEST_F(ProfileReader, FailedCloseGivesTheDefaultAndDropsTheCache) {
-    disk.SetFile(kPath, "[A]\r\nk=1\r\n");
-    char buffer[8];
-    std::memcpy(buffer, "-25175", 7);
-    faults.Arm(FaultKind::kClose, 1);
-    EXPECT_EQ(ProfileGetString(lib, "A", "k", "dflt", buffer, 8, kPath), 4);
-    EXPECT_STREQ(buffer, "dflt");
-    faults.Disarm();
-    EXPECT_EQ(Get("A", "k"), "1");
-    EXPECT_EQ(disk.OpenCount(kPath), 2);
-}
-
 // A file of filler sections, padded so that the target header starts at the given offset.
 std::string FileWithHeaderAt(std::size_t offset, const std::string& target) {
     std::string file;
@@ -207,6 +195,39 @@ std::string FileWithHeaderAt(std::size_t offset, const std::string& target) {
     file += std::string(offset - file.size() - 2, 'p');
     file += "\r\n" + target;
     return file;
+}
+
+// A read that fails anywhere, even after the header was found and part of the section read,
+// gives the default and drops the cache: never a value cut short, never the buffer's old text.
+TEST_F(ProfileReader, FailedReadOrCloseGivesTheDefaultAndDropsTheCache) {
+    struct Case {
+        const char* name;
+        FaultKind kind;
+        int call;
+        vidsyn_test::FaultForm form;
+    };
+    const Case cases[] = {
+        {"close fails", FaultKind::kClose, 1, vidsyn_test::FaultForm::kError},
+        {"second read fails", FaultKind::kRead, 2, vidsyn_test::FaultForm::kError},
+        {"second read comes up short", FaultKind::kRead, 2, vidsyn_test::FaultForm::kShort},
+    };
+    // The header lies in the first block; the value of 100 characters runs into the second,
+    // and more of the file follows it.
+    const std::string value(100, 'v');
+    disk.SetFile(kPath, FileWithHeaderAt(7100, "[A]\r\nk=" + value + "\r\n[B]\r\n;" +
+                                                   std::string(8000, 'p') + "\r\n"));
+    for (const Case& c : cases) {
+        InvalidateSectionCache(lib);
+        char buffer[128];
+        std::memcpy(buffer, "-25175", 7);
+        faults.Arm(c.kind, c.call, false, c.form);
+        EXPECT_EQ(ProfileGetString(lib, "A", "k", "dflt", buffer, sizeof buffer, kPath), 4)
+            << c.name;
+        EXPECT_TRUE(faults.FaultHit()) << c.name;
+        EXPECT_STREQ(buffer, "dflt") << c.name;
+        faults.Disarm();
+        EXPECT_EQ(Get("A", "k"), value) << c.name << ": the next read reads the file again";
+    }
 }
 
 TEST_F(ProfileReader, HeadersInLaterBlocksAreFoundAtTheirFileOffset) {

@@ -242,7 +242,8 @@ std::uint16_t ProfileGetString(LibraryState& lib, const char* section, const cha
         // A read that failed or did not end cleanly counts as no value at all, like a missing
         // file: the caller gets the default, never a value from a part of the file or what
         // its buffer held from an earlier read.
-        if (FileClose(lib, slot) != 0) {
+        const bool failed = FileFailed(lib, slot) != 0;
+        if (FileClose(lib, slot) != 0 || failed) {
             reader.cache_stale = true;
             sys::ProfileLookup(lib, path, section, key, ProfileLookupSource::kUnreadable, 0);
             return CopyDefault(default_text, buffer, size);
