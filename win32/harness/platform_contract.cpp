@@ -52,6 +52,20 @@ void FileContract(win32::Win32Platform& platform, const std::string& folder) {
            "a rename onto an existing file fails");
     Expect(platform.RemoveFile(other.c_str()) == 0, "an existing file is removed");
     Expect(platform.RenameFile(file.c_str(), other.c_str()) == 0, "a rename to a free name works");
+    handle = platform.Lcreat(file.c_str(), 0);
+    Expect(platform.Lwrite(handle, "replacement", 11) == 11 && platform.CommitFile(handle) == 0,
+           "an open file commits");
+    platform.Lclose(handle);
+    Expect(platform.CommitFile(handle) == vidsyn::HFILE_ERROR, "a closed handle does not commit");
+    Expect(platform.ReplaceFile(file.c_str(), other.c_str()) == 0,
+           "a replacement onto an existing file works");
+    handle = platform.Lopen(other.c_str(), vidsyn::OF_READ);
+    Expect(platform.Lread(handle, buffer, sizeof buffer) == 11 &&
+               std::memcmp(buffer, "replacement", 11) == 0,
+           "the replaced file holds the new bytes");
+    platform.Lclose(handle);
+    Expect(platform.ReplaceFile(file.c_str(), other.c_str()) != 0,
+           "a replacement from a missing file fails");
     Expect(platform.RemoveFile(file.c_str()) != 0, "a missing file is not removed");
     platform.RemoveFile(other.c_str());
 }

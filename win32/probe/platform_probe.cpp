@@ -110,6 +110,21 @@ class Prober {
         f = p_.Lcreat(a.c_str(), 0);
         p_.Lclose(f);
         Line("rename onto an existing file", p_.RenameFile(a.c_str(), b.c_str()));
+        f = p_.Lopen(a.c_str(), vidsyn::OF_READWRITE);
+        Line("lwrite to the new file", p_.Lwrite(f, "new", 3));
+        Line("commit", p_.CommitFile(f));
+        Line("lclose", p_.Lclose(f));
+        Line("commit a closed handle", p_.CommitFile(f));
+        Line("replace onto an existing file", p_.ReplaceFile(a.c_str(), b.c_str()));
+        f = p_.Lopen(b.c_str(), vidsyn::OF_READ);
+        Line("the replaced file holds the new bytes", p_.Lread(f, buffer_, 16));
+        Line("lclose", p_.Lclose(f));
+        Line("replace a missing file", p_.ReplaceFile(a.c_str(), b.c_str()));
+        f = p_.Lcreat(a.c_str(), 0);
+        p_.Lclose(f);
+        Line("replace to a free name",
+             p_.ReplaceFile(b.c_str(), (windows_ + "\\PROBE3.TXT").c_str()));
+        Line("remove the third", p_.RemoveFile((windows_ + "\\PROBE3.TXT").c_str()));
         Line("remove", p_.RemoveFile(a.c_str()));
         Line("remove again", p_.RemoveFile(a.c_str()));
         Line("remove the other", p_.RemoveFile(b.c_str()));

@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Flush order: what each writing command does to the disk, in order, as strace records it.
+
+For each write path (write_paths.py), on a folder of its own, the command's file system calls
+are recorded, and the order a power loss needs is checked:
+
+- no file of the machine folder is written in place (the folder's lock files aside): new bytes
+  go to a file of another name that then takes the file's name by a rename;
+- a file written by the command is flushed (fsync or fdatasync) after its last write and
+  before the rename that gives it its name;
+- after each rename, the folder of the new name is flushed before the next rename or the end,
+  so that the rename itself survives.
+
+Prints each write path's calls in a short form (writes of one file counted together) and every
+fault; exits 1 when there is one.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import write_paths as wp  # noqa: E402
+
+TRACED = "openat,write,pwrite64,writev,ftruncate,fsync,fdatasync,rename,renameat,renameat2," \
+         "unlink,unlinkat"
+CALL = re.compile(r"^(?P<pid>\d+)\s+(?P<name>\w+)\((?P<args>.*)\)\s+=\s+(?P<result>-?\d+)")
+FD = re.compile(r"^(\d+)<(.*)>$")
+
+
+def split_args(text):
+    """The arguments of a call as strace writes them, split at the commas between them."""
+    args, depth, quoted, current, escape = [], 0, False, "", False
+    for c in text:
+        if escape:
+            current += c
+            escape = False
+            continue
+        if c == "\\" and quoted:
+            current += c
+            escape = True
+            continue
+        if c == '"':
+            quoted = not quoted
+        elif not quoted and c in "[{(<":
+            depth += 1
+        elif not quoted and c in "]})>":
+            depth -= 1
+        if c == "," and not quoted and depth == 0:
+            args.append(current.strip())
+            current = ""
+        else:
+            current += c
+    if current.strip():
+        args.append(current.strip())
+    return args
+
+
+def unquote(text):
+    return text[1:-1] if text.startswith('"') and text.endswith('"') else text
+
+
+def fd_path(arg):
+    match = FD.match(arg)
+    return match.group(2) if match else None
+
+
+def events(log, machine):
+    """(kind, path[, target]) of each successful call inside the machine folder, in order."""
+    root = str(machine)
+    inside = lambda p: p is not None and (p == root or p.startswith(root + "/"))
+    out = []
+    for line in log.splitlines():
+        m = CALL.match(line)
+        if not m or int(m.group("result")) < 0:
+            continue
+        name, args = m.group("name"), split_args(m.group("args"))
+        if name in ("write", "pwrite64", "writev", "ftruncate"):
+            path = fd_path(args[0])
+            if inside(path):
+                out.append(("write", path))
+        elif name in ("fsync", "fdatasync"):
+            path = fd_path(args[0])
+            if inside(path):
+                out.append(("flush", path))
+        elif name == "rename":
+            src, dst = unquote(args[0]), unquote(args[1])
+            if inside(src) or inside(dst):
+                out.append(("rename", src, dst))
+        elif name in ("renameat", "renameat2"):
+            src, dst = unquote(args[1]), unquote(args[3])
+            if inside(src) or inside(dst):
+                out.append(("rename", src, dst))
+        elif name in ("unlink", "unlinkat"):
+            path = unquote(args[-1] if name == "unlink" else args[1])
+            if inside(path):
+                out.append(("remove", path))
+    return out
+
+
+def faults_of(trace, machine):
+    faults = []
+    written = {}  # path -> index of its last write
+    flushed_after = {}  # path -> index of its flush after the last write
+    renamed_to = set()
+    for i, event in enumerate(trace):
+        kind, path = event[0], event[1]
+        if kind == "write":
+            if os.path.basename(path) in wp.LOCK_FILES:
+                continue
+            written[path] = i
+            flushed_after.pop(path, None)
+        elif kind == "flush":
+            if path in written:
+                flushed_after[path] = i
+        elif kind == "rename":
+            src, dst = event[1], event[2]
+            if src in written and src not in flushed_after:
+                faults.append(f"{rel(src, machine)} is renamed to {rel(dst, machine)} before "
+                              f"its new bytes are flushed")
+            if src in written:
+                renamed_to.add(src)
+            folder = os.path.dirname(dst)
+            following = trace[i + 1:]
+            next_rename = next((j for j, e in enumerate(following) if e[0] == "rename"),
+                               len(following))
+            if ("flush", folder) not in following[:next_rename]:
+                faults.append(f"the folder {rel(folder, machine)} is not flushed after "
+                              f"{rel(src, machine)} is renamed to {rel(dst, machine)}")
+    for path in written:
+        if path not in renamed_to and os.path.exists(path):
+            faults.append(f"{rel(path, machine)} is written in place")
+    return faults
+
+
+def rel(path, machine):
+    text = os.path.relpath(path, machine)
+    return "./" if text == "." else text
+
+
+def summary(trace, machine):
+    parts, last = [], None
+    for event in trace:
+        text = {"write": "write {}", "flush": "flush {}", "remove": "remove {}"}.get(event[0])
+        if event[0] == "rename":
+            item = f"rename {os.path.basename(event[1])} -> {rel(event[2], machine)}"
+        elif event[0] == "flush" and os.path.isdir(event[1]):
+            item = f"flush folder {rel(event[1], machine)}"
+        else:
+            item = text.format(os.path.basename(event[1]))
+        if os.path.basename(event[1]) in wp.LOCK_FILES:
+            continue
+        if parts and item == last:
+            parts[-1] = (parts[-1][0], parts[-1][1] + 1)
+        else:
+            parts.append((item, 1))
+        last = item
+    return ", ".join(f"{item} x{n}" if n > 1 else item for item, n in parts)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--vidsyn", required=True)
+    parser.add_argument("--installer", required=True)
+    parser.add_argument("--source", required=True, help="the source tree")
+    args = parser.parse_args()
+    if not shutil.which("strace"):
+        print("flush order: strace is needed (Debian package strace)", file=sys.stderr)
+        return 1
+    edid = str(Path(args.source) / "tests" / "data" / "edid" / "GSM4B32-13BFE41E979A.txt")
+    tools = wp.Tools(args.vidsyn, args.installer, args.source, edid)
+    scratch = Path(tempfile.mkdtemp(prefix="vidsyn-flush-")).resolve()
+    all_faults = []
+    try:
+        for path in wp.write_paths():
+            machine = scratch / re.sub(r"[^A-Za-z0-9]+", "-", path.name)
+            path.setup(tools, machine)
+            log = scratch / "trace.txt"
+            result = subprocess.run(["strace", "-f", "-y", "-qq", "-e", f"trace={TRACED}", "-o",
+                                     str(log)] + wp.expand(tools, path.command, machine),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                    text=True, stdin=subprocess.DEVNULL)
+            trace = events(log.read_text(errors="replace"), machine)
+            faults = faults_of(trace, machine)
+            if result.returncode != 0:
+                faults.append(f"exited with {result.returncode}: {result.stderr.strip()[:200]}")
+            print(f"{path.name}: {summary(trace, machine)}")
+            all_faults += [f"{path.name}: {f}" for f in faults]
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    for fault in all_faults:
+        print(f"FAULT {fault}")
+    print(f"flush order: {len(wp.write_paths())} write paths, faults: {len(all_faults)}")
+    return 1 if all_faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

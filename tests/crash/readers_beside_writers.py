@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Readers beside writers: profile files read while other processes rewrite them.
+
+On one machine folder, writers rewrite TIMING.INI (`profile put` of a key of its own, a new
+value each time) and ADJUST.INI (`adjust end --store`) while readers that take no lock run
+at the same time: `profile get` of a key that every version of TIMING.INI holds, `set` of a
+mode (which reads every profile file), `check --findings-only`, and one `run` session that
+sets a mode again and again in one library lifetime. Every read must succeed and give the
+value every version holds; a writer must succeed every time too.
+
+Prints the reads and writes done and every failure; exits 1 when there is one.
+"""
+
+import argparse
+import concurrent.futures
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+from pathlib import Path
+
+TIMING_INI = r"C:\WINDOWS\TAVK\TIMING\TIMING.INI"
+
+
+def run(argv):
+    return subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                          errors="replace", stdin=subprocess.DEVNULL)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--vidsyn", required=True)
+    parser.add_argument("--source", required=True, help="the source tree")
+    parser.add_argument("--writes", type=int, default=150, help="rewrites of each file")
+    args = parser.parse_args()
+    scratch = Path(tempfile.mkdtemp(prefix="vidsyn-readers-"))
+    machine = scratch / "m"
+    shutil.copytree(Path(args.source) / "examples" / "machine", machine)
+    base = [args.vidsyn, "--machine", str(machine)]
+    expected = run(base + ["profile", "get", TIMING_INI, "640,480,8", "H_TOTAL"]).stdout
+    session = scratch / "session.txt"
+    session.write_text("set 640x480x8\nset 800x600x16\n" * 100)
+
+    done = threading.Event()
+    lock = threading.Lock()
+    counts = {"reads": 0, "writes": 0}
+    failures = []
+
+    def record(kind, result, what, good):
+        with lock:
+            counts[kind] += 1
+            if not good:
+                failures.append(f"{what}: exit {result.returncode}: "
+                                f"{(result.stderr or result.stdout).strip()[:300]}")
+
+    def put_timing():
+        for i in range(args.writes):
+            r = run(base + ["profile", "put", TIMING_INI, "640,480,8", "ReaderTest", str(i)])
+            record("writes", r, "profile put TIMING.INI", r.returncode == 0)
+
+    def store_adjustment():
+        for i in range(args.writes // 3):
+            r = run(base + ["set", "640x480x8", "+", "adjust", "begin", "+", "adjust", "set",
+                            "vsize", str(40 + i % 20), "+", "adjust", "end", "--store"])
+            record("writes", r, "adjust end --store", r.returncode == 0)
+
+    def read_key():
+        while not done.is_set():
+            r = run(base + ["profile", "get", TIMING_INI, "640,480,8", "H_TOTAL"])
+            record("reads", r, "profile get H_TOTAL", r.returncode == 0 and r.stdout == expected)
+
+    def set_mode():
+        while not done.is_set():
+            r = run(base + ["set", "1024x768x16"])
+            record("reads", r, "set 1024x768x16", r.returncode == 0)
+
+    def check():
+        while not done.is_set():
+            r = run(base + ["check", "--findings-only"])
+            record("reads", r, "check --findings-only", r.returncode == 0)
+
+    def session_sets():
+        while not done.is_set():
+            r = run(base + ["run", str(session)])
+            record("reads", r, "a run session of 200 mode sets", r.returncode == 0)
+
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+            readers = [pool.submit(f) for f in (read_key, read_key, set_mode, check,
+                                                session_sets)]
+            writers = [pool.submit(put_timing), pool.submit(store_adjustment)]
+            for w in writers:
+                w.result()
+            done.set()
+            for r in readers:
+                r.result()
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    for failure in failures[:20]:
+        print(f"FAILED {failure}")
+    print(f"readers beside writers: {counts['reads']} reads, {counts['writes']} writes, "
+          f"failures: {len(failures)}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

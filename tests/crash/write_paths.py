@@ -1,0 +1,166 @@
+"""The commands that write into a machine folder, each with the folder it starts from.
+
+Shared by the crash-point test, the flush-order test and the test of readers beside writers.
+A write path is a command line (with MACHINE standing for the machine folder), a setup that
+makes the folder it starts from, and the files it may change. Nothing here runs a fault.
+"""
+
+import os
+import shutil
+import subprocess
+from dataclasses import dataclass
+from pathlib import Path
+from typing import Callable, Dict, List, Optional
+
+MONITOR_INI = r"C:\WINDOWS\TAVK\TIMING\MONITOR.INI"
+ADJUST_INI = r"C:\WINDOWS\TAVK\TIMING\ADJUST.INI"
+NEW_INI = r"C:\WINDOWS\TAVK\TIMING\NEW.INI"
+
+# Files of a folder that belong to the programs' locks, not to the data.
+LOCK_FILES = {"machine.lock", "installer.lock"}
+
+
+@dataclass
+class Tools:
+    vidsyn: str
+    installer: str
+    source_dir: str
+    edid: str
+
+    def run(self, args: List[str], machine: Path) -> None:
+        """Runs a command of a setup, which must succeed."""
+        argv = expand(self, args, machine)
+        result = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                errors="replace", stdin=subprocess.DEVNULL)
+        if result.returncode != 0:
+            raise RuntimeError(f"{' '.join(argv)} exited with {result.returncode}: {result.stderr}")
+
+    def program(self, name: str) -> str:
+        return {"vidsyn": self.vidsyn, "vidsyn-installer": self.installer}.get(name, name)
+
+
+@dataclass
+class WritePath:
+    name: str
+    command: List[str]
+    # Makes the starting folder from a copy of the example machine.
+    setup: Callable[[Tools, Path], None]
+    # A reading command to run on the folder at any moment: what it prints (and its exit
+    # status) must be what it gives on the old folder or on the new one.
+    reader: Optional[List[str]] = None
+    # A condition on the folder as a whole after an interruption (by its snapshot): a text
+    # saying what is wrong, or None.
+    invariant: Optional[Callable[[Dict[str, bytes]], Optional[str]]] = None
+
+
+def _example(tools: Tools, machine: Path) -> None:
+    shutil.copytree(Path(tools.source_dir) / "examples" / "machine", machine)
+
+
+def _with_key(tools: Tools, machine: Path) -> None:
+    _example(tools, machine)
+    tools.run(["vidsyn", "--machine", "MACHINE", "profile", "put", MONITOR_INI, "MONITOR",
+               "CrashKey", "old"], machine)
+
+
+def _with_stored_adjustment(tools: Tools, machine: Path) -> None:
+    _example(tools, machine)
+    tools.run(["vidsyn", "--machine", "MACHINE", "set", "640x480x8", "+", "adjust", "begin", "+",
+               "adjust", "set", "vsize", "40", "+", "adjust", "end", "--store"], machine)
+
+
+def _library_bytes(version: int) -> bytes:
+    # More than a few of the installer's 2048-byte blocks, different in each version.
+    return bytes((i * 7 + version * 13) % 251 for i in range(9000))
+
+
+def _second_install(tools: Tools, machine: Path) -> None:
+    _example(tools, machine)
+    (machine / "C" / "WINDOWS" / "SYSTEM").mkdir(parents=True, exist_ok=True)
+    (machine / "A").mkdir(exist_ok=True)
+    (machine / "A" / "VSYNCTL.DLL").write_bytes(_library_bytes(1))
+    tools.run(["vidsyn-installer", "--machine", "MACHINE", "--press", "install"], machine)
+    (machine / "A" / "VSYNCTL.DLL").write_bytes(_library_bytes(2))
+
+
+def _pending_restart(tools: Tools, machine: Path) -> None:
+    _example(tools, machine)
+    system = machine / "C" / "WINDOWS" / "SYSTEM"
+    system.mkdir(parents=True, exist_ok=True)
+    (system / "VSYNCTL.DLL").write_bytes(_library_bytes(1))
+    (system / "VSYNCTL.001").write_bytes(_library_bytes(2))
+    temp = machine / "C" / "WINDOWS" / "TEMP"
+    temp.mkdir(parents=True, exist_ok=True)
+    (temp / "OLD.TMP").write_bytes(b"left over\r\n")
+    (machine / "C" / "WINDOWS" / "WININIT.INI").write_bytes(
+        b"[rename]\r\n"
+        b"C:\\WINDOWS\\SYSTEM\\VSYNCTL.DLL=C:\\WINDOWS\\SYSTEM\\VSYNCTL.001\r\n"
+        b"NUL=C:\\WINDOWS\\TEMP\\OLD.TMP\r\n"
+        b"NUL=C:\\WINDOWS\\TEMP\\GONE.TMP\r\n")
+
+
+SYSTEM = os.path.join("C", "WINDOWS", "SYSTEM")
+PENDING = os.path.join(SYSTEM, "VSYNCTL.001")
+INSTALLED = os.path.join(SYSTEM, "VSYNCTL.DLL")
+WININIT = os.path.join("C", "WINDOWS", "WININIT.INI")
+
+
+def _pending_entry_complete(state: Dict[str, bytes]) -> Optional[str]:
+    """A WININIT.INI entry names a complete copy of one of the two libraries."""
+    if b"VSYNCTL.001" in state.get(WININIT, b"") and \
+            state.get(PENDING) not in (_library_bytes(1), _library_bytes(2)):
+        return "WININIT.INI names VSYNCTL.001, which is not a complete library"
+    return None
+
+
+def _new_library_kept(state: Dict[str, bytes]) -> Optional[str]:
+    """The new library is installed or still waits under its pending name."""
+    if _library_bytes(2) not in (state.get(INSTALLED), state.get(PENDING)):
+        return "the new library is neither installed nor pending"
+    return None
+
+
+def write_paths() -> List[WritePath]:
+    put = ["vidsyn", "--machine", "MACHINE", "profile", "put"]
+    store = ["vidsyn", "--machine", "MACHINE", "set", "640x480x8", "+", "adjust", "begin", "+",
+             "adjust", "set", "vsize", "50", "+", "adjust", "end", "--store"]
+    return [
+        WritePath("profile put, a key edited", put + [MONITOR_INI, "MONITOR", "CrashKey", "new"],
+                  _with_key,
+                  reader=["vidsyn", "--machine", "MACHINE", "profile", "get", MONITOR_INI,
+                          "MONITOR", "CrashKey"]),
+        WritePath("profile put, a new file", put + [NEW_INI, "S", "k", "v"], _example,
+                  reader=["vidsyn", "--machine", "MACHINE", "profile", "get", NEW_INI, "S", "k",
+                          "--default", "missing"]),
+        WritePath("adjust end --store, a new ADJUST.INI", store, _example,
+                  reader=["vidsyn", "--machine", "MACHINE", "timing", "640,480,8"]),
+        WritePath("adjust end --store, ADJUST.INI edited", store, _with_stored_adjustment,
+                  reader=["vidsyn", "--machine", "MACHINE", "timing", "640,480,8"]),
+        WritePath("monitor import --install",
+                  ["vidsyn", "--machine", "MACHINE", "monitor", "import", "EDID", "--install"],
+                  _example, reader=["vidsyn", "--machine", "MACHINE", "modes"]),
+        WritePath("installer, a second install",
+                  ["vidsyn-installer", "--machine", "MACHINE", "--press", "install"],
+                  _second_install, invariant=_pending_entry_complete),
+        WritePath("machine restart", ["vidsyn", "--machine", "MACHINE", "machine", "restart"],
+                  _pending_restart, invariant=_new_library_kept),
+    ]
+
+
+def expand(tools: Tools, args: List[str], machine: Path) -> List[str]:
+    argv = [tools.program(args[0])]
+    for a in args[1:]:
+        argv.append(tools.edid if a == "EDID" else a.replace("MACHINE", str(machine)))
+    return argv
+
+
+def snapshot(machine: Path) -> Dict[str, bytes]:
+    """Every file of the folder (lock files left out) by its path inside it."""
+    files = {}
+    for dirpath, _, names in os.walk(machine):
+        for name in names:
+            if name in LOCK_FILES:
+                continue
+            path = Path(dirpath) / name
+            files[str(path.relative_to(machine))] = path.read_bytes()
+    return files
