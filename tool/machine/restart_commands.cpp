@@ -125,7 +125,7 @@ int CarryOutWininit(simpc::DosFiles& files, const std::string& windows_directory
                     std::ostream& out, std::ostream& err) {
     const WininitFiles paths(windows_directory);
     // Only a write that stopped halfway leaves this file: every writer of WININIT.INI holds
-    // the folder's write lock, as the restart does now.
+    // the folder's write lock, which the restart holds while it runs.
     files.RemoveFile(paths.scratch.c_str());
     std::string text;
     const simpc::ReadResult read = simpc::ReadWholeFile(files, paths.wininit.c_str(), text);
