@@ -1,7 +1,9 @@
 // Fuzzes the installer core on an in-memory system: arbitrary program and Windows directory
-// names, source files, WININIT.INI texts, button presses and a failing file call. After every
-// run WININIT.INI is its old bytes or exactly those with the installer's entry set, the
-// success message comes only with a complete copy and the entry, and no file is left open.
+// names, source files, WININIT.INI texts, the files an earlier installation left, button
+// presses and a failing file call. After every run WININIT.INI is its old bytes or exactly
+// those with the installer's entry set, VSYNCTL.001 is the earlier copy or the complete new
+// one, the success message comes only with a complete copy and the entry, and no file is left
+// open.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -128,7 +130,7 @@ class MemorySystem : public installer::InstallerSystem {
 
     bool Exists(const char* path) const { return files.count(Upper(path)) != 0; }
     std::int16_t RenameFile(const char* from, const char* to) { return Move(from, to, false); }
-    std::int16_t ReplaceFile(const char* from, const char* to) { return Move(from, to, true); }
+    int ReplaceFile(const char* from, const char* to) override { return Move(from, to, true); }
     std::int16_t Move(const char* from, const char* to, bool replace) {
         if (plan.Fails(FaultKind::kRename)) return 5;
         auto source = files.find(Upper(from));
@@ -180,7 +182,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t len
     const bool has_wininit = data.ConsumeBool();
     if (plain_names) system.files["A:\\VSYNCTL.DLL"] = source;
     if (has_wininit) system.files[Upper(windows + "\\WININIT.INI")] = wininit;
-    const auto kind = static_cast<FaultKind>(data.ConsumeIntegralInRange(0, 8));
+    const bool earlier_copy = data.ConsumeBool();  // an installation before left its files
+    if (earlier_copy) {
+        system.files[Upper(windows + "\\SYSTEM\\VSYNCTL.001")] = "an earlier copy";
+        system.files[Upper(windows + "\\SYSTEM\\VSYNCTL.TMP")] = "a copy cut short";
+    }
+    const auto kind = static_cast<FaultKind>(
+        data.ConsumeIntegralInRange(0, static_cast<int>(FaultKind::kCommit)));
     system.plan.Arm(
         kind, data.ConsumeIntegralInRange(1, 12), data.ConsumeBool(),
         data.ConsumeBool() ? vidsyn_test::FaultForm::kShort : vidsyn_test::FaultForm::kError);
@@ -198,9 +206,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t len
                                                   state.final_target, state.temporary_target);
     const bool old_bytes = now_has == has_wininit && (!now_has || now == wininit);
     REQUIRE(old_bytes || (now_has && now == edited));
+    // VSYNCTL.001 is never a partial copy: the earlier one, or the new one complete.
+    const auto copy = system.files.find(Upper(state.temporary_target));
+    if (copy != system.files.end()) {
+        REQUIRE((earlier_copy && copy->second == "an earlier copy") ||
+                (plain_names && copy->second == source));
+    }
     if (!system.messages.empty() && system.messages[0] == installer::kSuccessText) {
         REQUIRE(now_has && now == edited);
-        REQUIRE(plain_names && system.files[Upper(state.temporary_target)] == source);
+        REQUIRE(plain_names && copy != system.files.end() && copy->second == source);
+        REQUIRE(system.files.count(Upper(state.copy_target)) == 0);
     }
     return 0;
 }

@@ -2,13 +2,14 @@
 #include "installer/installer_core.h"
 
 #include <cstring>
-#include <initializer_list>
+#include <utility>
 
 namespace installer {
 namespace {
 
 constexpr const char kLibraryFileName[] = "VSYNCTL.DLL";
 constexpr const char kTemporaryTargetTail[] = "\\SYSTEM\\VSYNCTL.001";
+constexpr const char kCopyTargetTail[] = "\\SYSTEM\\VSYNCTL.TMP";
 constexpr const char kFinalTargetTail[] = "\\SYSTEM\\VSYNCTL.DLL";
 constexpr UINT kCopyBlockBytes = 2048;
 
@@ -38,14 +39,18 @@ void BuildSourcePath(InstallerSystem& system, HINSTANCE instance, char* source) 
     AppendPath(source, kLibraryFileName);
 }
 
-// Both targets lie in the SYSTEM folder of the Windows directory. A Windows directory that
-// does not fit the buffer leaves both paths empty.
+// The targets lie in the SYSTEM folder of the Windows directory. A Windows directory that
+// does not fit the buffer leaves every target path empty.
 void BuildTargetPaths(InstallerSystem& system, InstallerState& state) {
-    for (char* target : {state.temporary_target, state.final_target}) {
+    const std::pair<char*, const char*> targets[] = {
+        {state.temporary_target, kTemporaryTargetTail},
+        {state.copy_target, kCopyTargetTail},
+        {state.final_target, kFinalTargetTail},
+    };
+    for (const auto& [target, tail] : targets) {
         if (system.GetWindowsDirectory(target, kPathSize) >= kPathSize) target[0] = '\0';
+        if (target[0] != '\0') AppendPath(target, tail);
     }
-    if (state.temporary_target[0] != '\0') AppendPath(state.temporary_target, kTemporaryTargetTail);
-    if (state.final_target[0] != '\0') AppendPath(state.final_target, kFinalTargetTail);
 }
 
 void ShowAbort(InstallerSystem& system, const char* text) {
@@ -70,9 +75,27 @@ bool CopyFile(InstallerSystem& system, HFILE source, HFILE target) {
     return complete;
 }
 
-// The installation. An incomplete copy is never reported as success: the partial temporary
-// target is removed, the destination message shown, and WININIT.INI left alone. A temporary
-// target that was copied whole stays even when the WININIT.INI entry cannot be written.
+// Copies the source into a new file at path and writes it out to the disk. A file of that
+// name, left by an installation that stopped halfway, is removed first. Returns false, with
+// the partial copy removed, when any step fails.
+bool CopyToNewFile(InstallerSystem& system, HFILE source, const char* path) {
+    system.RemoveFile(path);
+    HFILE target = system.Lcreat(path, 0);
+    if (target == HFILE_ERROR) return false;
+    bool complete = CopyFile(system, source, target);
+    // The bytes reach the disk before the rename that makes them VSYNCTL.001.
+    if (complete && system.CommitFile(target) == HFILE_ERROR) complete = false;
+    if (system.Lclose(target) == HFILE_ERROR) complete = false;
+    if (!complete) system.RemoveFile(path);
+    return complete;
+}
+
+// The installation. The copy goes to its own name and becomes the temporary target only once
+// it is complete and on the disk; then the WININIT.INI entry is written, and written out,
+// and only then is success reported. An incomplete copy is never reported as success: the
+// partial copy is removed, the destination message shown, and the temporary target and
+// WININIT.INI left as they were. A temporary target that was put in place stays even when
+// the WININIT.INI entry cannot be written.
 void RunInstallation(InstallerState& state) {
     InstallerSystem& system = *state.system;
     HFILE source = system.Lopen(state.source, OF_READ);
@@ -80,17 +103,14 @@ void RunInstallation(InstallerState& state) {
         ShowAbort(system, kSourceMissingText);
         return;
     }
-    HFILE target = system.Lcreat(state.temporary_target, 0);
-    if (target == HFILE_ERROR) {
-        system.Lclose(source);
-        ShowAbort(system, kTargetFailedText);
-        return;
-    }
-    bool complete = CopyFile(system, source, target);
+    bool copied = state.copy_target[0] != '\0' && state.temporary_target[0] != '\0' &&
+                  CopyToNewFile(system, source, state.copy_target);
     system.Lclose(source);
-    if (system.Lclose(target) == HFILE_ERROR) complete = false;
-    if (!complete) {
-        system.RemoveFile(state.temporary_target);
+    if (copied && system.ReplaceFile(state.copy_target, state.temporary_target) != 0) {
+        system.RemoveFile(state.copy_target);
+        copied = false;
+    }
+    if (!copied) {
         ShowAbort(system, kTargetFailedText);
         return;
     }

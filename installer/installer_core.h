@@ -1,6 +1,11 @@
 // The update installer: copies the new VSYNCTL.DLL, found beside the installer's own program
 // file, into the Windows system directory as VSYNCTL.001 and asks Windows, through the
 // "rename" section of WININIT.INI, to put it in place of VSYNCTL.DLL at the next start.
+//
+// The copy is made under a name of its own, VSYNCTL.TMP, written out to the disk and only
+// then moved to VSYNCTL.001 in one step: an entry that an earlier installation left pending
+// in WININIT.INI always names a complete file, the old copy or the new one, whenever this
+// installation stops.
 #pragma once
 
 #include "installer/installer_system.h"
@@ -15,6 +20,7 @@ struct InstallerState {
     HINSTANCE instance = 0;
     char source[kPathSize] = {};            // <program directory>VSYNCTL.DLL
     char temporary_target[kPathSize] = {};  // <Windows directory>\SYSTEM\VSYNCTL.001
+    char copy_target[kPathSize] = {};       // <Windows directory>\SYSTEM\VSYNCTL.TMP
     char final_target[kPathSize] = {};      // <Windows directory>\SYSTEM\VSYNCTL.DLL
 };
 

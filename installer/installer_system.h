@@ -95,9 +95,15 @@ class InstallerSystem {
     virtual HFILE CommitFile(HFILE file) = 0;
     // Deletes a file (OpenFile with OF_DELETE); returns 0 on success.
     virtual int RemoveFile(const char* path) = 0;
+    // Moves the file from to the name to in one step, replacing a file of that name: to is
+    // the old file or the new one whatever happens, never missing nor partial. The rename is
+    // written through (on the disk when the call returns). Returns 0, or a DOS error code (2:
+    // from does not exist; 5: to is read-only or not a file).
+    virtual int ReplaceFile(const char* from, const char* to) = 0;
     // WritePrivateProfileString: sets key = value in the section of the INI file (a name
     // without a directory is a file in the Windows directory), replacing an existing value.
-    // Returns non-zero on success.
+    // Returns non-zero once the file with the entry is written out to the disk, so that a
+    // power loss afterwards still finds the entry.
     virtual BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                            const char* file) = 0;
     // LocalAlloc / LocalFree on the program's local heap; LocalAlloc returns nullptr when the

@@ -55,10 +55,11 @@ class MachineSystem : public InstallerSystem {
     // its old bytes or the complete new ones.
     BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                    const char* file) override;
-    // The simulated system's own renames, used by WritePrivateProfileString: RenameFile
+    // The simulated system's own renames: RenameFile (used by WritePrivateProfileString)
     // fails when the target exists, ReplaceFile puts from in the place of to in one step.
+    // Both are written through.
     virtual int RenameFile(const char* from, const char* to);
-    virtual int ReplaceFile(const char* from, const char* to);
+    int ReplaceFile(const char* from, const char* to) override;
     bool Exists(const char* path) const { return drives_.Exists(path); }
     void* LocalAlloc(UINT flags, UINT bytes) override;
     void LocalFree(void* memory) override;

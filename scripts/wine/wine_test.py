@@ -2,9 +2,10 @@
 """The Windows products under Wine, checked against the simulated PC of the same machine folder.
 
 On a fresh Wine prefix (a temporary folder, its own wineserver and Xvfb on a free display):
-  1. INSTALL.EXE through its real dialog: the default button pressed, WININIT.INI checked, a
-     second instance refused, a cancelled run changing nothing, then `wineboot -r` putting the
-     new VSYNCTL.DLL in place;
+  1. INSTALL.EXE through its real dialog: the default button pressed, WININIT.INI checked,
+     VSYNCTL.001 the whole new library with no copy left under another name, a second
+     instance refused, a cancelled run changing nothing, an install over an earlier copy
+     clearing one cut short, then `wineboot -r` putting the new VSYNCTL.DLL in place;
   2. and 3. one script of driver and applet calls through the installed DLL (the driver
      harness, without user32, and the applet harness, with real windows and a message loop)
      and through `vidsyn run` on the Linux simulated PC: results, record bytes, posted
@@ -226,6 +227,18 @@ def run_installer(wine, keys, installs):
             process.kill()
 
 
+COPY_NAME = "VSYNCTL.TMP"  # the installer's copy until it is complete
+
+
+def check_copy(system, new_library):
+    """VSYNCTL.001 is the new library byte for byte, and the copy's own name is gone."""
+    copy = windows_path(system, "VSYNCTL.001")
+    if not copy.exists() or copy.read_bytes() != new_library:
+        raise Failure("VSYNCTL.001 is not the whole new library")
+    if find_name(system, COPY_NAME):
+        raise Failure(f"INSTALL.EXE left {COPY_NAME} in the system directory")
+
+
 def check_installer(wine, bin_dir):
     system = wine.windows / "system"
     system.mkdir(exist_ok=True)
@@ -242,11 +255,11 @@ def check_installer(wine, bin_dir):
     entry = b"[rename]\r\nC:\\windows\\SYSTEM\\VSYNCTL.DLL=C:\\windows\\SYSTEM\\VSYNCTL.001\r\n"
     if text != entry:
         raise Failure(f"WININIT.INI holds {text!r}, expected {entry!r}")
-    if windows_path(system, "VSYNCTL.001").read_bytes() != new_library:
-        raise Failure("VSYNCTL.001 is not the new library")
+    check_copy(system, new_library)
     if (system / "VSYNCTL.DLL").read_bytes() != OLD_LIBRARY:
         raise Failure("the library in use was touched before the restart")
-    log("installed through the dialog: WININIT.INI holds the [rename] entry")
+    log("installed through the dialog: WININIT.INI holds the [rename] entry, VSYNCTL.001 is "
+        "the whole new library and no copy of it is left under another name")
 
     # A second instance while the first shows its dialog does nothing and ends at once.
     first = start_installer(wine)
@@ -266,11 +279,13 @@ def check_installer(wine, bin_dir):
     # Those runs were cancelled with Escape and with Cancel: nothing changed.
     if wininit.read_bytes() != entry or find_name(system, "VSYNCTL.001"):
         raise Failure("a cancelled installer changed WININIT.INI or wrote VSYNCTL.001")
+    # An earlier installation's copy is replaced, and a copy that one cut short is cleared.
+    (system / "VSYNCTL.001").write_bytes(b"an earlier copy")
+    (system / COPY_NAME).write_bytes(b"a copy cut short")
     run_installer(wine, ["Tab", "Tab", "space"], installs=True)
-    if windows_path(system, "VSYNCTL.001").read_bytes() != new_library:
-        raise Failure("Tab, Tab and Space did not install")
+    check_copy(system, new_library)
     log("a second instance ended at once; Escape and Tab, Enter cancelled without a change; "
-        "Tab, Tab, Space installed")
+        "Tab, Tab, Space installed over an earlier copy and cleared one cut short")
 
     wine.run(["wineboot", "-r"], timeout=120)
     if windows_path(system, "VSYNCTL.DLL").read_bytes() != new_library:

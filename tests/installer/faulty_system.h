@@ -1,6 +1,7 @@
 // The installer's machine-folder system layer and the restart's DOS files with the file
 // calls failing as a FaultPlan says (renames and replacements count as renames), and the
-// installer's layer optionally without room on its local heap.
+// installer's layer optionally without room on its local heap. Either can also crash at a
+// chosen file call (see Crash).
 #pragma once
 
 #include "installer/machine_system.h"
@@ -9,6 +10,27 @@
 #include "tests/support/machine_folder.h"
 
 namespace installer_test {
+
+// A program killed at its n-th file call: the calls before it are made, and from it on no
+// call reaches the disk (each fails and does nothing; a close still gives the handle back, as
+// the system does for a killed program). What the program does afterwards is what a killed
+// one never did, so only the files count.
+class Crash {
+  public:
+    // at: the call that is not made (1 = the first); 0 never crashes.
+    explicit Crash(int at = 0) : at_(at) {}
+    // Counts a file call; true when it is not made.
+    bool Kills() {
+        ++calls_;
+        return at_ > 0 && calls_ >= at_;
+    }
+    // Whether the crash came: the program reached its at-th call.
+    bool Happened() const { return at_ > 0 && calls_ >= at_; }
+
+  private:
+    int at_ = 0;
+    int calls_ = 0;
+};
 
 class FaultySystem : public installer::MachineSystem {
   public:
@@ -29,8 +51,10 @@ class FaultySystem : public installer::MachineSystem {
     void* LocalAlloc(installer::UINT flags, installer::UINT bytes) override;
 
     bool no_heap = false;
+    Crash* crash = nullptr;
 
   private:
+    bool Killed() { return crash != nullptr && crash->Kills(); }
     vidsyn_test::FaultPlan& plan_;
 };
 
@@ -50,7 +74,10 @@ class FaultyFiles : public simpc::DosFiles {
     std::int16_t ReplaceFile(const char* from, const char* to) override;
     bool Exists(const char* path) override { return inner_.Exists(path); }
 
+    Crash* crash = nullptr;
+
   private:
+    bool Killed() { return crash != nullptr && crash->Kills(); }
     simpc::DosFiles& inner_;
     vidsyn_test::FaultPlan& plan_;
 };

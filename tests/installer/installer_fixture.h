@@ -33,6 +33,7 @@ class RecordingUi : public installer::InstallerUi {
 // Host paths of the files the installer deals with, relative to the machine folder.
 constexpr const char kOldLibrary[] = "C/WINDOWS/SYSTEM/VSYNCTL.DLL";
 constexpr const char kTemporaryTarget[] = "C/WINDOWS/SYSTEM/VSYNCTL.001";
+constexpr const char kCopyTarget[] = "C/WINDOWS/SYSTEM/VSYNCTL.TMP";  // the copy under way
 constexpr const char kWininit[] = "C/WINDOWS/WININIT.INI";
 constexpr const char kOldLibraryContent[] = "old library";
 

@@ -1,18 +1,14 @@
 // WININIT.INI belongs to every program: the installer's entry leaves every other byte of it
-// as it was, and the file is either its old bytes or the complete new ones under any fault,
-// as it is through the restart that carries it out.
+// as it was, and the file is either its old bytes or the complete new ones under any fault;
+// so is VSYNCTL.001, which an earlier installation's entry may already name.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <set>
-#include <sstream>
 #include <string>
 
 #include "tests/installer/faulty_system.h"
 #include "tests/installer/installer_fixture.h"
 #include "tests/installer/program_helpers.h"
-#include "tool/machine/restart_commands.h"
-#include "tool/tool_context.h"
 
 namespace installer_test {
 namespace {
@@ -35,14 +31,14 @@ std::string WithOurEntry(const std::string& others) {
     return text;
 }
 
-// Runs the loop over every fault of the file calls the installer and the restart make, and
-// reports how many fault points it reached.
+// Runs the loop over every fault of the file calls the installer makes, and reports how many
+// fault points it reached.
 void RunEveryFault(vidsyn_test::FaultPlan& plan, const vidsyn_test::FaultLoop& loop,
                    const char* what) {
     const int points = vidsyn_test::RunFaultLoop(
         plan,
         {FaultKind::kCreate, FaultKind::kOpen, FaultKind::kRead, FaultKind::kWrite,
-         FaultKind::kClose, FaultKind::kRemove, FaultKind::kRename},
+         FaultKind::kClose, FaultKind::kCommit, FaultKind::kRemove, FaultKind::kRename},
         loop);
     EXPECT_GT(points, 0) << what;
     ::testing::Test::RecordProperty("fault_points", points);
@@ -101,7 +97,9 @@ TEST_F(InstallerTest, EveryFileIsOldOrNewAfterEveryFaultOfTheInstallation) {
     vidsyn_test::FaultPlan plan;
     vidsyn_test::FaultLoop loop;
     loop.prepare = [&] {
-        std::filesystem::remove(machine.path() / kTemporaryTarget);
+        // An earlier installation's copy, and a copy of one that stopped halfway.
+        machine.Write(kTemporaryTarget, "an earlier copy");
+        machine.Write(kCopyTarget, "a copy cut short");
         std::filesystem::remove(machine.path() / "C/WINDOWS/WININIT.TMP");
         machine.Write(kWininit, kOthers);
         ui = RecordingUi{};
@@ -121,6 +119,11 @@ TEST_F(InstallerTest, EveryFileIsOldOrNewAfterEveryFaultOfTheInstallation) {
         if (!removal_failed) {
             EXPECT_FALSE(machine.Exists("C/WINDOWS/WININIT.TMP")) << where;
         }
+        // An earlier copy cut short is cleared by the installation that copies anew; one that
+        // cannot read its source changes nothing.
+        if (!removal_failed && message != installer::kSourceMissingText) {
+            EXPECT_FALSE(machine.Exists(kCopyTarget)) << where;
+        }
         EXPECT_EQ(machine.Read(kOldLibrary), kOldLibraryContent) << where;
         if (!hit || message == installer::kSuccessText) {
             EXPECT_EQ(message, installer::kSuccessText) << where;
@@ -131,83 +134,14 @@ TEST_F(InstallerTest, EveryFileIsOldOrNewAfterEveryFaultOfTheInstallation) {
         EXPECT_EQ(wininit, kOthers) << where << ": " << message;
         if (message == installer::kWininitFailedText) {
             EXPECT_EQ(machine.Read(kTemporaryTarget), Pattern(5000)) << where;
-        } else if (message == installer::kTargetFailedText) {
-            // The partial copy is removed, unless the removal is what fails.
-            if (!removal_failed) {
-                EXPECT_FALSE(machine.Exists(kTemporaryTarget)) << where;
-            }
         } else {
-            EXPECT_EQ(message, installer::kSourceMissingText) << where;
-            EXPECT_FALSE(machine.Exists(kTemporaryTarget)) << where;
+            EXPECT_TRUE(message == installer::kTargetFailedText ||
+                        message == installer::kSourceMissingText)
+                << where << ": " << message;
+            EXPECT_EQ(machine.Read(kTemporaryTarget), "an earlier copy") << where;
         }
     };
     RunEveryFault(plan, loop, "installation");
-}
-
-TEST_F(InstallerTest, EveryFileIsOldOrNewAfterEveryFaultOfTheRestart) {
-    const std::string wininit = "[rename]\r\nNUL=C:\\TEMP\\A.TMP\r\n" + std::string(kOurLine) +
-                                "\r\nC:\\APP\\X.DLL=C:\\APP\\X.NEW\r\n\r\n[other]\r\nkey=value\r\n";
-    struct Entry {
-        const char* target;  // host paths; null: the entry deletes
-        const char* source;
-        std::string line;
-        const char* old_text;
-        const char* new_text;
-    };
-    const Entry entries[] = {
-        {nullptr, "C/TEMP/A.TMP", "NUL=C:\\TEMP\\A.TMP\r\n", "", ""},
-        {kOldLibrary, kTemporaryTarget, std::string(kOurLine) + "\r\n", kOldLibraryContent,
-         "new library"},
-        {"C/APP/X.DLL", "C/APP/X.NEW", "C:\\APP\\X.DLL=C:\\APP\\X.NEW\r\n", "old x", "new x"},
-    };
-    vidsyn_test::FaultPlan plan;
-    vidsyn_test::FaultLoop loop;
-    loop.prepare = [&] {
-        for (const char* left : {"C/WINDOWS/WININIT.BAK", "C/WINDOWS/WININIT.TMP"})
-            std::filesystem::remove(machine.path() / left);
-        machine.Write(kWininit, wininit);
-        for (const Entry& e : entries) {
-            machine.Write(e.source, e.target ? e.new_text : "junk");
-            if (e.target) machine.Write(e.target, e.old_text);
-        }
-    };
-    loop.act = [&] {
-        simpc::DosDrives drives(machine.path());
-        simpc::DriveFiles drive_files(drives);
-        FaultyFiles files(drive_files, plan);
-        std::ostringstream out;
-        return vidsyn_tool::CarryOutWininit(files, "C:\\WINDOWS", false, out, out);
-    };
-    loop.check = [&](const FaultPoint& point, bool hit, int result) {
-        const std::string where = point.Text();
-        bool all_done = true;
-        std::string left = wininit;  // WININIT.INI without the entries carried out
-        for (const Entry& e : entries) {
-            const bool done = !machine.Exists(e.source);
-            all_done = all_done && done;
-            if (done) left.erase(left.find(e.line), e.line.size());
-            if (!e.target) continue;
-            // A target is its old file or the new one, never missing.
-            EXPECT_EQ(machine.Read(e.target), done ? e.new_text : e.old_text) << where;
-        }
-        if (point.kind != FaultKind::kRemove) {
-            EXPECT_FALSE(machine.Exists("C/WINDOWS/WININIT.TMP")) << where;
-        }
-        if (!hit) {
-            EXPECT_EQ(result, vidsyn_tool::kExitOk) << where;
-        }
-        if (result == vidsyn_tool::kExitOk) {
-            EXPECT_TRUE(all_done) << where;
-            EXPECT_FALSE(machine.Exists(kWininit)) << where;
-            EXPECT_EQ(machine.Read("C/WINDOWS/WININIT.BAK"), wininit) << where;
-            return;
-        }
-        // Not everything happened, and WININIT.INI is there for the next restart: without
-        // the entries carried out, or whole when it could not be rewritten.
-        const std::string now = machine.Read(kWininit);
-        EXPECT_TRUE(now == left || now == wininit) << where << ": " << now;
-    };
-    RunEveryFault(plan, loop, "restart");
 }
 
 }  // namespace

@@ -46,9 +46,16 @@ int Win32InstallerSystem::RemoveFile(const char* path) {
     return win32api::DeletePath(path);
 }
 
+int Win32InstallerSystem::ReplaceFile(const char* from, const char* to) {
+    return win32api::ReplacePath(from, to);
+}
+
+// The entry counts as written only once the file holding it is on the disk: the system may
+// keep a profile file in its cache long after WritePrivateProfileString returns.
 BOOL Win32InstallerSystem::WritePrivateProfileString(const char* section, const char* key,
                                                      const char* value, const char* file) {
-    return win32api::WriteIniString(section, key, value, file) ? 1 : 0;
+    if (!win32api::WriteIniString(section, key, value, file)) return 0;
+    return win32api::FlushIniFile(file) ? 1 : 0;
 }
 
 void* Win32InstallerSystem::LocalAlloc(UINT flags, UINT bytes) {

@@ -27,6 +27,7 @@ class Win32InstallerSystem : public installer::InstallerSystem {
     installer::HFILE Lclose(installer::HFILE file) override;
     installer::HFILE CommitFile(installer::HFILE file) override;
     int RemoveFile(const char* path) override;
+    int ReplaceFile(const char* from, const char* to) override;
     installer::BOOL WritePrivateProfileString(const char* section, const char* key,
                                               const char* value, const char* file) override;
     void* LocalAlloc(installer::UINT flags, installer::UINT bytes) override;

@@ -179,6 +179,26 @@ bool WriteIniString(const char* section, const char* key, const char* value, con
     return WritePrivateProfileStringA(section, key, value, file) != 0;
 }
 
+bool FlushIniFile(const char* file) {
+    if (file == nullptr) return false;
+    // Flushing the cache always answers FALSE, so its answer says nothing.
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, file);
+    std::string path = file;
+    if (std::strpbrk(file, "\\/:") == nullptr) {
+        char windows[MAX_PATH];
+        const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) return false;
+        path = std::string(windows) + "\\" + file;
+    }
+    const HANDLE handle =
+        CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool flushed = FlushFileBuffers(handle) != 0;
+    CloseHandle(handle);
+    return flushed;
+}
+
 int ReadIniSection(const char* section, char* buffer, int size, const char* file) {
     if (size <= 2) return 0;
     return static_cast<int>(

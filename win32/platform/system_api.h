@@ -37,6 +37,11 @@ std::int16_t FileCommit(std::int16_t file);
 int ReadIniString(const char* section, const char* key, const char* default_text, char* buffer,
                   int size, const char* file);
 bool WriteIniString(const char* section, const char* key, const char* value, const char* file);
+// Writes the INI file out to the disk: the system's profile cache first
+// (WritePrivateProfileString with a null section, key and value), then the file's own buffers
+// (FlushFileBuffers). A name without a folder is a file in the Windows directory. False when
+// the file cannot be opened or the flush fails.
+bool FlushIniFile(const char* file);
 // GetPrivateProfileSection: the section's lines as "key=value" texts, each ending with a NUL
 // and the list with a second one. Returns the characters copied.
 int ReadIniSection(const char* section, char* buffer, int size, const char* file);
