@@ -6,8 +6,9 @@ the command makes, the command runs under strace, which kills it with SIGKILL at
 1st call, then in a fresh folder at its 2nd, and so on until a run completes. After each
 kill, on the folder the killed command left:
 
-- every file is its old bytes or its new bytes (those of an uninterrupted run), and a file
-  that both the old and the new folder hold is there;
+- every file is its old bytes or its new bytes (those of an uninterrupted run), or one of the
+  states a write path names for it (WININIT.INI with the entries carried out taken out), and
+  a file that both the old and the new folder hold is there;
 - the write path's own condition on the folder as a whole holds (nothing lost between files);
 - a fresh reader succeeds and sees what it sees on the old folder or on the new one;
 - the command run again completes, and the folder is then exactly the new folder (or, for a
@@ -84,14 +85,14 @@ class Reference:
         self.readings = {reader_output(tools, path, self.base), reader_output(tools, path, clean)}
 
 
-def folder_faults(state, ref):
+def folder_faults(state, ref, stages):
     faults = []
     for name in sorted(set(ref.old) | set(ref.new)):
         allowed = [ref.old.get(name), ref.new.get(name)]
         if name not in state:
             if all(a is not None for a in allowed):
                 faults.append(f"{name} is missing")
-        elif state[name] not in allowed:
+        elif state[name] not in allowed and not (name in stages and stages[name](state[name])):
             faults.append(f"{name} is neither its old bytes nor its new bytes "
                           f"({len(state[name])} bytes)")
     return faults
@@ -112,7 +113,7 @@ def crash_point(tools, path, ref, kind, call, scratch):
                               f"or left another folder than a clean run"]
             return True, []
         state = wp.snapshot(machine)
-        faults = folder_faults(state, ref)
+        faults = folder_faults(state, ref, path.stages or {})
         if path.invariant:
             problem = path.invariant(state)
             if problem:

@@ -51,6 +51,9 @@ class WritePath:
     # A condition on the folder as a whole after an interruption (by its snapshot): a text
     # saying what is wrong, or None.
     invariant: Optional[Callable[[Dict[str, bytes]], Optional[str]]] = None
+    # Files that pass through states of their own between the old bytes and the new ones: by
+    # name, whether bytes found after an interruption are one of those states.
+    stages: Optional[Dict[str, Callable[[bytes], bool]]] = None
 
 
 def _example(tools: Tools, machine: Path) -> None:
@@ -92,11 +95,7 @@ def _pending_restart(tools: Tools, machine: Path) -> None:
     temp = machine / "C" / "WINDOWS" / "TEMP"
     temp.mkdir(parents=True, exist_ok=True)
     (temp / "OLD.TMP").write_bytes(b"left over\r\n")
-    (machine / "C" / "WINDOWS" / "WININIT.INI").write_bytes(
-        b"[rename]\r\n"
-        b"C:\\WINDOWS\\SYSTEM\\VSYNCTL.DLL=C:\\WINDOWS\\SYSTEM\\VSYNCTL.001\r\n"
-        b"NUL=C:\\WINDOWS\\TEMP\\OLD.TMP\r\n"
-        b"NUL=C:\\WINDOWS\\TEMP\\GONE.TMP\r\n")
+    (machine / "C" / "WINDOWS" / "WININIT.INI").write_bytes(b"".join(_WININIT_LINES))
 
 
 SYSTEM = os.path.join("C", "WINDOWS", "SYSTEM")
@@ -118,6 +117,20 @@ def _new_library_kept(state: Dict[str, bytes]) -> Optional[str]:
     if _library_bytes(2) not in (state.get(INSTALLED), state.get(PENDING)):
         return "the new library is neither installed nor pending"
     return None
+
+
+_WININIT_LINES = [
+    b"[rename]\r\n",
+    b"C:\\WINDOWS\\SYSTEM\\VSYNCTL.DLL=C:\\WINDOWS\\SYSTEM\\VSYNCTL.001\r\n",
+    b"NUL=C:\\WINDOWS\\TEMP\\OLD.TMP\r\n",
+    b"NUL=C:\\WINDOWS\\TEMP\\GONE.TMP\r\n",
+]
+
+
+def _entries_taken_out(data: bytes) -> bool:
+    """WININIT.INI with its first entries taken out, as the restart carries them out."""
+    return any(data == b"".join(_WININIT_LINES[:1] + _WININIT_LINES[1 + done:])
+               for done in range(len(_WININIT_LINES)))
 
 
 def write_paths() -> List[WritePath]:
@@ -143,7 +156,8 @@ def write_paths() -> List[WritePath]:
                   ["vidsyn-installer", "--machine", "MACHINE", "--press", "install"],
                   _second_install, invariant=_pending_entry_complete),
         WritePath("machine restart", ["vidsyn", "--machine", "MACHINE", "machine", "restart"],
-                  _pending_restart, invariant=_new_library_kept),
+                  _pending_restart, invariant=_new_library_kept,
+                  stages={WININIT: _entries_taken_out}),
     ]
 
 
