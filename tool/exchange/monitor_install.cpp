@@ -166,9 +166,8 @@ int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
     // one, and this one for it.
     const simpc::FolderLock lock(session.folder(), simpc::kWriteLockFileName, /*wait=*/true);
     if (!lock.held()) {
-        errors << "vidsyn: monitor import: "
-               << (session.folder() / simpc::kWriteLockFileName).string()
-               << ": the machine folder cannot be locked; nothing was written\n";
+        errors << "vidsyn: monitor import: " << lock.file().string() << " " << lock.problem()
+               << "; nothing was written\n";
         return kExitNotFound;
     }
     session.pc().drives().ForgetPaths();  // another writer may have changed the folder meanwhile
