@@ -90,8 +90,12 @@ int InstallTimings(MachineSession& session, const MonitorProfile& profile, std::
     std::vector<std::string> added, kept;
     const std::string new_text = WithSections(old_text, profile, added, kept);
     std::string error;
-    if (!added.empty() && !ReplaceFileContent(*host, new_text, error)) {
-        errors << "vidsyn: monitor import: " << error << "; nothing was written\n";
+    const Replacement replaced =
+        added.empty() ? Replacement::kReplaced : ReplaceFileContent(*host, new_text, error);
+    if (replaced != Replacement::kReplaced) {
+        errors << "vidsyn: monitor import: " << error
+               << (replaced == Replacement::kUnchanged ? "; nothing was written\n"
+                                                       : "; registry.reg was not written\n");
         return kExitNotFound;
     }
     out << dos_path << ": added " << List(added)
@@ -119,7 +123,7 @@ int InstallRegistry(MachineSession& session, const MonitorProfile& profile,
         return kExitNotFound;
     }
     std::string error;
-    if (!ReplaceFileContent(file, new_text, error)) {
+    if (ReplaceFileContent(file, new_text, error) != Replacement::kReplaced) {
         errors << "vidsyn: monitor import: " << error << "\n";
         return kExitNotFound;
     }
