@@ -117,13 +117,10 @@ class TrapChecker {
         : lib_(lib), file_(file), text_(file.text), findings_(findings) {}
 
     void Run() {
-        std::vector<LoadedSection> loaded;
-        for (const ProfileText::Header& h : text_.headers())
-            loaded.push_back(LoadWithLibrary(lib_, text_, h.name));
-        FindHiddenSections(loaded);
+        FindHiddenSections();
         for (std::size_t i = 0; i < text_.headers().size(); ++i) {
             const ProfileText::Header& h = text_.headers()[i];
-            const LoadedSection& s = loaded[i];
+            const LoadedSection s = LoadWithLibrary(lib_, text_, h.name);
             if (!s.found) continue;
             if (s.header != h.bracket) {
                 ReportShadowedSection(i, s);
@@ -147,15 +144,20 @@ class TrapChecker {
 
     // Two NUL bytes in a row end the text in which the reader searches for a section's header,
     // up to the end of the block of the file it holds: a header after them there is never
-    // found. Each header the library does not find is put with the last such pair before it.
-    void FindHiddenSections(const std::vector<LoadedSection>& loaded) {
+    // found. Each header after such a pair that the library does not find is put with the
+    // last pair before it.
+    void FindHiddenSections() {
         const std::string& bytes = text_.bytes();
-        for (std::size_t i = 0; i < text_.headers().size(); ++i) {
-            const ProfileText::Header& h = text_.headers()[i];
-            if (loaded[i].found || h.bracket < 2) continue;
-            const std::size_t pair = bytes.rfind(std::string(2, '\0'), h.bracket - 2);
-            if (pair == std::string::npos) continue;
-            hidden_[pair].push_back(h.name);
+        std::vector<std::size_t> pairs;
+        for (std::size_t at = bytes.find(std::string(2, '\0')); at != std::string::npos;
+             at = bytes.find(std::string(2, '\0'), at + 1))
+            pairs.push_back(at);
+        for (const ProfileText::Header& h : text_.headers()) {
+            if (h.bracket < 2) continue;
+            // The last pair that ends before the header.
+            const auto after = std::upper_bound(pairs.begin(), pairs.end(), h.bracket - 2);
+            if (after == pairs.begin() || LoadWithLibrary(lib_, text_, h.name).found) continue;
+            hidden_[*(after - 1)].push_back(h.name);
             Explain(h.name, "");
         }
     }
