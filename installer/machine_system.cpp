@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <system_error>
 
 #include "installer/private_profile.h"
@@ -138,9 +139,16 @@ BOOL MachineSystem::WritePrivateProfileString(const char* section, const char* k
                                               const char* value, const char* file) {
     if (file == nullptr) return 0;
     std::string dos_path = ProfileFilePath(windows_directory_, file);
-    // Another program writing into the machine folder (a restart) waits, and is waited for.
-    simpc::FolderLock lock(machine_dir_, simpc::kWriteLockFileName, /*wait=*/true);
-    if (!lock.held()) return 0;
+    // Another program writing into the machine folder (a restart) waits, and is waited for,
+    // but not for ever: a holder that was stopped makes the write fail, with the reason on
+    // standard error, and the installer then shows its message.
+    simpc::FolderLock lock(machine_dir_, simpc::kWriteLockFileName,
+                           simpc::DefaultLockWait("vidsyn-installer"));
+    if (!lock.held()) {
+        std::cerr << "vidsyn-installer: " << lock.file().string() << " " << lock.problem()
+                  << "; WININIT.INI was not written\n";
+        return 0;
+    }
     drives_.ForgetPaths();  // another program may have changed the folder meanwhile
     simpc::ForwardedFiles<MachineSystem> files(*this);
     return WriteProfileEntry(files, dos_path.c_str(), section, key, value) ? 1 : 0;

@@ -27,12 +27,24 @@ char* ReadLine(char* out, int size, void* stream) {
     std::size_t end = text.find('\n', s.pos);
     if (end == std::string::npos) end = text.size();
     std::string_view line(text.data() + s.pos, end - s.pos);
+    const char* text_start = line.data();  // the line before its leading blanks are dropped
     s.pos = end + 1;
     ++s.line;
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     const std::size_t room = static_cast<std::size_t>(size) - 3;  // '\r', '\n' and NUL
     if (line.size() > room) {
         (*s.on_error)(s.line, "line is longer than " + std::to_string(room) + " characters");
+        s.error_lines.insert(s.line);
+        line = std::string_view();
+    }
+    // inih reads a line as a C string, so a NUL would end it there, and "memory=4\0junk"
+    // would read as 4: such a line is an error, and none of it is read.
+    if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos) {
+        std::string_view text = line;
+        if (text.ends_with('\r')) text.remove_suffix(1);
+        (*s.on_error)(s.line, std::string(text) + ": a NUL byte at column " +
+                                  std::to_string(nul + 1 + (line.data() - text_start)) +
+                                  " (a line is read to its end, and holds text only)");
         s.error_lines.insert(s.line);
         line = std::string_view();
     }

@@ -18,8 +18,8 @@ struct IniEntry {
 };
 
 // Calls on_entry for every key line, in order, and on_error for a line that is too long
-// (over 197 characters; its text is dropped) and for the first line that is neither a
-// section header, a key line, a comment nor blank.
+// (over 197 characters) or holds a NUL byte (the text of both is dropped) and for the first
+// line that is neither a section header, a key line, a comment nor blank.
 // on_section, when given, is called for every section header with its name and line, so that
 // a section without keys is seen as well.
 void ParseIniText(const std::string& text, const std::function<void(const IniEntry&)>& on_entry,

@@ -21,10 +21,17 @@ std::unique_ptr<SimulatedPc> SimulatedPc::Load(const fs::path& folder, LoadError
     if (ReadWholeFile(folder / "registry.reg", registry_text))
         registry = Registry::Parse(registry_text, (folder / "registry.reg").string(), errors);
     DosDrives drives(folder);
-    if (errors.size() == before && !drives.HostPath(config.windows_directory.c_str(), false))
-        errors.push_back({(folder / "machine.ini").string(), 0,
-                          "the Windows directory " + config.windows_directory +
-                              " does not exist on the machine's drives"});
+    if (errors.size() == before) {
+        const auto windows = drives.HostPath(config.windows_directory.c_str(), false);
+        if (!windows)
+            errors.push_back({(folder / "machine.ini").string(), 0,
+                              "the Windows directory " + config.windows_directory +
+                                  " does not exist on the machine's drives"});
+        else if (!fs::is_directory(*windows, ec))
+            errors.push_back({(folder / "machine.ini").string(), 0,
+                              "the Windows directory " + config.windows_directory +
+                                  " is a file on the machine's drives, not a folder"});
+    }
     if (errors.size() != before) return nullptr;
     return std::make_unique<SimulatedPc>(std::move(drives), std::move(config), std::move(registry));
 }

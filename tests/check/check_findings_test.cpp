@@ -245,6 +245,84 @@ TEST(Check, SectionLongerThanTheReaderSeesIsCutWhereItStops) {
         << f["message"];
 }
 
+// A NUL byte ends the text the reader sees of a section, as a "[" does, and two in a row also
+// end the text in which it searches for headers: each finding names the NUL as the cause,
+// where it stands, and what the library loses by it.
+TEST(Check, NulBytesAreReportedAsWhatTheReaderMakesOfThem) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string find, replace;  // the first occurrence of find after [800,600,16]
+        const char* severity;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"NUL in a value", "H_TOTAL=1056\r\n", "H_TOTAL=1056\0 old\r\n"s, "error",
+         "a NUL byte at column 13 ends the text the library reads of section [800,600,16]: the "
+         "value of H_TOTAL reads as \"1056\", and the 15 entries below it are never read "
+         "(H_DISP, H_FP, H_SYNC, ...)"},
+        {"NUL after the last entry", "MHz=40.000\r\n\r\n", "MHz=40.000\r\n\0\r\n"s, "note",
+         "a NUL byte at column 1 ends the text the library reads of section [800,600,16]: "
+         "nothing is lost now, but an entry added below it would never be read"},
+        {"two NULs", "MHz=40.000\r\n\r\n", "MHz=40.000\r\n; \0\0\r\n"s, "error",
+         "two NUL bytes in a row at column 3 end the text the library reads of section "
+         "[800,600,16], and the text it searches for section headers: it never finds the 7 "
+         "sections after them ([800,600,24], [1024,768,8], [1024,768,16], ...); nothing of this "
+         "section is lost"},
+        {"two NULs before the first section", "", "; \0\0\r\n"s, "error",
+         "two NUL bytes in a row at column 3 end the text the library searches for section "
+         "headers: it never finds the 13 sections after them ([VERSION], [640,480,8], "
+         "[640,480,16], ...)"},
+    };
+    for (const Case& c : cases) {
+        ExampleMachine machine;
+        std::string timing = machine.ReadProfile("TIMING.INI");
+        const std::size_t at =
+            c.find.empty() ? 0 : timing.find(c.find, timing.find("[800,600,16]"));
+        ASSERT_NE(at, std::string::npos) << c.what;
+        timing.replace(at, c.find.size(), c.replace);
+        machine.WriteProfile("TIMING.INI", timing);
+        int status = -1;
+        const auto json = CheckJson(machine, &status);
+        const auto& findings = json["findings"];
+        ASSERT_EQ(findings.size(), 1u) << c.what << ":\n" << findings.dump(2);
+        const std::size_t nul_line = c.replace.rfind('\n', c.replace.find('\0')) + 1;
+        EXPECT_EQ(findings[0]["line"], LineOf(timing, c.replace.substr(nul_line))) << c.what;
+        EXPECT_EQ(findings[0]["severity"], c.severity) << c.what;
+        EXPECT_EQ(findings[0]["message"], c.message) << c.what;
+    }
+}
+
+// The files' bytes reach the text output only as what a terminal shows as text: escape
+// sequences in keys, values, section and mode names come out as \xHH, in the findings and in
+// the table. The JSON output keeps them (JSON escapes control bytes itself) and stays JSON
+// with a byte that is no UTF-8.
+TEST(Check, EscapeBytesOfTheFilesNeverReachTheTerminal) {
+    ExampleMachine machine;
+    std::string monitors = machine.ReadProfile("MONITOR.INI");
+    const std::string section = "[Example 17 inch monitor]\r\n";
+    monitors.insert(monitors.find(section) + section.size(),
+                    "X_\x1B]0;owned\x07 =1\r\n640,480,8\x1B(0=0,0,0,0\r\n");
+    monitors += "\r\n[Monitor \xFF\x1B[5m]\r\nminKHz=31\r\n";
+    machine.WriteProfile("MONITOR.INI", monitors);
+
+    const auto text = RunVidsyn(machine.Option() + "check");
+    EXPECT_EQ(text.status, 1) << text.out << text.err;
+    for (const char c : text.out)
+        ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c) << "\n"
+                                                          << text.out;
+    for (const char* shown :
+         {"key X_\\x1B]0;owned\\x07 and its", "[Monitor \\xFF\\x1B[5m]", "640,480,8\\x1B(0  "})
+        EXPECT_NE(text.out.find(shown), std::string::npos) << shown << "\n" << text.out;
+
+    int status = -1;
+    const auto json = CheckJson(machine, &status, false);
+    const std::string findings = json["findings"].dump();
+    EXPECT_NE(findings.find("key X_\\u001b]0;owned\\u0007 and its"), std::string::npos) << findings;
+    EXPECT_NE(findings.find("[Monitor \xEF\xBF\xBD\\u001b[5m]"), std::string::npos) << findings;
+    EXPECT_NE(json["modes"].dump().find("640,480,8\\u001b(0"), std::string::npos);
+}
+
 TEST(Check, MachineWithoutAKnownCardHasNoCardFileToCheck) {
     ExampleMachine machine;
     std::string config = machine.Read("machine.ini");

@@ -25,6 +25,7 @@
 #include "tool/exchange/edid_block.h"
 #include "tool/exchange/edid_input.h"
 #include "tool/exchange/known_timings.h"
+#include "tool/exchange/machine_folder_write.h"
 #include "tool/exchange/monitor_profile.h"
 
 namespace {
@@ -510,6 +511,53 @@ TEST(MonitorImport, FailedInstallLeavesTheFilesAsTheyWere) {
     const auto no_machine = RunVidsyn("monitor import --install " + edid);
     EXPECT_EQ(no_machine.status, 2);
     EXPECT_NE(no_machine.err.find("--install needs --machine"), std::string::npos);
+}
+
+// What the folder flush of a replacement saw: the folder, and the file's content then.
+struct FlushSeen {
+    int calls = 0;
+    fs::path folder;
+    std::string content;
+    bool new_file_left = false;
+    bool fail = false;
+} flush_seen;
+
+bool WatchedFlush(const fs::path& folder) {
+    ++flush_seen.calls;
+    flush_seen.folder = folder;
+    flush_seen.content = ReadAll(folder / "TIMING.INI");
+    flush_seen.new_file_left = fs::exists(folder / "TIMING.INI.new");
+    if (!flush_seen.fail) return vidsyn_tool::FlushFolder(folder);
+    errno = EIO;
+    return false;
+}
+
+// A replacement flushes the file's folder once the rename is done, so that the rename
+// survives a crash of the system; a flush that fails is reported, the new content in place.
+TEST(MonitorImport, ReplacementFlushesTheFolderAfterTheRename) {
+    MachineFolder folder;
+    const fs::path file = folder.path() / "TIMING.INI";
+    folder.Write("TIMING.INI", "old");
+    for (const bool fail : {false, true}) {
+        flush_seen = FlushSeen{};
+        flush_seen.fail = fail;
+        const std::string content = fail ? "newer" : "new";
+        std::string error;
+        const vidsyn_tool::Replacement result =
+            vidsyn_tool::ReplaceFileContent(file, content, error, WatchedFlush);
+        EXPECT_EQ(result, fail ? vidsyn_tool::Replacement::kNotFlushed
+                               : vidsyn_tool::Replacement::kReplaced);
+        EXPECT_EQ(flush_seen.calls, 1);
+        EXPECT_EQ(flush_seen.folder, folder.path());
+        EXPECT_EQ(flush_seen.content, content) << "flushed before the rename";
+        EXPECT_FALSE(flush_seen.new_file_left);
+        EXPECT_EQ(ReadAll(file), content);
+        EXPECT_EQ(error, fail ? file.string() +
+                                    " holds the new content, but its folder could not be flushed "
+                                    "to the disk (Input/output error): a crash now may bring the "
+                                    "old file back"
+                              : "");
+    }
 }
 
 }  // namespace

@@ -101,6 +101,33 @@ TEST(MachineFolderTest, MalformedLinesAreReportedWithFileAndLine) {
                   "machine.ini:17: key 'flags' appears twice in [display]\n");
 }
 
+// A value is read to the end of its line: a NUL byte does not end it, nor does anything
+// after a number make it that number.
+TEST(MachineFolderTest, ValuesAreReadToTheEndOfTheirLine) {
+    using namespace std::string_literals;
+    const struct {
+        std::string line;
+        std::string error;
+    } cases[] = {
+        {"memory=4\0junk"s,
+         "memory=4\\x00junk: a NUL byte at column 9 (a line is read to its end, and holds text "
+         "only)"},
+        {"  id=0x21A\0\r"s, "id=0x21A\\x00: a NUL byte at column 11"},
+        {"text=Card\0hidden"s, "text=Card\\x00hidden: a NUL byte at column 10"},
+        {"memory=4junk", "memory=4junk: expected a size in MiB from 1 to 64"},
+        {"memory=4 MiB", "memory=4 MiB: expected a size in MiB from 1 to 64"},
+        {"id=0x21A0000", "id=0x21A0000: expected a number from 0 to 0xFFFF"},
+        {"selector=0xA7;", "selector=0xA7;: expected a selector from 1 to 0xFFFF"},
+    };
+    for (const auto& c : cases) {
+        MachineFolder folder;
+        folder.Write("machine.ini", "[card]\n" + c.line + "\n");
+        const std::string text = folder.LoadErrorsText();
+        EXPECT_EQ(text.rfind("machine.ini:2: " + c.error, 0), 0u) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
+}
+
 // Garbage (binary bytes, overlong lines) gives a few errors and a count of the rest, with
 // the bytes a terminal cannot show written as \xHH.
 TEST(MachineFolderTest, GarbageGivesAFewPrintableErrors) {
@@ -129,6 +156,10 @@ TEST(MachineFolderTest, MissingFilesAndFoldersAreReported) {
     EXPECT_EQ(folder.LoadErrorsText(),
               "machine.ini: the Windows directory C:\\WIN95 does not exist on the machine's "
               "drives\n");
+    folder.Write("C/WIN95", "a file");
+    EXPECT_EQ(folder.LoadErrorsText(),
+              "machine.ini: the Windows directory C:\\WIN95 is a file on the machine's drives, "
+              "not a folder\n");
     simpc::LoadErrors errors;
     EXPECT_FALSE(simpc::SimulatedPc::Load(folder.path() / "nowhere", errors));
     ASSERT_EQ(errors.size(), 1u);

@@ -62,6 +62,12 @@ TEST(ConsoleRefusals, EachNamesTheCauseThatApplied) {
     ExpectAnswers({
         {"call 6", 1, "why: no record was given (SetMode needs a ModeRequest)"},
         {"call 5", 1, "why: no record was given (FindMode needs a ModeRequest)"},
+        {"call 2", 1, "why: no record was given (SetResources reads a 16-byte DriverResources)"},
+        {"call 3", 1, "why: no record was given (ReserveMemory reads an 8-byte MemoryReservation)"},
+        // GetInfo checks its record before the enable.
+        {"call 4", 1, "why: no record was given (GetInfo fills a 12-byte LibraryInfo)"},
+        {"enable + call 4", 1, "why: no record was given (GetInfo fills a 12-byte LibraryInfo)"},
+        {"call 4 0 000000000000000000000000", 1, "why: the driver has not called enable yet"},
         {"restore", 1, "why: no mode has been set yet"},
         {"find 640x480x32", 1, "why: the monitor's table has no mode of 32 bits per pixel"},
         {"enable + reserve 8000 0 + find 640x480x8", 1,

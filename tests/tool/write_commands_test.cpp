@@ -1,15 +1,25 @@
 // The commands that write into a machine folder, run as a user runs them: a write that fails
-// says so and exits 1, and writers running at once are serialized so that none is lost.
+// says so and exits 1, and writers running at once are serialized so that none is lost, but
+// none waits for ever for a writer that stopped while it held the folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 
+#include "simpc/folder_lock.h"
+#include "tests/support/fault_platform.h"
 #include "tests/support/machine_folder.h"
 #include "tests/support/tool_run.h"
+#include "tool/console/console.h"
+#include "vidsyn/service/library.h"
+#include "vidsyn/vidsyn.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using vidsyn_test::RunToolMerged;
 
 constexpr const char kAdjustIni[] = "C/WINDOWS/TAVK/TIMING/ADJUST.INI";
@@ -106,6 +116,139 @@ TEST_F(WriteCommands, ConcurrentWritersLoseNothing) {
             << adjust;
     EXPECT_NE(adjust.find("640,480,8=0,0,-10,0"), std::string::npos) << adjust;
     EXPECT_FALSE(machine.Exists("C/WINDOWS/TAVK/TIMING/ADJUST.TMP"));
+}
+
+// Every file of a folder with its content, the lock files left out.
+std::map<std::string, std::string> Snapshot(const vidsyn_test::MachineFolder& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+        const std::string relative = fs::relative(entry.path(), folder.path()).string();
+        if (entry.is_regular_file() && relative != simpc::kWriteLockFileName &&
+            relative != "installer.lock")
+            files[relative] = folder.Read(relative);
+    }
+    return files;
+}
+
+// A writer stopped while it holds the folder's write lock (the test itself holds it here)
+// keeps every other writer out, but not for ever: each one says after a moment which lock it
+// waits for and which process holds it, then gives up when VIDSYN_LOCK_TIMEOUT has passed,
+// exits 1 and writes nothing. The writers wait at once, so the test waits only once.
+TEST_F(WriteCommands, WritersGiveUpOnALockHeldTooLong) {
+    machine.MakeFolder("C/WINDOWS/SYSTEM");
+    machine.Write("A/VSYNCTL.DLL", "new library");
+    machine.Write("C/WINDOWS/WININIT.INI",
+                  "[rename]\r\nC:\\WINDOWS\\OLD.TXT=C:\\WINDOWS\\NEW.TXT\r\n");
+    machine.Write("C/WINDOWS/NEW.TXT", "new");
+    machine.Write(kAdjustIni, "[S]\r\nk=0\r\n");
+    const std::string tool = vidsyn_test::ProgramPath("vidsyn") + " " + Tool("");
+    const std::string edid =
+        vidsyn_test::ShellQuote(VIDSYN_SOURCE_DIR "/tests/data/edid/two-detailed.bin");
+    struct Case {
+        const char* name;
+        std::string command;
+        const char* says;  // the writer's own words on giving up
+    };
+    const Case cases[] = {
+        {"profile put", tool + "profile put " + kAdjustDos + " S k 1", "; nothing was written"},
+        {"adjust end --store", tool + kStore,
+         "nothing was stored, and the adjustment is still open"},
+        {"monitor import --install", tool + "monitor import --install " + edid,
+         "; nothing was written"},
+        {"installer",
+         vidsyn_test::ProgramPath("vidsyn-installer") + " " + Tool("--press install </dev/null"),
+         "Could not create windows setup instructions."},
+        {"machine restart", tool + "machine restart", "cannot be locked"},
+    };
+    const auto before = Snapshot(machine);
+    const std::string lock_file = (machine.path() / simpc::kWriteLockFileName).string();
+    const std::string holder = "held by process " + std::to_string(::getpid());
+    std::string script = "export VIDSYN_LOCK_TIMEOUT=1.2\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        script += "(" + cases[i].command + " >out" + std::to_string(i) + " 2>&1; echo $? >status" +
+                  std::to_string(i) + ") &\n";
+    script += "wait\n";
+    const vidsyn_test::MachineFolder scratch;
+    scratch.Write("writers.sh", script);
+    {
+        const simpc::FolderLock lock(machine.path(), simpc::kWriteLockFileName, /*wait=*/false);
+        ASSERT_TRUE(lock.held());
+        ASSERT_EQ(vidsyn_test::RunShell("cd " + vidsyn_test::ShellQuote(scratch.path().string()) +
+                                        " && bash writers.sh")
+                      .status,
+                  0);
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string out = scratch.Read("out" + std::to_string(i));
+        EXPECT_EQ(scratch.Read("status" + std::to_string(i)), "1\n") << c.name << "\n" << out;
+        EXPECT_NE(out.find("waiting for " + lock_file + ", " + holder +
+                           " (another program writing into the machine folder); giving up "
+                           "after 1.2 s (VIDSYN_LOCK_TIMEOUT=1.2)\n"),
+                  std::string::npos)
+            << c.name << "\n"
+            << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.name << "\n" << out;
+        if (std::string(c.name) != "machine restart") {
+            EXPECT_NE(out.find(lock_file + " is " + holder + " (waited 1.2 s; "), std::string::npos)
+                << c.name << "\n"
+                << out;
+        }
+    }
+    // The installer copies the new library before it writes its WININIT.INI entry.
+    auto after = Snapshot(machine);
+    after.erase("C/WINDOWS/SYSTEM/VSYNCTL.001");
+    EXPECT_EQ(after, before);
+    // The lock file stays, without a holder's id once the holder is gone.
+    EXPECT_EQ(machine.Read(simpc::kWriteLockFileName), "");
+}
+
+// The platform of a console that notes, at each open of ADJUST.INI, whether the machine
+// folder's write lock was held then.
+class LockWatch : public vidsyn_test::FaultPlatform {
+  public:
+    LockWatch(vidsyn::Platform& inner, fs::path folder)
+        : FaultPlatform(inner), folder_(std::move(folder)) {}
+    vidsyn::HFILE Lopen(const char* path, std::uint16_t mode) override {
+        if (watching && std::string(path).ends_with("ADJUST.INI")) {
+            const simpc::FolderLock probe(folder_, simpc::kWriteLockFileName, /*wait=*/false);
+            ++(probe.held() ? opened_unlocked : opened_locked);
+        }
+        return FaultPlatform::Lopen(path, mode);
+    }
+    bool watching = false;
+    int opened_locked = 0, opened_unlocked = 0;
+
+  private:
+    fs::path folder_;
+};
+
+// A store reads its line back for the report before it lets the lock go: a writer that
+// comes after it can change ADJUST.INI only once the report is taken.
+TEST_F(WriteCommands, StoreReadsItsLineBackUnderTheLock) {
+    auto pc = machine.Load();
+    ASSERT_TRUE(pc);
+    LockWatch watch(*pc, machine.path());
+    vidsyn::service::LoadGlobalLibrary(&watch);
+    DriverResources resources = {};
+    resources.mmio_selector = pc->config().mmio_selector;
+    VIDSYN(VIDSYN_SET_RESOURCES, 0, &resources);
+    std::ostringstream out;
+    vidsyn_tool::Console console(*pc, vidsyn::service::GlobalLibrary(), out, false);
+    ASSERT_EQ(console.RunAll(vidsyn_tool::SplitChain({"set", "640x480x8", "+", "adjust", "begin",
+                                                      "+", "adjust", "set", "hpos", "60"})),
+              0)
+        << out.str();
+    watch.watching = true;
+    EXPECT_EQ(console.RunAll({{"adjust", "end", "--store"}}), 0) << out.str();
+    watch.watching = false;
+    vidsyn::service::GlobalLibrary().platform = nullptr;
+    EXPECT_NE(out.str().find("ADJUST.INI now holds [card1 & Example 17 inch monitor] "
+                             "640,480,8=0,0,-10,0"),
+              std::string::npos)
+        << out.str();
+    EXPECT_GE(watch.opened_locked, 2) << "the store's own read, and the read-back";
+    EXPECT_EQ(watch.opened_unlocked, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "simpc/text_format.h"
 #include "tool/check/check_consistency.h"
 #include "tool/check/check_findings.h"
 #include "tool/check/check_reader_traps.h"
@@ -90,13 +91,15 @@ std::string Count(int n, const char* what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
+// The findings quote the files' names, sections, keys and values: their bytes that a
+// terminal would not show are written as \xHH.
 void PrintText(const Installation& in, const Findings& findings, std::ostream& out) {
-    out << "Installation " << in.directory << "\n";
+    out << "Installation " << simpc::PrintableText(in.directory) << "\n";
     int warnings = 0, notes = 0;
     for (const Finding& f : findings.list()) {
-        out << f.file;
+        out << simpc::PrintableText(f.file);
         if (f.line > 0) out << ":" << f.line;
-        out << ": " << SeverityName(f.severity) << ": " << f.message << "\n";
+        out << ": " << SeverityName(f.severity) << ": " << simpc::PrintableText(f.message) << "\n";
         warnings += f.severity == Severity::kWarning;
         notes += f.severity == Severity::kNote;
     }
@@ -135,7 +138,10 @@ int RunCheck(const ToolOptions& options, bool with_table) {
             {"findings", FindingsJson(in, findings)},
             {"modes", SummaryJson(rows)},
         };
-        std::cout << result.dump(2) << "\n";
+        // JSON escapes control bytes itself; a byte that is no part of UTF-8 text becomes
+        // U+FFFD, so that the output is always JSON.
+        std::cout << result.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                  << "\n";
     } else {
         PrintText(in, findings, std::cout);
         if (with_table) {

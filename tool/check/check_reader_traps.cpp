@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <vector>
 
 #include "vidsyn/config/card_identification.h"
@@ -116,6 +117,7 @@ class TrapChecker {
         : lib_(lib), file_(file), text_(file.text), findings_(findings) {}
 
     void Run() {
+        FindHiddenSections();
         for (std::size_t i = 0; i < text_.headers().size(); ++i) {
             const ProfileText::Header& h = text_.headers()[i];
             const LoadedSection s = LoadWithLibrary(lib_, text_, h.name);
@@ -129,6 +131,7 @@ class TrapChecker {
             for (const ProfileText::Entry& e : text_.Entries(h.text_start, s.end))
                 if (e.line != partial_line) CheckEntry(h.name, s, e);
         }
+        ReportHiddenSections();
     }
 
   private:
@@ -137,6 +140,52 @@ class TrapChecker {
     }
     void Explain(const std::string& section, const std::string& key) {
         findings_.Explain(text_.name(), section, Trimmed(key));
+    }
+
+    // Two NUL bytes in a row end the text in which the reader searches for a section's header,
+    // up to the end of the block of the file it holds: a header after them there is never
+    // found. Each header after such a pair that the library does not find is put with the
+    // last pair before it.
+    void FindHiddenSections() {
+        const std::string& bytes = text_.bytes();
+        std::vector<std::size_t> pairs;
+        for (std::size_t at = bytes.find(std::string(2, '\0')); at != std::string::npos;
+             at = bytes.find(std::string(2, '\0'), at + 1))
+            pairs.push_back(at);
+        for (const ProfileText::Header& h : text_.headers()) {
+            if (h.bracket < 2) continue;
+            // The last pair that ends before the header.
+            const auto after = std::upper_bound(pairs.begin(), pairs.end(), h.bracket - 2);
+            if (after == pairs.begin() || LoadWithLibrary(lib_, text_, h.name).found) continue;
+            hidden_[*(after - 1)].push_back(h.name);
+            Explain(h.name, "");
+        }
+    }
+
+    // "it never finds the 2 sections after them ([A], [B])".
+    static std::string NeverFound(const std::vector<std::string>& names) {
+        std::string list;
+        for (std::size_t i = 0; i < names.size() && i < 3; ++i)
+            list += (i ? ", [" : "[") + names[i] + "]";
+        if (names.size() > 3) list += ", ...";
+        return "it never finds the " +
+               (names.size() == 1 ? std::string("section")
+                                  : std::to_string(names.size()) + " sections") +
+               " after them (" + list + ")";
+    }
+
+    std::string PairAt(std::size_t offset) const {
+        const int line = text_.LineOf(offset);
+        return "two NUL bytes in a row at column " +
+               std::to_string(offset - text_.lines()[line - 1].start + 1);
+    }
+
+    // The pairs of NULs no section's early end has reported.
+    void ReportHiddenSections() {
+        for (const auto& [pair, names] : hidden_)
+            Add(Severity::kError, text_.LineOf(pair),
+                PairAt(pair) +
+                    " end the text the library searches for section headers: " + NeverFound(names));
     }
 
     // A later section of the same name: the reader finds the first and never this one.
@@ -163,8 +212,9 @@ class TrapChecker {
                 start + ", so the " + EntriesAre(entries.size()) + " never read" + difference);
     }
 
-    // The library's text ends before the section's written end: at a "[" inside a line, or
-    // where the reader's buffer is full. Returns the line it ends in.
+    // The library's text ends before the section's written end: at a "[" inside a line, at a
+    // NUL byte (the reader's texts end at one), or where the reader's buffer is full. Returns
+    // the line it ends in.
     int ReportEarlyEnd(std::size_t index, const LoadedSection& s) {
         const ProfileText::Header& h = text_.headers()[index];
         const int line = text_.LineOf(s.end);
@@ -183,15 +233,28 @@ class TrapChecker {
         const std::string never_read =
             lost.empty() ? ""
                          : "the " + EntriesAre(lost.size()) + " never read (" + KeyList(lost) + ")";
-        if (text_.bytes()[s.end] != '[') {
+        const char end = text_.bytes()[s.end];
+        if (end != '[' && end != '\0') {
             Add(Severity::kError, line,
                 "section [" + h.name + "] is longer than the " + std::to_string(kSeenSectionBytes) +
                     " bytes the library reads of a section: its text stops in this line; " +
                     cut_value + (never_read.empty() ? "nothing after it is read" : never_read));
             return line;
         }
-        const std::string start =
-            "the \"[\" in this line ends section [" + h.name + "] for the library: ";
+        std::string start =
+            end == '[' ? "the \"[\" in this line ends section [" + h.name + "] for the library: "
+                       : "a NUL byte at column " + std::to_string(s.end - line_start + 1) +
+                             " ends the text the library reads of section [" + h.name + "]: ";
+        if (const auto pair = hidden_.find(s.end); pair != hidden_.end()) {
+            start = PairAt(s.end) + " end the text the library reads of section [" + h.name +
+                    "], and the text it searches for section headers: " + NeverFound(pair->second) +
+                    "; ";
+            hidden_.erase(pair);
+            if (cut_value.empty() && lost.empty()) {
+                Add(Severity::kError, line, start + "nothing of this section is lost");
+                return line;
+            }
+        }
         if (cut_value.empty() && lost.empty())
             Add(Severity::kNote, line,
                 start + "nothing is lost now, but an entry added below it would never be read");
@@ -310,6 +373,8 @@ class TrapChecker {
     const CheckedFile& file_;
     const ProfileText& text_;
     Findings& findings_;
+    // The headers the library does not find, by the offset of the NUL pair before them.
+    std::map<std::size_t, std::vector<std::string>> hidden_;
 };
 
 }  // namespace

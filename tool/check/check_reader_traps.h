@@ -2,7 +2,9 @@
 // library's reader sees another. Every trap is confirmed by running the library's own reader
 // operations (LoadSection, FindEntry, GetEntryValue, ProfileGetString) on the file:
 //   - a key the lookup cannot find: a blank between the key and its "=", or a quote in it;
-//   - a "[" inside a value or a comment, which ends the section's text for the reader;
+//   - a "[" inside a value or a comment, or a NUL byte anywhere, which ends the section's
+//     text for the reader; two NUL bytes in a row also end the text in which it searches for
+//     headers, so that it never finds the sections after them;
 //   - a section longer than the reader loads, cut where the reader stops;
 //   - a section or key given twice, of which the reader sees only the first;
 //   - a value with quote characters, which the reader leaves out;

@@ -11,6 +11,7 @@
 
 #include "simpc/clock_synth.h"
 #include "simpc/simulated_pc.h"
+#include "simpc/text_format.h"
 #include "tool/check/check_consistency.h"
 #include "tool/frequency_text.h"
 #include "vidsyn/config/mode_table.h"
@@ -271,12 +272,16 @@ void PrintSummary(const std::vector<SummaryRow>& rows, std::ostream& out) {
     std::vector<std::vector<std::string>> table = {{"profile", "monitor section", "mode", "timing",
                                                     "kHz", "Hz", "limits",
                                                     "clock card / timing MHz", "mode set"}};
+    // Sections and modes are the files' names, and the outcome may quote them: their bytes
+    // that a terminal would not show are written as \xHH, before the columns are measured.
     for (const SummaryRow& r : rows)
         table.push_back(
-            {r.profile, r.section, r.mode, r.timing.empty() ? "-" : r.timing,
+            {r.profile, simpc::PrintableText(r.section), simpc::PrintableText(r.mode),
+             r.timing.empty() ? "-" : r.timing,
              FrequencyNumber(r.h_freq_hz, 1, FrequencyUnit::kKilohertz),
              FrequencyNumber(r.h_freq_hz, r.v_total > 0 ? r.v_total : 0, FrequencyUnit::kHertz),
-             r.timing.empty() ? "-" : LimitWords(r.limit_code), ClockText(r), r.outcome});
+             r.timing.empty() ? "-" : LimitWords(r.limit_code), ClockText(r),
+             simpc::PrintableText(r.outcome)});
     std::vector<std::size_t> width(table[0].size(), 0);
     for (const auto& line : table)
         for (std::size_t i = 0; i < line.size(); ++i) width[i] = std::max(width[i], line[i].size());

@@ -28,14 +28,28 @@ bool WriteAll(int fd, const std::string& content) {
 
 }  // namespace
 
-bool ReplaceFileContent(const fs::path& file, const std::string& content, std::string& error) {
+bool FlushFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int result = 0;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return result == 0;
+}
+
+Replacement ReplaceFileContent(const fs::path& file, const std::string& content, std::string& error,
+                               FolderFlush flush) {
     struct stat existing {};
     const bool exists = ::stat(file.c_str(), &existing) == 0;
     // Read-only as DOS has it: no write permission for the owner (which a superuser's
     // access() would not report).
     if (exists && !(existing.st_mode & S_IWUSR)) {
         error = file.string() + " is read-only; it was not changed";
-        return false;
+        return Replacement::kUnchanged;
     }
     // A file size limit fails the write (EFBIG) rather than ending the program half-way.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -44,7 +58,7 @@ bool ReplaceFileContent(const fs::path& file, const std::string& content, std::s
     const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) {
         error = "cannot create " + fresh.string() + ": " + std::strerror(errno);
-        return false;
+        return Replacement::kUnchanged;
     }
     const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
     const int saved = errno;
@@ -53,9 +67,17 @@ bool ReplaceFileContent(const fs::path& file, const std::string& content, std::s
         error = "cannot write " + file.string() + ": " + std::strerror(!written ? saved : errno) +
                 "; it was not changed";
         ::unlink(fresh.c_str());
-        return false;
+        return Replacement::kUnchanged;
     }
-    return true;
+    // The rename is an entry of the folder: until the folder is on the disk, a crash of the
+    // system may leave the old file in place.
+    if (!flush(file.parent_path())) {
+        error = file.string() + " holds the new content, but its folder could not be flushed " +
+                "to the disk (" + std::strerror(errno) +
+                "): a crash now may bring the old file back";
+        return Replacement::kNotFlushed;
+    }
+    return Replacement::kReplaced;
 }
 
 }  // namespace vidsyn_tool

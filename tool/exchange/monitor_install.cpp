@@ -90,8 +90,12 @@ int InstallTimings(MachineSession& session, const MonitorProfile& profile, std::
     std::vector<std::string> added, kept;
     const std::string new_text = WithSections(old_text, profile, added, kept);
     std::string error;
-    if (!added.empty() && !ReplaceFileContent(*host, new_text, error)) {
-        errors << "vidsyn: monitor import: " << error << "; nothing was written\n";
+    const Replacement replaced =
+        added.empty() ? Replacement::kReplaced : ReplaceFileContent(*host, new_text, error);
+    if (replaced != Replacement::kReplaced) {
+        errors << "vidsyn: monitor import: " << error
+               << (replaced == Replacement::kUnchanged ? "; nothing was written\n"
+                                                       : "; registry.reg was not written\n");
         return kExitNotFound;
     }
     out << dos_path << ": added " << List(added)
@@ -119,7 +123,7 @@ int InstallRegistry(MachineSession& session, const MonitorProfile& profile,
         return kExitNotFound;
     }
     std::string error;
-    if (!ReplaceFileContent(file, new_text, error)) {
+    if (ReplaceFileContent(file, new_text, error) != Replacement::kReplaced) {
         errors << "vidsyn: monitor import: " << error << "\n";
         return kExitNotFound;
     }
@@ -166,9 +170,8 @@ int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
     // one, and this one for it.
     const simpc::FolderLock lock(session.folder(), simpc::kWriteLockFileName, /*wait=*/true);
     if (!lock.held()) {
-        errors << "vidsyn: monitor import: "
-               << (session.folder() / simpc::kWriteLockFileName).string()
-               << ": the machine folder cannot be locked; nothing was written\n";
+        errors << "vidsyn: monitor import: " << lock.file().string() << " " << lock.problem()
+               << "; nothing was written\n";
         return kExitNotFound;
     }
     session.pc().drives().ForgetPaths();  // another writer may have changed the folder meanwhile

@@ -114,8 +114,8 @@ int RunPut(const ToolOptions& options, const ProfileArguments& args) {
         lock = std::make_unique<simpc::FolderLock>(options.machine_dir, simpc::kWriteLockFileName,
                                                    /*wait=*/true);
         if (!lock->held()) {
-            std::cerr << "vidsyn: " << options.machine_dir
-                      << ": the machine folder cannot be locked\n";
+            std::cerr << "vidsyn: profile put: " << lock->file().string() << " " << lock->problem()
+                      << "; nothing was written\n";
             return kExitNotFound;
         }
         pc->drives().ForgetPaths();  // another program may have changed the folder meanwhile

@@ -2,6 +2,7 @@
 // functions 19 to 21. Reading a value shows it with its range, the base timing's value and
 // the frequencies of the adjusted timing; a refused step says why.
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -323,22 +324,33 @@ CommandStatus End(Console& console, CommandWords& words) {
     // A store holds the machine folder's write lock, so that stores and other programs'
     // writes into the folder never interleave and none is lost. Once it is held, the paths
     // are resolved afresh: another program may have created files while this one waited.
+    // The line is read back before the lock goes, so that the report is of this store and
+    // not of a writer that came after it.
     std::unique_ptr<simpc::FolderLock> lock;
     const simpc::DosDrives& drives = console.pc().drives();
     if (store && !drives.host_mode()) {
         lock = std::make_unique<simpc::FolderLock>(drives.machine_root(), simpc::kWriteLockFileName,
                                                    /*wait=*/true);
+        if (!lock->held()) {
+            const std::string message = lock->file().string() + " " + lock->problem() +
+                                        "; nothing was stored, and the adjustment is still open";
+            if (console.json())
+                std::cerr << ErrorJson(console, message).dump() << "\n";
+            else
+                std::cerr << "vidsyn: adjust end: " << message << "\n";
+            return CommandStatus::kFailed;
+        }
         drives.ForgetPaths();
     }
     const std::int32_t result = VSC(0, kVscEndAdjust, parameter, nullptr);
+    const bool failed = result == kVscNotStored;
+    const std::string line = (result == 0 || failed) && store ? StoredLine(console) : "";
     lock.reset();
     std::string reason;
     nlohmann::ordered_json fields;
     fields["parameter"] = parameter;
     if (result == kVscNoCardOrState) reason = WrongStateReason(console, false);
-    const bool failed = result == kVscNotStored;
     if ((result == 0 || failed) && store) {
-        const std::string line = StoredLine(console);
         fields["stored"] = line;
         if (failed)
             reason = "ADJUST.INI could not be written" +

@@ -83,7 +83,15 @@ std::string OutputCause(const vidsyn::LibraryState& lib, std::uint16_t flags) {
 std::string RefusalCause(const vidsyn::LibraryState& lib, std::uint16_t code,
                          std::uint16_t argument, const void* record) {
     switch (code) {
+        case VIDSYN_SET_RESOURCES:
+            return record ? ""
+                          : "no record was given (SetResources reads a 16-byte DriverResources)";
+        case VIDSYN_RESERVE_MEMORY:
+            return record ? ""
+                          : "no record was given (ReserveMemory reads an 8-byte MemoryReservation)";
         case VIDSYN_GET_INFO:
+            // The record is checked first: without one, GetInfo refuses even when enabled.
+            if (!record) return "no record was given (GetInfo fills a 12-byte LibraryInfo)";
             return lib.enabled ? "" : kNotEnabled;
         case VIDSYN_FIND_MODE:
         case VIDSYN_SET_MODE:
@@ -104,8 +112,6 @@ std::string RefusalCause(const vidsyn::LibraryState& lib, std::uint16_t code,
             return "codes 9 and 10 have no service";
         case VIDSYN_GET_LAST_SERVICE:
         case VIDSYN_ENABLE:
-        case VIDSYN_SET_RESOURCES:
-        case VIDSYN_RESERVE_MEMORY:
         case VIDSYN_LEAVE_MODE:
             return "";
         default:
