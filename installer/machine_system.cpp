@@ -141,7 +141,6 @@ BOOL MachineSystem::WritePrivateProfileString(const char* section, const char* k
     // Another program writing into the machine folder (a restart) waits, and is waited for.
     simpc::FolderLock lock(machine_dir_, simpc::kWriteLockFileName, /*wait=*/true);
     if (!lock.held()) return 0;
-    drives_.ForgetPaths();  // another program may have changed the folder meanwhile
     simpc::ForwardedFiles<MachineSystem> files(*this);
     return WriteProfileEntry(files, dos_path.c_str(), section, key, value) ? 1 : 0;
 }

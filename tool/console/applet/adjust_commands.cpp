@@ -321,14 +321,12 @@ CommandStatus End(Console& console, CommandWords& words) {
     if (!words.empty()) return UsageError(console, "usage: adjust end [--store] [--close]");
     const std::uint16_t parameter = (store ? kEndAdjustStore : 0) | (close ? kEndAdjustClose : 0);
     // A store holds the machine folder's write lock, so that stores and other programs'
-    // writes into the folder never interleave and none is lost. Once it is held, the paths
-    // are resolved afresh: another program may have created files while this one waited.
+    // writes into the folder never interleave and none is lost.
     std::unique_ptr<simpc::FolderLock> lock;
     const simpc::DosDrives& drives = console.pc().drives();
     if (store && !drives.host_mode()) {
         lock = std::make_unique<simpc::FolderLock>(drives.machine_root(), simpc::kWriteLockFileName,
                                                    /*wait=*/true);
-        drives.ForgetPaths();
     }
     const std::int32_t result = VSC(0, kVscEndAdjust, parameter, nullptr);
     lock.reset();
