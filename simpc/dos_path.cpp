@@ -2,15 +2,15 @@
 #include "simpc/dos_path.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace simpc {
 
 namespace {
 
+// Names compare in ASCII, whatever the host's locale.
 char UpperChar(char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool IsForbiddenChar(char c) {

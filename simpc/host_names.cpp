@@ -33,21 +33,25 @@ int Retry(Call call) {
 // Set once the kernel reports that it has no openat2; every path is then walked by name.
 std::atomic<bool> g_no_openat2{false};
 
-// Opens relative (names separated by '/') beneath folder by its exact spelling, refusing
-// links and anything outside folder.
-int OpenBeneath(int folder, const char* relative, int flags) {
+// Opens relative (names separated by '/') from folder by its exact spelling, refusing links
+// and, with beneath, anything outside folder.
+int OpenNoLinks(int folder, const char* relative, int flags, bool beneath) {
     if (g_no_openat2.load(std::memory_order_relaxed)) {
         errno = ENOSYS;
         return -1;
     }
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+    how.resolve = RESOLVE_NO_SYMLINKS | (beneath ? RESOLVE_BENEATH : 0);
     const int descriptor = Retry([&] {
         return static_cast<int>(::syscall(SYS_openat2, folder, relative, &how, sizeof how));
     });
     if (descriptor < 0 && errno == ENOSYS) g_no_openat2.store(true, std::memory_order_relaxed);
     return descriptor;
+}
+
+int OpenBeneath(int folder, const char* relative, int flags) {
+    return OpenNoLinks(folder, relative, flags, true);
 }
 
 char UpperChar(char c) {
@@ -152,6 +156,25 @@ int OpenRoot(const char* machine_root) {
     return Retry([&] { return ::open(machine_root, kFolderFlags); });
 }
 
+// Opens the file of relative ("C/WINDOWS/SYSTEM.INI") beneath root one folder at a time, for a
+// path some name of which is not spelled as the host spells it (or is missing, or a link).
+int OpenByNames(int root, char (&relative)[DosPath::kRoom], int flags) {
+    char* const last = std::strrchr(relative, '/');
+    if (!last) return -1;  // a drive root is no file
+    *last = '\0';
+    char spelled[DosPath::kRoom];
+    std::size_t size = 0;
+    const Descriptor folder(OpenFolders(root, relative, spelled, size));
+    if (!folder) return -1;
+    char name[kNameRoom];
+    return OpenName(folder.get(), last + 1, flags, name);
+}
+
+int OpenByNames(const char* machine_root, char (&relative)[DosPath::kRoom], int flags) {
+    const Descriptor root(OpenRoot(machine_root));
+    return root ? OpenByNames(root.get(), relative, flags) : -1;
+}
+
 }  // namespace
 
 Descriptor::~Descriptor() {
@@ -173,23 +196,28 @@ int Descriptor::Release() {
 }
 
 int OpenDosFile(const char* machine_root, const DosPath& path, int flags) {
+    char relative[DosPath::kRoom];
+    const std::size_t size = RelativeText(path, relative);
+    flags |= kFileFlags;
+    // The whole host path first, in one call: no name of it, the machine folder's own
+    // included, may be a link. A link in the machine folder's path is allowed, so that one
+    // makes the path be taken beneath the machine folder opened on its own.
+    const std::size_t root_size = std::strlen(machine_root);
+    if (root_size == 0) return -1;  // no machine folder: never the host's own root
+    char whole[PATH_MAX];
+    if (root_size + 1 + size < sizeof whole) {
+        std::memcpy(whole, machine_root, root_size);
+        whole[root_size] = '/';
+        std::memcpy(whole + root_size + 1, relative, size + 1);
+        const int descriptor = OpenNoLinks(AT_FDCWD, whole, flags, false);
+        if (descriptor >= 0) return descriptor;
+        if (errno != ELOOP) return OpenByNames(machine_root, relative, flags);
+    }
     const Descriptor root(OpenRoot(machine_root));
     if (!root) return -1;
-    char relative[DosPath::kRoom];
-    RelativeText(path, relative);
-    const int exact = OpenBeneath(root.get(), relative, flags | kFileFlags);
+    const int exact = OpenBeneath(root.get(), relative, flags);
     if (exact >= 0) return exact;
-    // Some name on the way is not spelled as the host spells it (or is missing, or a link):
-    // one folder at a time.
-    char* const last = std::strrchr(relative, '/');
-    if (!last) return -1;  // a drive root is no file
-    *last = '\0';
-    char spelled[DosPath::kRoom];
-    std::size_t size = 0;
-    const Descriptor folder(OpenFolders(root.get(), relative, spelled, size));
-    if (!folder) return -1;
-    char name[kNameRoom];
-    return OpenName(folder.get(), last + 1, flags | kFileFlags, name);
+    return OpenByNames(root.get(), relative, flags);
 }
 
 int OpenHostFile(const char* path, int flags) {

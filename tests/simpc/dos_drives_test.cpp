@@ -262,6 +262,27 @@ TEST_F(DosDrivesTest, EveryOpenSeesTheFolderAsItIsNow) {
               folder.path() / "C/windows/sYSTEM.INI");
 }
 
+// A machine folder named through a link is found through the link as it points now.
+TEST_F(DosDrivesTest, AMachineFolderNamedThroughALinkFollowsIt) {
+    const MachineFolder other;
+    other.Write("C/WINDOWS/System.ini", "other");
+    const MachineFolder links;
+    const auto link = links.path() / "machine";
+    std::filesystem::create_directory_symlink(folder.path(), link);
+    simpc::DosDrives through_link(link);
+    const auto read = [&through_link] {
+        const HFILE file = through_link.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ);
+        char buffer[16] = {};
+        const std::uint16_t n = through_link.Lread(file, buffer, sizeof buffer);
+        through_link.Lclose(file);
+        return file == HFILE_ERROR ? std::string("<refused>") : std::string(buffer, n);
+    };
+    EXPECT_EQ(read(), "system");
+    std::filesystem::remove(link);
+    std::filesystem::create_directory_symlink(other.path(), link);
+    EXPECT_EQ(read(), "other") << "the link pointed elsewhere";
+}
+
 // A file changed past the drives reads as it is now, whatever the change.
 struct ChangeCase {
     const char* what;
