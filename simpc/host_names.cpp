@@ -152,8 +152,8 @@ int OpenFolders(int root, char (&relative)[DosPath::kRoom], char (&spelled)[DosP
     return current.Release();
 }
 
-int OpenRoot(const char* machine_root) {
-    return Retry([&] { return ::open(machine_root, kFolderFlags); });
+int OpenFolder(const char* path) {
+    return Retry([&] { return ::open(path, kFolderFlags); });
 }
 
 // Opens the file of relative ("C/WINDOWS/SYSTEM.INI") beneath root one folder at a time, for a
@@ -171,7 +171,7 @@ int OpenByNames(int root, char (&relative)[DosPath::kRoom], int flags) {
 }
 
 int OpenByNames(const char* machine_root, char (&relative)[DosPath::kRoom], int flags) {
-    const Descriptor root(OpenRoot(machine_root));
+    const Descriptor root(OpenFolder(machine_root));
     return root ? OpenByNames(root.get(), relative, flags) : -1;
 }
 
@@ -213,7 +213,7 @@ int OpenDosFile(const char* machine_root, const DosPath& path, int flags) {
         if (descriptor >= 0) return descriptor;
         if (errno != ELOOP) return OpenByNames(machine_root, relative, flags);
     }
-    const Descriptor root(OpenRoot(machine_root));
+    const Descriptor root(OpenFolder(machine_root));
     if (!root) return -1;
     const int exact = OpenBeneath(root.get(), relative, flags);
     if (exact >= 0) return exact;
@@ -247,7 +247,7 @@ bool FindName(std::string_view name, bool may_be_missing, bool without_case, Hos
 
 bool FindDosEntry(const char* machine_root, const DosPath& path, bool may_be_missing,
                   HostEntry& entry) {
-    Descriptor root(OpenRoot(machine_root));
+    Descriptor root(OpenFolder(machine_root));
     if (!root) return false;
     char relative[DosPath::kRoom];
     RelativeText(path, relative);
@@ -274,22 +274,22 @@ bool FindHostEntry(const char* path, bool may_be_missing, HostEntry& entry) {
     const std::string_view name = cut == std::string_view::npos ? text : text.substr(cut + 1);
     if (name.empty()) return false;
     if (cut == std::string_view::npos) {
-        entry.folder = Descriptor(OpenRoot("."));
+        entry.folder = Descriptor(OpenFolder("."));
     } else if (cut == 0) {
-        entry.folder = Descriptor(OpenRoot("/"));
+        entry.folder = Descriptor(OpenFolder("/"));
     } else {
         if (cut >= PATH_MAX) return false;
         char folder[PATH_MAX];
         std::memcpy(folder, path, cut);
         folder[cut] = '\0';
-        entry.folder = Descriptor(OpenRoot(folder));
+        entry.folder = Descriptor(OpenFolder(folder));
     }
     return entry.folder && FindName(name, may_be_missing, false, entry);
 }
 
 bool SameFolder(int a, int b) {
-    struct stat first {
-    }, second{};
+    struct stat first {};
+    struct stat second {};
     return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
