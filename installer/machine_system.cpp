@@ -149,7 +149,6 @@ BOOL MachineSystem::WritePrivateProfileString(const char* section, const char* k
                   << "; WININIT.INI was not written\n";
         return 0;
     }
-    drives_.ForgetPaths();  // another program may have changed the folder meanwhile
     simpc::ForwardedFiles<MachineSystem> files(*this);
     return WriteProfileEntry(files, dos_path.c_str(), section, key, value) ? 1 : 0;
 }

@@ -6,32 +6,24 @@
 // integers as DOS gives them: the first free number from 5 up (0 to 4 belong to the standard
 // devices), at most 250 open at once.
 //
-// Finding the host file of a DOS path takes a look at every folder on the way (names match
-// without regard to case), so each path, as the caller wrote it, is resolved once and
-// remembered until a file on its drive is created, renamed or removed through these
-// functions (or HostPath is asked for a file about to be created). A file that was removed
-// behind the machine's back is noticed when it fails to open, and the path is resolved
-// afresh; a file created behind its back is seen after ForgetPaths.
-//
-// Over a machine folder, a small file opened for reading is answered from its bytes kept in
-// memory while the host reports no change to it (see kept_files.h): a handle then reads and
-// seeks in those bytes without a system call. Opening a file for writing, creating, renaming
-// or removing one through these functions forgets every kept file; a handle reading kept
-// bytes of a file that is then opened for writing or created over goes on from a real
-// descriptor at the same position, so it sees the writes as a descriptor would.
+// Every call finds its host file afresh, from the machine folder down (see host_names.h):
+// nothing of a path is remembered from one call to the next, so what another program creates,
+// renames or removes in the machine folder is seen by the next call. A handle is a host
+// descriptor with a position of its own, so it reads and writes what a plain descriptor on
+// the file would: another program's writes at once, the current size at a seek from the end,
+// and the file it opened even after its name was removed or given to another file.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "simpc/dos_path.h"
-#include "simpc/kept_files.h"
+#include "simpc/host_names.h"
 #include "vidsyn/platform/platform.h"
 
 namespace simpc {
@@ -65,13 +57,10 @@ class DosDrives {
     // whether or not to exists (but not of a read-only file).
     std::int16_t ReplaceFile(const char* from, const char* to);
 
-    // The host file a path names: for an existing file, or (may_be_missing) one about to be
-    // created, which makes the drive's paths be resolved afresh. nullopt when the path is
-    // refused or its folder does not exist.
+    // The host file or folder a path names: an existing one as the host spells it, or
+    // (may_be_missing) one about to be created, its last name as written. nullopt when the
+    // path is refused or its folder does not exist.
     std::optional<std::filesystem::path> HostPath(const char* path, bool may_be_missing) const;
-    // Resolves every path afresh from now on: for callers that changed the machine folder
-    // other than through these functions.
-    void ForgetPaths() const;
     // Whether a file or folder of that name exists on the drives.
     bool Exists(const char* path) const { return HostPath(path, false).has_value(); }
     // The normalised DOS path ("C:\WINDOWS\SYSTEM.INI"); in host mode the path as given.
@@ -80,7 +69,7 @@ class DosDrives {
     // Sets the current directory (an absolute DOS path of an existing folder); false when
     // the path is refused or no such folder exists. Not available in host mode.
     bool SetCurrentDirectory(const char* path);
-    std::string CurrentDirectory() const { return current_.Text(); }
+    std::string CurrentDirectory() const { return std::string(current_.Text()); }
 
     // The drives the machine folder holds ("C:\\", "D:\\"), in order; none in host mode.
     std::vector<std::string> DriveRoots() const;
@@ -90,11 +79,10 @@ class DosDrives {
 
     // Every Lopen and Lcreat call, successful or not, counted per file under the upper-case
     // full DOS path (the path as given in host mode, or when it cannot be parsed).
-    const std::map<std::string, int>& opens_per_path() const { return opens_; }
-    const std::map<std::string, int>& creates_per_path() const { return creates_; }
+    using Counts = std::map<std::string, int, std::less<>>;
+    const Counts& opens_per_path() const { return opens_; }
+    const Counts& creates_per_path() const { return creates_; }
     int OpensOf(const std::string& path) const;
-    // Opens answered from kept bytes, without reading the disk.
-    int kept_opens() const { return kept_opens_; }
     int open_handle_count() const;
 
   private:
@@ -102,62 +90,31 @@ class DosDrives {
 
     // A handle keeps its own file position, as DOS keeps one per open file: reads and writes
     // go to it, and a seek only moves it, so a seek costs no system call (a seek to the end
-    // costs one fstat). A handle reading kept bytes has no descriptor.
+    // costs one fstat).
     struct OpenFile {
         int descriptor = -1;
-        std::shared_ptr<const KeptFile> kept;  // the bytes read, when no descriptor
         bool can_read = false;
         bool can_write = false;
         std::int64_t position = 0;
-        bool in_use() const { return descriptor >= 0 || kept; }
-    };
-    // What a path, as the caller wrote it, names on the drives.
-    struct Resolution {
-        std::string host;              // the host file or folder; empty when the path names none
-        bool regular = false;          // host is a regular file
-        std::string count_key;         // the key of opens_ and creates_
-        int* opens = nullptr;          // the path's count in opens_, once it was opened
-        int drive = -1;                // 0 for A: ...; -1 when the path is refused on any drive
-        std::uint32_t generation = 0;  // of the drive when the path was resolved
+        bool in_use() const { return descriptor >= 0; }
     };
     static constexpr int kFirstHandle = 5;
     static constexpr int kMaxOpen = 250;
-    static constexpr std::size_t kMaxRemembered = 1024;  // paths remembered at most
 
-    std::string CountKey(const char* path) const;
-    // The path resolved, from memory when nothing changed on its drive since.
-    Resolution& Resolve(const char* path) const;
-    void Fill(Resolution& resolution, const char* path) const;
-    // Something on the drive of path was (or is about to be) created, renamed or removed.
-    void DriveChanged(const char* path) const;
-    void ForgetDrive(int drive) const;
+    // Counts a call on path (parsed as dos, or null) without allocating for a path seen before.
+    static void Count(Counts& counts, const char* path, const DosPath* dos);
+    // The host entry of a path, found afresh.
+    bool Locate(const char* path, bool may_be_missing, HostEntry& entry) const;
     std::int16_t Move(const char* from, const char* to, bool replace);
-    vidsyn::HFILE Attach(int descriptor, bool can_read, bool can_write,
-                         std::shared_ptr<const KeptFile> kept = nullptr);
-    // A read of a file the drives keep: a handle on its kept bytes, or HFILE_ERROR to read the
-    // disk.
-    vidsyn::HFILE OpenKept(const std::string& host);
-    // host is about to be written: kept bytes are forgotten, and handles reading the kept bytes
-    // of host go on from a descriptor.
-    void BeforeWrite(const std::string& host);
+    vidsyn::HFILE Attach(int descriptor, bool can_read, bool can_write);
     OpenFile* Find(vidsyn::HFILE file);
 
     std::filesystem::path root_;
     bool host_mode_ = false;
     DosPath current_;  // drive C, root
     std::array<OpenFile, kMaxOpen> files_{};
-    std::map<std::string, int> opens_;
-    std::map<std::string, int> creates_;
-    // Resolved paths by the text as written (relative ones against current_), and the
-    // number of changes seen per drive letter.
-    mutable std::map<std::string, Resolution, std::less<>> resolved_;
-    mutable std::array<std::uint32_t, 26> generations_{};
-    mutable Resolution host_resolution_;  // host mode resolves every time, into this
-    // The folders that resolving has read, forgotten with the resolved paths at a change.
-    mutable FolderListings listings_;
-    std::unique_ptr<KeptFiles> kept_;  // made at the first read over a machine folder
-    bool kept_tried_ = false;
-    int kept_opens_ = 0;
+    Counts opens_;
+    Counts creates_;
 };
 
 }  // namespace simpc

@@ -54,7 +54,6 @@ class AdjustStoreFaults : public vidsyn_test::VscTest {
 TEST_F(AdjustStoreFaults, AdjustIniIsOldOrNewAndTheResultSaysWhich) {
     const std::string before = OldAdjustments();
     folder.WriteProfile("ADJUST.INI", before);
-    pc().drives().ForgetPaths();  // written past the drives
     OpenAdjustment();
     ASSERT_EQ(Vsc(kVscEndAdjust, kEndAdjustStore | kEndAdjustClose, nullptr), 0);
     const std::string expected = folder.ReadProfile("ADJUST.INI");
@@ -65,7 +64,6 @@ TEST_F(AdjustStoreFaults, AdjustIniIsOldOrNewAndTheResultSaysWhich) {
         for (const char* left : {"ADJUST.TMP", "ADJUST.$$$"})
             std::filesystem::remove(folder.path() / vidsyn_test::kTimingFolder / left);
         folder.WriteProfile("ADJUST.INI", before);
-        pc().drives().ForgetPaths();
         OpenAdjustment();
     };
     loop.act = [&] { return Vsc(kVscEndAdjust, kEndAdjustStore, nullptr); };
@@ -107,7 +105,6 @@ TEST_F(AdjustStoreFaults, ReadOnlyAdjustIniIsReportedAndKept) {
     std::filesystem::permissions(path, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::group_read |
                                            std::filesystem::perms::others_read);
-    pc().drives().ForgetPaths();
     OpenAdjustment();
     EXPECT_EQ(Vsc(kVscEndAdjust, kEndAdjustStore | kEndAdjustClose, nullptr), kVscNotStored);
     EXPECT_EQ(lib().adjust_active, 0);

@@ -5,9 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "tests/support/machine_folder.h"
@@ -203,51 +203,94 @@ TEST_F(DosDrivesTest, SymbolicLinksAreNotFollowed) {
     EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "<refused>");
 }
 
-// Paths are resolved once and remembered: what the file functions change on a drive, and a
-// file that went away behind the machine's back, must still be seen at the next open.
-TEST_F(DosDrivesTest, RememberedPathsFollowChangesOnTheDrives) {
-    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\LATER.INI"), "<refused>");
-    HFILE file = drives.Lcreat("C:\\WINDOWS\\LATER.INI", 0);
-    ASSERT_NE(file, HFILE_ERROR);
-    drives.Lwrite(file, "later", 5);
-    drives.Lclose(file);
-    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\LATER.INI"), "later") << "created";
-
-    ASSERT_EQ(drives.RenameFile("C:\\WINDOWS\\LATER.INI", "C:\\WINDOWS\\MOVED.INI"), 0);
-    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\LATER.INI"), "<refused>") << "renamed away";
-    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\MOVED.INI"), "later") << "renamed here";
-    ASSERT_EQ(drives.RemoveFile("C:\\WINDOWS\\MOVED.INI"), 0);
-    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\MOVED.INI"), "<refused>") << "removed";
-
-    // Renamed behind the machine's back to another spelling: the open looks again.
-    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system");
-    std::filesystem::rename(folder.path() / "C/WINDOWS/System.ini",
-                            folder.path() / "C/WINDOWS/system.INI");
-    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system");
-
-    // Created behind its back: seen once the drives are told to look again.
-    EXPECT_EQ(ReadThrough("D:\\DATA\\NEW.TXT"), "<refused>");
-    folder.Write("D/Data/NEW.TXT", "new");
-    drives.ForgetPaths();
-    EXPECT_EQ(ReadThrough("D:\\DATA\\NEW.TXT"), "new");
-    EXPECT_EQ(drives.OpensOf("D:\\DATA\\NEW.TXT"), 2) << "the count carries on";
+// Runs change in a child process, as another program changing the machine folder would.
+void InAnotherProcess(const std::function<void()>& change) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        change();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
-
-// Small files read often are answered from memory while the host reports no change: every
-// change made past the drives must still be seen at the next open, as a read of the disk
-// would see it.
-struct ChangeCase {
-    const char* what;
-    void (*change)(const MachineFolder& folder);
-    const char* content;  // what the next open reads
-};
 
 void WriteHost(const std::filesystem::path& file, const std::string& content) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << content;
 }
 
-TEST_F(DosDrivesTest, KeptFilesFollowEveryChangeMadePastTheDrives) {
+// Nothing of a path outlives the call that found it: what the file functions change, and
+// what another program creates, removes or renames between two opens, is seen at the next.
+TEST_F(DosDrivesTest, EveryOpenSeesTheFolderAsItIsNow) {
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\LATER.INI"), "<refused>");
+    HFILE file = drives.Lcreat("C:\\WINDOWS\\LATER.INI", 0);
+    ASSERT_NE(file, HFILE_ERROR);
+    drives.Lwrite(file, "later", 5);
+    drives.Lclose(file);
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\LATER.INI"), "later") << "created";
+    ASSERT_EQ(drives.RenameFile("C:\\WINDOWS\\LATER.INI", "C:\\WINDOWS\\MOVED.INI"), 0);
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\LATER.INI"), "<refused>") << "renamed away";
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\MOVED.INI"), "later") << "renamed here";
+    ASSERT_EQ(drives.RemoveFile("C:\\WINDOWS\\MOVED.INI"), 0);
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\MOVED.INI"), "<refused>") << "removed";
+
+    const auto windows = folder.path() / "C/WINDOWS";
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\ADJUST.INI"), "<refused>");
+    InAnotherProcess([&] { WriteHost(windows / "ADJUST.INI", "copied in"); });
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\ADJUST.INI"), "copied in") << "created outside";
+    InAnotherProcess([&] { std::filesystem::remove(windows / "ADJUST.INI"); });
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\ADJUST.INI"), "<refused>") << "removed outside";
+    EXPECT_FALSE(drives.Exists("C:\\WINDOWS\\ADJUST.INI"));
+    EXPECT_EQ(drives.OpensOf("C:\\WINDOWS\\ADJUST.INI"), 3);
+
+    folder.Write("C/WINDOWS/timing.ini", "lower");
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\TIMING.INI"), "lower");
+    InAnotherProcess([&] { WriteHost(windows / "TIMING.INI", "exact"); });
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\TIMING.INI"), "exact") << "the exact spelling wins";
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\timing.INI"), "exact") << "else the first sorted";
+    InAnotherProcess([&] { std::filesystem::remove(windows / "TIMING.INI"); });
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\TIMING.INI"), "lower") << "the exact one removed";
+
+    InAnotherProcess(
+        [&] { std::filesystem::rename(windows / "System.ini", windows / "sYSTEM.INI"); });
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system") << "renamed outside";
+    InAnotherProcess([&] { std::filesystem::rename(windows, folder.path() / "C/windows"); });
+    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system") << "its folder renamed";
+    EXPECT_EQ(drives.HostPath("c:\\windows\\system.ini", false),
+              folder.path() / "C/windows/sYSTEM.INI");
+}
+
+// A machine folder named through a link is found through the link as it points now.
+TEST_F(DosDrivesTest, AMachineFolderNamedThroughALinkFollowsIt) {
+    const MachineFolder other;
+    other.Write("C/WINDOWS/System.ini", "other");
+    const MachineFolder links;
+    const auto link = links.path() / "machine";
+    std::filesystem::create_directory_symlink(folder.path(), link);
+    simpc::DosDrives through_link(link);
+    const auto read = [&through_link] {
+        const HFILE file = through_link.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ);
+        char buffer[16] = {};
+        const std::uint16_t n = through_link.Lread(file, buffer, sizeof buffer);
+        through_link.Lclose(file);
+        return file == HFILE_ERROR ? std::string("<refused>") : std::string(buffer, n);
+    };
+    EXPECT_EQ(read(), "system");
+    std::filesystem::remove(link);
+    std::filesystem::create_directory_symlink(other.path(), link);
+    EXPECT_EQ(read(), "other") << "the link pointed elsewhere";
+}
+
+// A file changed past the drives reads as it is now, whatever the change.
+struct ChangeCase {
+    const char* what;
+    void (*change)(const MachineFolder& folder);
+    const char* content;  // what the next open reads
+};
+
+TEST_F(DosDrivesTest, OpensSeeEveryChangeMadePastTheDrives) {
     const ChangeCase cases[] = {
         {"rewritten in place, same size",
          [](const MachineFolder& f) { WriteHost(f.path() / "C/WINDOWS/System.ini", "SYSTEM"); },
@@ -272,19 +315,20 @@ TEST_F(DosDrivesTest, KeptFilesFollowEveryChangeMadePastTheDrives) {
              std::ofstream(other_name, std::ios::binary | std::ios::in | std::ios::out) << "LINKED";
          },
          "LINKED"},
-        {"written by another process",
-         [](const MachineFolder& f) {
-             const std::string command =
-                 "printf process > '" + (f.path() / "C/WINDOWS/System.ini").string() + "'";
-             ASSERT_EQ(std::system(command.c_str()), 0);
-         },
-         "process"},
         {"its folder renamed and another put in its place",
          [](const MachineFolder& f) {
              std::filesystem::rename(f.path() / "C/WINDOWS", f.path() / "C/OLD");
              f.Write("C/WINDOWS/System.ini", "elsewhere");
          },
          "elsewhere"},
+        {"its folder replaced by a link to another",
+         [](const MachineFolder& f) {
+             f.Write("C/OTHER/System.ini", "through a link");
+             std::filesystem::rename(f.path() / "C/WINDOWS", f.path() / "C/OLD");
+             std::filesystem::create_directory_symlink(f.path() / "C/OTHER",
+                                                       f.path() / "C/WINDOWS");
+         },
+         "<refused>"},
     };
     for (const ChangeCase& c : cases) {
         MachineFolder folder;
@@ -292,116 +336,16 @@ TEST_F(DosDrivesTest, KeptFilesFollowEveryChangeMadePastTheDrives) {
         simpc::DosDrives fresh(folder.path());
         const auto read = [&fresh] {
             const HFILE file = fresh.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ);
+            if (file == HFILE_ERROR) return std::string("<refused>");
             char buffer[64] = {};
             const std::uint16_t n = fresh.Lread(file, buffer, sizeof buffer);
             fresh.Lclose(file);
             return std::string(buffer, n);
         };
         EXPECT_EQ(read(), "system") << c.what;
-        EXPECT_EQ(read(), "system") << c.what;
         c.change(folder);
         EXPECT_EQ(read(), c.content) << c.what;
-        EXPECT_EQ(read(), c.content) << c.what << ", read again";
     }
-}
-
-TEST_F(DosDrivesTest, KeptFilesAnswerWithoutTheDiskWhereTheHostReportsChanges) {
-    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system");
-    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system");
-    if (drives.kept_opens() == 0) GTEST_SKIP() << "the host gives no change notification here";
-    EXPECT_EQ(drives.kept_opens(), 1);
-    // A kept handle seeks and reads as a descriptor does.
-    const HFILE file = drives.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ);
-    char buffer[8] = {};
-    EXPECT_EQ(drives.Llseek(file, -3, SEEK_FROM_END), 3);
-    EXPECT_EQ(drives.Lread(file, buffer, 8), 3);
-    EXPECT_EQ(std::string(buffer, 3), "tem");
-    EXPECT_EQ(drives.Lread(file, buffer, 8), 0);
-    EXPECT_EQ(drives.Llseek(file, 100, SEEK_FROM_START), 100);
-    EXPECT_EQ(drives.Lread(file, buffer, 8), 0);
-    EXPECT_EQ(drives.Lwrite(file, "x", 1), kLreadError) << "opened for reading";
-    EXPECT_EQ(drives.Lclose(file), 0);
-    EXPECT_EQ(drives.open_handle_count(), 0);
-
-    // A machine folder named with a separator at its end keeps its files just the same.
-    simpc::DosDrives named_with_slash(folder.path().native() + "/");
-    for (int pass = 0; pass < 2; ++pass) {
-        const HFILE again = named_with_slash.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ);
-        EXPECT_EQ(named_with_slash.Lread(again, buffer, 8), 6);
-        named_with_slash.Lclose(again);
-    }
-    EXPECT_EQ(named_with_slash.kept_opens(), 1);
-}
-
-// A handle that reads kept bytes while the same file is written through the drives sees the
-// writes from then on, as a descriptor on the file would.
-TEST_F(DosDrivesTest, AHandleOnKeptBytesSeesWritesThroughTheDrives) {
-    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system");
-    const HFILE reading = drives.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ);
-    char buffer[8] = {};
-    ASSERT_EQ(drives.Lread(reading, buffer, 2), 2);
-
-    const HFILE writing = drives.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READWRITE);
-    ASSERT_NE(writing, HFILE_ERROR);
-    ASSERT_EQ(drives.Lwrite(writing, "SYSTEM", 6), 6);
-    drives.Lclose(writing);
-    EXPECT_EQ(drives.Lread(reading, buffer, 8), 4);
-    EXPECT_EQ(std::string(buffer, 4), "STEM");
-
-    const HFILE created = drives.Lcreat("C:\\WINDOWS\\SYSTEM.INI", 0);  // empties it
-    ASSERT_NE(created, HFILE_ERROR);
-    EXPECT_EQ(drives.Llseek(reading, 0, SEEK_FROM_END), 0);
-    drives.Lclose(created);
-    drives.Lclose(reading);
-    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "");
-}
-
-// A child made by fork and its parent each see the other's changes, though each takes the
-// change from its own queue before the other looks.
-TEST_F(DosDrivesTest, AForkedChildAndItsParentEachSeeTheOthersChanges) {
-    const auto system_ini = folder.path() / "C/WINDOWS/System.ini";
-    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system");
-    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "system");
-    int to_child[2], to_parent[2];
-    ASSERT_EQ(::pipe(to_child), 0);
-    ASSERT_EQ(::pipe(to_parent), 0);
-    char signal = 0;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        bool right = ReadThrough("C:\\WINDOWS\\SYSTEM.INI") == "system";
-        right = right && ::write(to_parent[1], "r", 1) == 1 && ::read(to_child[0], &signal, 1) == 1;
-        right = right && ReadThrough("C:\\WINDOWS\\SYSTEM.INI") == "parent";
-        WriteHost(system_ini, "child");
-        right = right && ReadThrough("C:\\WINDOWS\\SYSTEM.INI") == "child";
-        right = ::write(to_parent[1], "w", 1) == 1 && right;
-        ::_exit(right ? 0 : 1);
-    }
-    ASSERT_EQ(::read(to_parent[0], &signal, 1), 1);
-    WriteHost(system_ini, "parent");
-    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "parent");
-    ASSERT_EQ(::write(to_child[1], "p", 1), 1);
-    ASSERT_EQ(::read(to_parent[0], &signal, 1), 1);
-    EXPECT_EQ(ReadThrough("C:\\WINDOWS\\SYSTEM.INI"), "child");
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child saw stale bytes";
-    for (int fd : {to_child[0], to_child[1], to_parent[0], to_parent[1]}) ::close(fd);
-}
-
-// Files larger than what is kept are read from the disk, in full.
-TEST_F(DosDrivesTest, LargeFilesAreReadFromTheDisk) {
-    const std::string large(simpc::KeptFiles::kMaxFileBytes + 10, 'x');
-    folder.Write("C/WINDOWS/LARGE.INI", large + "end");
-    for (int pass = 0; pass < 2; ++pass) {
-        const HFILE file = drives.Lopen("C:\\WINDOWS\\LARGE.INI", OF_READ);
-        EXPECT_EQ(drives.Llseek(file, -3, SEEK_FROM_END), static_cast<std::int32_t>(large.size()));
-        char buffer[8] = {};
-        EXPECT_EQ(drives.Lread(file, buffer, 8), 3);
-        EXPECT_EQ(std::string(buffer, 3), "end");
-        drives.Lclose(file);
-    }
-    EXPECT_EQ(drives.kept_opens(), 0);
 }
 
 TEST(HostFilesTest, PathsAreHostPathsAsGiven) {

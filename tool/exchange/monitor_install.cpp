@@ -174,7 +174,6 @@ int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
                << "; nothing was written\n";
         return kExitNotFound;
     }
-    session.pc().drives().ForgetPaths();  // another writer may have changed the folder meanwhile
     if (const int status = InstallTimings(session, profile, out, errors); status != kExitOk)
         return status;
     return InstallRegistry(session, profile, place, out, errors);

@@ -118,7 +118,6 @@ int RunPut(const ToolOptions& options, const ProfileArguments& args) {
                       << "; nothing was written\n";
             return kExitNotFound;
         }
-        pc->drives().ForgetPaths();  // another program may have changed the folder meanwhile
     }
     int written = vidsyn::profile::ProfilePutString(*lib, args.section.c_str(), args.key.c_str(),
                                                     args.value.c_str(), args.file.c_str());

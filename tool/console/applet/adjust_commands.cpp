@@ -322,10 +322,8 @@ CommandStatus End(Console& console, CommandWords& words) {
     if (!words.empty()) return UsageError(console, "usage: adjust end [--store] [--close]");
     const std::uint16_t parameter = (store ? kEndAdjustStore : 0) | (close ? kEndAdjustClose : 0);
     // A store holds the machine folder's write lock, so that stores and other programs'
-    // writes into the folder never interleave and none is lost. Once it is held, the paths
-    // are resolved afresh: another program may have created files while this one waited.
-    // The line is read back before the lock goes, so that the report is of this store and
-    // not of a writer that came after it.
+    // writes into the folder never interleave and none is lost. The line is read back before
+    // the lock goes, so that the report is of this store and not of a writer that came after.
     std::unique_ptr<simpc::FolderLock> lock;
     const simpc::DosDrives& drives = console.pc().drives();
     if (store && !drives.host_mode()) {
@@ -340,7 +338,6 @@ CommandStatus End(Console& console, CommandWords& words) {
                 std::cerr << "vidsyn: adjust end: " << message << "\n";
             return CommandStatus::kFailed;
         }
-        drives.ForgetPaths();
     }
     const std::int32_t result = VSC(0, kVscEndAdjust, parameter, nullptr);
     const bool failed = result == kVscNotStored;
