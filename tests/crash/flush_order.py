@@ -70,6 +70,13 @@ def fd_path(arg):
     return match.group(2) if match else None
 
 
+def at(folder_arg, name_arg):
+    """The path a name given relative to a folder's descriptor (or AT_FDCWD) names."""
+    name = unquote(name_arg)
+    folder = fd_path(folder_arg)
+    return name if folder is None or name.startswith("/") else os.path.join(folder, name)
+
+
 def events(log, machine):
     """(kind, path[, target]) of each successful call inside the machine folder, in order."""
     root = str(machine)
@@ -93,11 +100,11 @@ def events(log, machine):
             if inside(src) or inside(dst):
                 out.append(("rename", src, dst))
         elif name in ("renameat", "renameat2"):
-            src, dst = unquote(args[1]), unquote(args[3])
+            src, dst = at(args[0], args[1]), at(args[2], args[3])
             if inside(src) or inside(dst):
                 out.append(("rename", src, dst))
         elif name in ("unlink", "unlinkat"):
-            path = unquote(args[-1] if name == "unlink" else args[1])
+            path = unquote(args[0]) if name == "unlink" else at(args[0], args[1])
             if inside(path):
                 out.append(("remove", path))
     return out
@@ -133,8 +140,8 @@ def faults_of(trace, machine):
                 faults.append(f"the folder {rel(folder, machine)} is not flushed after "
                               f"{rel(src, machine)} is renamed to {rel(dst, machine)}")
     for path in written:
-        if path not in renamed_to and os.path.exists(path):
-            faults.append(f"{rel(path, machine)} is written in place")
+        if path not in renamed_to:
+            faults.append(f"{rel(path, machine)} is written in place, never renamed into place")
     return faults
 
 
