@@ -18,7 +18,6 @@ kill, on the folder the killed command left:
 Prints the crash points per write path and kind, and every fault; exits 1 when there is one.
 """
 
-import argparse
 import concurrent.futures
 import os
 import re
@@ -159,17 +158,9 @@ def crash_kind(tools, path, ref, kind, expected_calls, scratch, pool):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--vidsyn", required=True)
-    parser.add_argument("--installer", required=True)
-    parser.add_argument("--source", required=True, help="the source tree")
-    parser.add_argument("--only", help="run only the write paths whose name holds this text")
-    args = parser.parse_args()
-    if not shutil.which("strace"):
-        print("crash points: strace is needed (Debian package strace)", file=sys.stderr)
-        return 1
-    edid = str(Path(args.source) / "tests" / "data" / "edid" / "GSM4B32-13BFE41E979A.txt")
-    tools = wp.Tools(args.vidsyn, args.installer, args.source, edid)
+    tools, args = wp.tools_from_arguments(
+        "crash points", lambda p: p.add_argument(
+            "--only", help="run only the write paths whose name holds this text"))
     scratch = Path(tempfile.mkdtemp(prefix="vidsyn-crash-"))
     total_points, all_faults = 0, []
     try:
@@ -198,11 +189,7 @@ def main():
                       f"({', '.join(per_kind)})", flush=True)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    for fault in all_faults:
-        print(f"FAULT {fault}")
-    print(f"crash points: {total_points}, faults: {len(all_faults)}")
-    return 1 if all_faults else 0
-
+    return wp.report(all_faults, f"crash points: {total_points}, faults: {len(all_faults)}")
 
 if __name__ == "__main__":
     sys.exit(main())

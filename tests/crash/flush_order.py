@@ -15,7 +15,6 @@ Prints each write path's calls in a short form (writes of one file counted toget
 fault; exits 1 when there is one.
 """
 
-import argparse
 import os
 import re
 import shutil
@@ -172,16 +171,7 @@ def summary(trace, machine):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--vidsyn", required=True)
-    parser.add_argument("--installer", required=True)
-    parser.add_argument("--source", required=True, help="the source tree")
-    args = parser.parse_args()
-    if not shutil.which("strace"):
-        print("flush order: strace is needed (Debian package strace)", file=sys.stderr)
-        return 1
-    edid = str(Path(args.source) / "tests" / "data" / "edid" / "GSM4B32-13BFE41E979A.txt")
-    tools = wp.Tools(args.vidsyn, args.installer, args.source, edid)
+    tools, _ = wp.tools_from_arguments("flush order")
     scratch = Path(tempfile.mkdtemp(prefix="vidsyn-flush-")).resolve()
     all_faults = []
     try:
@@ -201,11 +191,8 @@ def main():
             all_faults += [f"{path.name}: {f}" for f in faults]
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    for fault in all_faults:
-        print(f"FAULT {fault}")
-    print(f"flush order: {len(wp.write_paths())} write paths, faults: {len(all_faults)}")
-    return 1 if all_faults else 0
-
+    return wp.report(all_faults, f"flush order: {len(wp.write_paths())} write paths, "
+                                 f"faults: {len(all_faults)}")
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -5,9 +5,11 @@ A write path is a command line (with MACHINE standing for the machine folder), a
 makes the folder it starts from, and the files it may change. Nothing here runs a fault.
 """
 
+import argparse
 import os
 import shutil
 import subprocess
+import sys
 from dataclasses import dataclass
 from pathlib import Path
 from typing import Callable, Dict, List, Optional
@@ -178,3 +180,26 @@ def snapshot(machine: Path) -> Dict[str, bytes]:
             path = Path(dirpath) / name
             files[str(path.relative_to(machine))] = path.read_bytes()
     return files
+
+
+def tools_from_arguments(description: str, extra=None):
+    """The programs under test from the command line: --vidsyn, --installer and --source."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--vidsyn", required=True)
+    parser.add_argument("--installer", required=True)
+    parser.add_argument("--source", required=True, help="the source tree")
+    if extra:
+        extra(parser)
+    args = parser.parse_args()
+    if not shutil.which("strace"):
+        sys.exit(f"{description}: strace is needed (Debian package strace)")
+    edid = str(Path(args.source) / "tests" / "data" / "edid" / "GSM4B32-13BFE41E979A.txt")
+    return Tools(args.vidsyn, args.installer, args.source, edid), args
+
+
+def report(faults: List[str], summary: str) -> int:
+    """Prints every fault and the summary line; the exit status."""
+    for fault in faults:
+        print(f"FAULT {fault}")
+    print(summary)
+    return 1 if faults else 0
