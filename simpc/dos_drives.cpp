@@ -23,14 +23,6 @@ constexpr std::int16_t kErrorFileNotFound = 2;
 constexpr std::int16_t kErrorAccessDenied = 5;
 constexpr std::int16_t kErrorNotSameDevice = 0x11;
 
-int Flush(int descriptor) {
-    int result;
-    do {
-        result = ::fsync(descriptor);
-    } while (result != 0 && errno == EINTR);
-    return result;
-}
-
 // Renames without replacing an entry that appeared since it was looked at, where the host's
 // file system can; elsewhere the look before decides.
 int RenameNew(const HostEntry& from, const HostEntry& to) {
@@ -247,7 +239,7 @@ std::int32_t DosDrives::Llseek(HFILE file, std::int32_t offset, std::int16_t ori
 HFILE DosDrives::CommitFile(HFILE file) {
     OpenFile* open = Find(file);
     if (!open) return HFILE_ERROR;
-    return Flush(open->descriptor) == 0 ? 0 : HFILE_ERROR;
+    return FlushToDisk(open->descriptor) == 0 ? 0 : HFILE_ERROR;
 }
 
 HFILE DosDrives::Lclose(HFILE file) {
@@ -294,8 +286,8 @@ std::int16_t DosDrives::Move(const char* from, const char* to, bool replace) {
     // Written through: the new name is on the disk when the call returns. A flush that fails
     // leaves the rename done, as the host reports it; only its survival of a power loss is
     // then not known.
-    Flush(target.folder.get());
-    if (!SameFolder(source.folder.get(), target.folder.get())) Flush(source.folder.get());
+    FlushToDisk(target.folder.get());
+    if (!SameFolder(source.folder.get(), target.folder.get())) FlushToDisk(source.folder.get());
     return 0;
 }
 

@@ -287,6 +287,20 @@ bool FindHostEntry(const char* path, bool may_be_missing, HostEntry& entry) {
     return entry.folder && FindName(name, may_be_missing, false, entry);
 }
 
+int FlushToDisk(int descriptor) {
+    return Retry([&] { return ::fsync(descriptor); });
+}
+
+bool FlushFolder(const char* path) {
+    const int folder = OpenFolder(path);
+    if (folder < 0) return false;
+    const int result = FlushToDisk(folder);
+    const int saved = errno;  // the close must not hide why the flush failed
+    ::close(folder);
+    errno = saved;
+    return result == 0;
+}
+
 bool SameFolder(int a, int b) {
     struct stat first {};
     struct stat second {};

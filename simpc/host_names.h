@@ -77,4 +77,11 @@ bool FindHostEntry(const char* path, bool may_be_missing, HostEntry& entry);
 // Whether two descriptors are on one folder.
 bool SameFolder(int a, int b);
 
+// Writes what an open file or folder holds out to the disk (fsync, tried again when a signal
+// cuts it short). 0, or -1 with errno set.
+int FlushToDisk(int descriptor);
+// Writes a folder's entries out to the disk, so that a rename in it survives a crash of the
+// system. false, with errno set, when the folder does not open or the flush fails.
+bool FlushFolder(const char* path);
+
 }  // namespace simpc

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "simpc/host_names.h"
+
 namespace vidsyn_tool {
 
 namespace fs = std::filesystem;
@@ -29,16 +31,7 @@ bool WriteAll(int fd, const std::string& content) {
 }  // namespace
 
 bool FlushFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int result = 0;
-    do {
-        result = ::fsync(fd);
-    } while (result != 0 && errno == EINTR);
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return result == 0;
+    return simpc::FlushFolder(folder.c_str());
 }
 
 Replacement ReplaceFileContent(const fs::path& file, const std::string& content, std::string& error,
@@ -60,7 +53,7 @@ Replacement ReplaceFileContent(const fs::path& file, const std::string& content,
         error = "cannot create " + fresh.string() + ": " + std::strerror(errno);
         return Replacement::kUnchanged;
     }
-    const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
+    const bool written = WriteAll(fd, content) && simpc::FlushToDisk(fd) == 0;
     const int saved = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(fresh.c_str(), file.c_str()) != 0) {
