@@ -22,7 +22,6 @@ import concurrent.futures
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 from pathlib import Path
@@ -30,17 +29,13 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import write_paths as wp  # noqa: E402
+from write_paths import run  # noqa: E402
 
 # System calls that create, write, cut, flush, rename or remove files.
 CHANGING = ["openat", "open", "creat", "write", "pwrite64", "writev", "ftruncate", "fsync",
             "fdatasync", "rename", "renameat", "renameat2", "unlink", "unlinkat", "mkdir",
             "mkdirat"]
 KILLED = (-9, 137)
-
-
-def run(argv, cwd=None):
-    return subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                          errors="replace", stdin=subprocess.DEVNULL, cwd=cwd)
 
 
 def kinds_used(tools, path, folder):

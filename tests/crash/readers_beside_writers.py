@@ -14,18 +14,16 @@ Prints the reads and writes done and every failure; exits 1 when there is one.
 import argparse
 import concurrent.futures
 import shutil
-import subprocess
 import sys
 import tempfile
 import threading
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from write_paths import run  # noqa: E402
+
 TIMING_INI = r"C:\WINDOWS\TAVK\TIMING\TIMING.INI"
-
-
-def run(argv):
-    return subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                          errors="replace", stdin=subprocess.DEVNULL)
 
 
 def main():

@@ -22,6 +22,12 @@ NEW_INI = r"C:\WINDOWS\TAVK\TIMING\NEW.INI"
 LOCK_FILES = {"machine.lock", "installer.lock"}
 
 
+def run(argv: List[str]) -> subprocess.CompletedProcess:
+    """Runs a program with no input; its output and errors as text."""
+    return subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                          errors="replace", stdin=subprocess.DEVNULL)
+
+
 @dataclass
 class Tools:
     vidsyn: str
@@ -32,8 +38,7 @@ class Tools:
     def run(self, args: List[str], machine: Path) -> None:
         """Runs a command of a setup, which must succeed."""
         argv = expand(self, args, machine)
-        result = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                                errors="replace", stdin=subprocess.DEVNULL)
+        result = run(argv)
         if result.returncode != 0:
             raise RuntimeError(f"{' '.join(argv)} exited with {result.returncode}: {result.stderr}")
 

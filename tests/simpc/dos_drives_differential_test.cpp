@@ -53,6 +53,16 @@ struct Change {
     unsigned char bytes[64] = {};
 };
 
+// Opens path with flags and writes the change's bytes at the file's position; false when it
+// does not open.
+bool WriteOpened(const char* path, int flags, const Change& c) {
+    const int fd = ::open(path, flags, 0644);
+    if (fd < 0) return false;
+    [[maybe_unused]] const ssize_t n = ::write(fd, c.bytes, c.length);
+    ::close(fd);
+    return true;
+}
+
 void Apply(const Change& c) {
     switch (c.kind) {
         case Change::kWrite: {
@@ -66,31 +76,19 @@ void Apply(const Change& c) {
             [[maybe_unused]] const int result = ::truncate(c.path, c.offset);
             return;
         }
-        case Change::kAppend: {
-            const int fd = ::open(c.path, O_WRONLY | O_APPEND | O_NOFOLLOW);
-            if (fd < 0) return;
-            [[maybe_unused]] const ssize_t n = ::write(fd, c.bytes, c.length);
-            ::close(fd);
+        case Change::kAppend:
+            WriteOpened(c.path, O_WRONLY | O_APPEND | O_NOFOLLOW, c);
             return;
-        }
-        case Change::kReplace: {
-            const int fd = ::open(c.temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0) return;
-            [[maybe_unused]] const ssize_t n = ::write(fd, c.bytes, c.length);
-            ::close(fd);
-            ::rename(c.temporary, c.path);
+        case Change::kReplace:
+            if (WriteOpened(c.temporary, O_WRONLY | O_CREAT | O_TRUNC, c))
+                ::rename(c.temporary, c.path);
             return;
-        }
         case Change::kRemove:
             ::unlink(c.path);
             return;
-        case Change::kCreate: {
-            const int fd = ::open(c.path, O_WRONLY | O_CREAT | O_EXCL, 0644);
-            if (fd < 0) return;
-            [[maybe_unused]] const ssize_t n = ::write(fd, c.bytes, c.length);
-            ::close(fd);
+        case Change::kCreate:
+            WriteOpened(c.path, O_WRONLY | O_CREAT | O_EXCL, c);
             return;
-        }
     }
 }
 
