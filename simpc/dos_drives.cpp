@@ -36,8 +36,11 @@ int RenameNew(const HostEntry& from, const HostEntry& to) {
 
 DosDrives::DosDrives(fs::path machine_root) : DosDrives(std::move(machine_root), false) {}
 
+// A write the host's file size limit stops comes back short, as DOS reports a full disk.
 DosDrives::DosDrives(fs::path root, bool host_mode)
-    : root_(std::move(root)), host_mode_(host_mode) {}
+    : root_(std::move(root)), host_mode_(host_mode) {
+    FailWritesPastFileSizeLimit();
+}
 
 DosDrives DosDrives::HostFiles() {
     return DosDrives(fs::path(), true);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 
@@ -285,6 +286,14 @@ bool FindHostEntry(const char* path, bool may_be_missing, HostEntry& entry) {
         entry.folder = Descriptor(OpenFolder(folder));
     }
     return entry.folder && FindName(name, may_be_missing, false, entry);
+}
+
+void FailWritesPastFileSizeLimit() {
+    static const bool done = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    static_cast<void>(done);
 }
 
 int FlushToDisk(int descriptor) {

@@ -80,6 +80,11 @@ bool SameFolder(int a, int b);
 // Writes what an open file or folder holds out to the disk (fsync, tried again when a signal
 // cuts it short). 0, or -1 with errno set.
 int FlushToDisk(int descriptor);
+// Makes a write past the process's file size limit fail (EFBIG), as a full disk makes it come
+// up short, instead of ending the process with SIGXFSZ halfway through a file: every writer
+// of machine-folder files then reports the failed write and leaves the old file. Once per
+// process; later calls do nothing.
+void FailWritesPastFileSizeLimit();
 // Writes a folder's entries out to the disk, so that a rename in it survives a crash of the
 // system. false, with errno set, when the folder does not open or the flush fails.
 bool FlushFolder(const char* path);

@@ -62,6 +62,21 @@ TEST_F(WriteCommands, ReadOnlyFileIsReportedAndKept) {
     }
 }
 
+// A file size limit stops the write of the new copy: the writer reports it and leaves the old
+// file and no temporary one, rather than being ended by the limit's signal halfway.
+TEST_F(WriteCommands, FileSizeLimitFailsTheWriteAndKeepsTheFile) {
+    const std::string monitor = "C/WINDOWS/TAVK/TIMING/MONITOR.INI";
+    const std::string before = machine.Read(monitor);
+    ASSERT_GT(before.size(), 1024u);
+    const vidsyn_test::ToolRun run = vidsyn_test::RunVidsyn(
+        Tool("profile put 'C:\\WINDOWS\\TAVK\\TIMING\\MONITOR.INI' MONITOR K v"), "",
+        "ulimit -f 1; ");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("the file is unchanged"), std::string::npos) << run.err;
+    EXPECT_EQ(machine.Read(monitor), before);
+    EXPECT_FALSE(fs::exists(machine.path() / "C/WINDOWS/TAVK/TIMING/MONITOR.TMP"));
+}
+
 // A refused path is told, also when a default is printed in place of the value.
 TEST_F(WriteCommands, GetOfARefusedPathSaysSo) {
     struct Case {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include "simpc/host_names.h"
@@ -45,7 +44,7 @@ Replacement ReplaceFileContent(const fs::path& file, const std::string& content,
         return Replacement::kUnchanged;
     }
     // A file size limit fails the write (EFBIG) rather than ending the program half-way.
-    std::signal(SIGXFSZ, SIG_IGN);
+    simpc::FailWritesPastFileSizeLimit();
     const fs::path fresh = file.string() + ".new";
     const mode_t mode = exists ? existing.st_mode & 0777 : 0644;
     const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
