@@ -1,0 +1,17 @@
+// The CTA-861 video formats an EDID's extension block names by their video identification
+// code (VIC): 1 to 127 and 193 to 219. Vertical values of an interlaced format are per field.
+#pragma once
+
+#include <span>
+
+#include "tool/exchange/known_timings.h"
+
+namespace vidsyn_tool {
+
+// Every video format the table holds, in VIC order.
+std::span<const KnownTiming> VideoFormats();
+
+// The video format of that VIC; nullptr when vic names none.
+const KnownTiming* FindVideoFormat(int vic);
+
+}  // namespace vidsyn_tool
