@@ -1,8 +1,13 @@
 # What `cmake --install` puts under the prefix: the library as a shared library (SONAME
 # libvidsyn.so.<major>) and as a static archive, the headers a caller needs, the simulated PC
 # as an optional shared library for programs that test against it, the two programs, the
-# example machine, the manual page and README, and the files through which other builds find
+# example machine, the manual pages and README, and the files through which other builds find
 # the library (a CMake package config and pkg-config files).
+#
+# Every file belongs to one of three components, which the Debian package makes three
+# packages of: `runtime` (the shared libraries, libvidsyn1), `dev` (headers, static archive,
+# the link names and the package files, libvidsyn-dev) and `tool` (the programs, their manual
+# pages and the example machine, vidsyn).
 #
 # The installed libraries are built from the objects of the library's own targets, so what a
 # consumer links is exactly what the tests run.
@@ -46,32 +51,50 @@ set_target_properties(simpc_shared PROPERTIES
 set_target_properties(simpc_shared PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 target_link_libraries(simpc_shared PUBLIC vidsyn_shared PRIVATE PkgConfig::INIH)
 target_link_options(simpc_shared PRIVATE -Wl,--no-undefined)
+# The simulated PC finds the library beside itself, in whatever prefix the two were installed.
+set_target_properties(simpc_shared PROPERTIES INSTALL_RPATH "$ORIGIN")
 target_include_directories(simpc_shared INTERFACE
                            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
 install(TARGETS vidsyn_shared vidsyn_static simpc_shared EXPORT vidsynTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 
 # --- Headers: the entries and caller records, the platform interface and how a host program
 # starts the library on its platform; the simulated PC's own headers for its library.
 install(FILES ${CMAKE_SOURCE_DIR}/vidsyn/vidsyn.h ${CMAKE_SOURCE_DIR}/vidsyn/library_host.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vidsyn)
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vidsyn COMPONENT dev)
 install(FILES ${CMAKE_SOURCE_DIR}/vidsyn/platform/platform.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vidsyn/platform)
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vidsyn/platform COMPONENT dev)
 file(GLOB SIMPC_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/simpc/*.h)
-install(FILES ${SIMPC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/simpc)
+install(FILES ${SIMPC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/simpc COMPONENT dev)
 
 # --- Programs, the example machine they run on, documentation.
-install(TARGETS vidsyn_tool vidsyn_installer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vidsyn_tool vidsyn_installer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT tool)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/machine
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/vidsyn)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/vidsyn COMPONENT tool)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${VIDSYN_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tool)
+# The manual pages, compressed as man reads them; -n keeps the name and time out, so that the
+# same page gives the same bytes.
+configure_file(${CMAKE_SOURCE_DIR}/installer/vidsyn-installer.1.in
+               ${CMAKE_BINARY_DIR}/man/vidsyn-installer.1 @ONLY)
+set(VIDSYN_MANUAL_PAGES "")
+foreach(page ${VIDSYN_MANUAL_PAGE} ${CMAKE_BINARY_DIR}/man/vidsyn-installer.1)
+  get_filename_component(page_name ${page} NAME)
+  set(compressed ${CMAKE_BINARY_DIR}/man/${page_name}.gz)
+  add_custom_command(OUTPUT ${compressed}
+                     COMMAND sh -c "gzip -9n -c '${page}' > '${compressed}'"
+                     DEPENDS ${page} VERBATIM)
+  list(APPEND VIDSYN_MANUAL_PAGES ${compressed})
+endforeach()
+add_custom_target(vidsyn_compressed_manual_pages ALL DEPENDS ${VIDSYN_MANUAL_PAGES})
+add_dependencies(vidsyn_compressed_manual_pages vidsyn_manual_page)
+install(FILES ${VIDSYN_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
 
 # --- For consumers: find_package(vidsyn CONFIG) and pkg-config.
-install(EXPORT vidsynTargets NAMESPACE vidsyn:: DESTINATION ${VIDSYN_CMAKE_DIR})
+install(EXPORT vidsynTargets NAMESPACE vidsyn:: DESTINATION ${VIDSYN_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/package/vidsynConfig.cmake.in
                               ${CMAKE_BINARY_DIR}/package/vidsynConfig.cmake
                               INSTALL_DESTINATION ${VIDSYN_CMAKE_DIR}
@@ -80,14 +103,31 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/vidsynConfigVersion
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/package/vidsynConfig.cmake
               ${CMAKE_BINARY_DIR}/package/vidsynConfigVersion.cmake
-        DESTINATION ${VIDSYN_CMAKE_DIR})
-# The pkg-config files name their prefix relative to their own folder, so that an installation
-# can be moved (cmake --install --prefix, a package's staging root).
+        DESTINATION ${VIDSYN_CMAKE_DIR} COMPONENT dev)
+# The pkg-config files: a program linked through them runs as built. In /usr the dynamic
+# loader finds the libraries itself; in any other prefix the link words carry a run path to
+# the installed libraries, and the prefix is named relative to the files' own folder, so that
+# the installation can be moved. Which of the two is installed is decided when the prefix is
+# known, at install time (`cmake --install --prefix`, or /usr for the Debian package).
 file(RELATIVE_PATH VIDSYN_PC_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
 string(REGEX REPLACE "/$" "" VIDSYN_PC_PREFIX "${VIDSYN_PC_PREFIX}")
 foreach(pc_file vidsyn vidsyn-simpc)
+  set(VIDSYN_PC_PREFIX_VALUE /usr)
+  set(VIDSYN_PC_RUN_PATH "")
   configure_file(${CMAKE_SOURCE_DIR}/cmake/package/${pc_file}.pc.in
-                 ${CMAKE_BINARY_DIR}/package/${pc_file}.pc @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/package/${pc_file}.pc
-          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+                 ${CMAKE_BINARY_DIR}/package/system/${pc_file}.pc @ONLY)
+  set(VIDSYN_PC_PREFIX_VALUE "\${pcfiledir}/${VIDSYN_PC_PREFIX}")
+  set(VIDSYN_PC_RUN_PATH " -Wl,-rpath,\${libdir}")
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/package/${pc_file}.pc.in
+                 ${CMAKE_BINARY_DIR}/package/run-path/${pc_file}.pc @ONLY)
 endforeach()
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX MATCHES \"^/usr/*$\")
+    set(vidsyn_pc_variant system)
+  else()
+    set(vidsyn_pc_variant run-path)
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\"
+       TYPE FILE FILES \"${CMAKE_BINARY_DIR}/package/\${vidsyn_pc_variant}/vidsyn.pc\"
+                       \"${CMAKE_BINARY_DIR}/package/\${vidsyn_pc_variant}/vidsyn-simpc.pc\")"
+        COMPONENT dev)

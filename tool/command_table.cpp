@@ -146,6 +146,9 @@ constexpr std::array kCommands = {
     ToolCommand{"machine restart", "",
         "restart the simulated PC: carry out the file renames of WININIT.INI",
         kLine, nullptr, DefineRestartCommand},
+    ToolCommand{"machine new", "",
+        "make a machine folder DIR of your own, a copy of the bundled example machine",
+        kLine, nullptr, DefineMachineNewCommand},
 };
 // clang-format on
 

@@ -37,5 +37,6 @@ void DefineProgramCommand(CLI::App& program, ToolOptions& options, int* exit_cod
 // work to it.
 void DefineMachineCommand(CLI::App& machine, ToolOptions& options, int* exit_code);
 void DefineRestartCommand(CLI::App& restart, ToolOptions& options, int* exit_code);
+void DefineMachineNewCommand(CLI::App& command, ToolOptions& options, int* exit_code);
 
 }  // namespace vidsyn_tool

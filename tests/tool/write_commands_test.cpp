@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "tests/support/machine_folder.h"
 #include "tests/support/tool_run.h"
 #include "tool/console/console.h"
+#include "tool/machine/machine_new.h"
 #include "vidsyn/service/library.h"
 #include "vidsyn/vidsyn.h"
 
@@ -267,3 +270,31 @@ TEST_F(WriteCommands, StoreReadsItsLineBackUnderTheLock) {
 }
 
 }  // namespace
+
+// "machine new" makes a folder the library runs on and the writers can write, also from an
+// example whose files are read-only (as an installed one may be); it never writes over a
+// folder that is there.
+TEST_F(WriteCommands, MachineNewMakesAWritableCopyAndKeepsAnExistingFolder) {
+    const vidsyn_test::MachineFolder scratch;
+    const fs::path mine = scratch.path() / "mine";
+    const vidsyn_test::ToolRun made = RunToolMerged("machine new '" + mine.string() + "'");
+    ASSERT_EQ(made.status, 0) << made.out;
+    EXPECT_EQ(RunToolMerged("--machine '" + mine.string() + "' modes").status, 0);
+
+    machine.Write(kAdjustIni, "[card1 & Example 17 inch monitor]\r\n");
+    MakeReadOnly(kAdjustIni);
+    MakeReadOnly("machine.ini");
+    const fs::path copy = scratch.path() / "copy";
+    std::ostringstream out, err;
+    ASSERT_EQ(vidsyn_tool::MakeMachineFolder(machine.path(), copy, false, out, err), 0)
+        << err.str();
+    EXPECT_EQ(RunToolMerged("--machine '" + copy.string() + "' " + kStore).status, 0);
+    std::ifstream adjust(copy / kAdjustIni);
+    const std::string stored{std::istreambuf_iterator<char>(adjust), {}};
+    EXPECT_NE(stored.find("640,480,8="), std::string::npos) << stored;
+
+    const vidsyn_test::ToolRun again = RunToolMerged("machine new '" + copy.string() + "'");
+    EXPECT_EQ(again.status, 1) << again.out;
+    EXPECT_NE(again.out.find("already exists"), std::string::npos) << again.out;
+    EXPECT_TRUE(fs::exists(copy / kAdjustIni));
+}

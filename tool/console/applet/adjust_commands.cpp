@@ -13,6 +13,7 @@
 #include "tool/console/applet/applet_commands.h"
 #include "tool/console/applet/applet_output.h"
 #include "tool/frequency_text.h"
+#include "tool/machine/machine_session.h"
 #include "vidsyn/adjust/geometry_adjustment.h"
 #include "vidsyn/adjust/vsc_entry.h"
 #include "vidsyn/config/timing_reader.h"
@@ -357,10 +358,10 @@ CommandStatus End(Console& console, CommandWords& words) {
             reason = line.empty() ? "ADJUST.INI could not be written: the line is not there"
                                   : "ADJUST.INI now holds " + line;
         if (!failed && !line.empty() && console.temporary_machine)
-            reason +=
-                "; without --machine this is a temporary copy of examples/machine, "
-                "removed when vidsyn ends: run on a copy of your own (cp -r "
-                "examples/machine DIR, then --machine DIR) to keep it";
+            reason += "; without --machine this is a temporary copy of " +
+                      ExampleMachineFolder().string() +
+                      ", removed when vidsyn ends: make a machine folder of your own (vidsyn "
+                      "machine new DIR, then --machine DIR) to keep it";
     }
     if ((result == 0 || failed) && close)
         reason += std::string(reason.empty() ? "" : "; ") +
