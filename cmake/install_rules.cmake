@@ -76,6 +76,11 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/machine
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vidsyn COMPONENT tool)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tool)
+# A sample EDID and a sample console script, beside the documentation.
+install(FILES ${CMAKE_SOURCE_DIR}/examples/session.txt
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT tool)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/edid
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT tool)
 # The manual pages, compressed as man reads them; -n keeps the name and time out, so that the
 # same page gives the same bytes.
 configure_file(${CMAKE_SOURCE_DIR}/installer/vidsyn-installer.1.in
