@@ -90,14 +90,22 @@ def main():
                 for program in order:
                     _, peak, out = run([program, "--machine", args.machine, "run", script], scratch)
                     peaks[program].append(peak)
-                    sets[program] += [float(t) for t in re.findall(r"the host took ([0-9.]+) ms", out)]
+                    sets[program].append(
+                        [float(t) for t in re.findall(r"the host took ([0-9.]+) ms", out)])
             for program in args.programs:
-                times = sorted(sets[program])
+                times = sorted(t for one_run in sets[program] for t in one_run)
                 median = statistics.median(times)
                 slow = sum(1 for t in times if t > 20 * median)
+                # A set slow in every run is the program's own cost; one slow in a single run
+                # is most often the machine's (another process took the processor).
+                every_run = sum(1 for same_set in zip(*sets[program])
+                                if min(same_set) > 20 * median)
+                worst = max(statistics.median(same_set) for same_set in zip(*sets[program]))
                 print(f"  {count:5} sets  peak {statistics.median(peaks[program]) / 1024:6.1f} MB  "
                       f"set median {median:.3f} ms, max {times[-1]:.3f} ms "
-                      f"({times[-1] / median:.1f} x), {slow} of {len(times)} above 20 x  {program}")
+                      f"({times[-1] / median:.1f} x), {slow} of {len(times)} above 20 x, "
+                      f"{every_run} in every run; slowest set by its median over the runs "
+                      f"{worst:.3f} ms ({worst / median:.1f} x)  {program}")
         print("vidsyn check, TIMING.INI of N sections (whole process, median):")
         for sections in (1000, 10000):
             folder = machine_with_sections(args.machine, os.path.join(scratch, f"m{sections}"),
