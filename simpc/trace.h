@@ -87,7 +87,7 @@ class Trace {
                        const char* key, vidsyn::ProfileLookupSource source,
                        std::uint16_t section_length);
 
-    // The most entries kept between two Takes: about 30 mode sets.
+    // The most entries kept between two Takes: 30 to 60 mode sets.
     static constexpr std::size_t kKeptEntries = 16384;
 
     // Entries since the last Take, the latest kKeptEntries of them at most.
