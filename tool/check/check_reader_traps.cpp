@@ -164,8 +164,8 @@ class TrapChecker {
     void Run() {
         FindHiddenSections();
         // Each section's search starts at the last block that begins before the first header
-        // of its name, and finds what the search from the file's start would find, so that a check
-        // of many sections reads the file once for each of them, not up to each of them.
+        // of its name and finds what the search from the file's start would find: a check of
+        // many sections reads a block or two for each, not the whole file up to each.
         const bool resumable = HeadersMatchTheReader(text_);
         const std::vector<std::size_t> blocks =
             resumable ? BlockStarts(text_.bytes()) : std::vector<std::size_t>{0};
