@@ -15,14 +15,26 @@ std::uint64_t PitTimer::ElapsedClocks(std::uint64_t now_ns) const {
     return ClocksBetween(start_ns_, now_ns);
 }
 
+std::uint64_t PitTimer::PhaseAt(std::uint64_t clocks) const {
+    if (known_reload_ns_ != kNoReload && clocks >= known_reload_clocks_) {
+        const std::uint64_t first_half = (reload_ + 1) / 2;
+        const std::uint64_t since = clocks - known_reload_clocks_;
+        if (known_reload_halfway_ && since < reload_ - first_half) return first_half + since;
+        if (!known_reload_halfway_ && since < first_half) return since;
+    }
+    return PhaseIn(clocks, reload_);
+}
+
 std::uint16_t PitTimer::CountAt(std::uint64_t now_ns) const {
     if (!counting_) return stopped_;
-    const std::uint64_t clocks = ElapsedClocks(now_ns);
     const std::uint32_t n = reload_;
+    // A count reloads to n, or to n - 1 when n is odd, at either half period's start.
+    if (mode_ == 3 && now_ns == known_reload_ns_) return static_cast<std::uint16_t>(n & ~1u);
+    const std::uint64_t clocks = ElapsedClocks(now_ns);
     if (mode_ == 3) {
         // Two half-periods; an odd count makes the first one a clock longer.
         const std::uint64_t first_half = (n + 1) / 2;
-        const std::uint64_t phase = PhaseIn(clocks, n);
+        const std::uint64_t phase = PhaseAt(clocks);
         const std::uint64_t in_half = phase < first_half ? phase : phase - first_half;
         return static_cast<std::uint16_t>((n & ~1u) - 2 * in_half);
     }
@@ -34,7 +46,7 @@ std::uint64_t PitTimer::NextReloadAfter(std::uint64_t now_ns) const {
     if (!counting_ || mode_ != 3 || reload_ < 2) return now_ns;
     const std::uint64_t clocks = ElapsedClocks(now_ns);
     const std::uint64_t first_half = (reload_ + 1) / 2;
-    const std::uint64_t phase = PhaseIn(clocks, reload_);
+    const std::uint64_t phase = PhaseAt(clocks);
     const std::uint64_t next = clocks + (phase < first_half ? first_half - phase : reload_ - phase);
     // The first nanosecond at which `next` input clocks have elapsed: ceil(next * 10^9 /
     // 1193182), worked out per whole second of clocks as ClocksBetween does.
@@ -42,7 +54,12 @@ std::uint64_t PitTimer::NextReloadAfter(std::uint64_t now_ns) const {
         next / kTimerClocksPerSecond * kNsPerSecond +
         (next % kTimerClocksPerSecond * kNsPerSecond + kTimerClocksPerSecond - 1) /
             kTimerClocksPerSecond;
-    return start_ns_ + offset > now_ns ? start_ns_ + offset : now_ns;
+    if (start_ns_ + offset <= now_ns) return now_ns;
+    // At that nanosecond exactly `next` clocks have elapsed: one clock is longer than 1 ns.
+    known_reload_ns_ = start_ns_ + offset;
+    known_reload_clocks_ = next;
+    known_reload_halfway_ = phase < first_half;
+    return known_reload_ns_;
 }
 
 bool PitTimer::OutputAt(std::uint64_t now_ns) const {
@@ -63,6 +80,7 @@ void PitTimer::WriteControl(std::uint8_t value, std::uint64_t now_ns) {
         return;
     }
     stopped_ = CountAt(now_ns);
+    ForgetReload();
     access_ = access;
     mode_ = (value >> 1) & 7;
     if (mode_ >= 6) mode_ -= 4;  // modes 6 and 7 are modes 2 and 3
@@ -86,6 +104,7 @@ void PitTimer::WriteCounter(std::uint8_t value, std::uint64_t now_ns) {
     else
         count = static_cast<std::uint16_t>(value << 8);
     write_high_next_ = false;
+    ForgetReload();
     reload_ = count == 0 ? 0x10000 : count;
     stopped_ = static_cast<std::uint16_t>(reload_);
     counting_ = gate();
@@ -111,6 +130,7 @@ std::uint8_t PitTimer::ReadCounter(std::uint64_t now_ns) {
 void PitTimer::WritePort61(std::uint8_t value, std::uint64_t now_ns) {
     const bool was_open = gate();
     port61_ = value & 0x0F;
+    if (was_open != gate()) ForgetReload();
     if (was_open && !gate()) {
         stopped_ = CountAt(now_ns);
         counting_ = false;

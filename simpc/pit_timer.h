@@ -51,6 +51,18 @@ class PitTimer {
 
   private:
     std::uint64_t ElapsedClocks(std::uint64_t now_ns) const;
+    // The phase in the period of the count after clocks input clocks.
+    std::uint64_t PhaseAt(std::uint64_t clocks) const;
+    void ForgetReload() { known_reload_ns_ = kNoReload; }
+
+    // The reload NextReloadAfter found last. A polling loop asks for the next reload and then
+    // latches the count there, over and over: the latch at that reload, and the search for the
+    // next one within the half period that it starts, are answered from it without dividing
+    // by the count. Every change of count, mode or gate forgets it.
+    static constexpr std::uint64_t kNoReload = ~std::uint64_t{0};
+    mutable std::uint64_t known_reload_ns_ = kNoReload;
+    mutable std::uint64_t known_reload_clocks_ = 0;
+    mutable bool known_reload_halfway_ = false;  // it starts the second half of the period
     std::uint8_t NextByte(std::uint16_t value, bool* high_next);
 
     std::uint8_t access_ = 3;  // 1 low byte only, 2 high byte only, 3 low then high

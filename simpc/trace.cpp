@@ -99,6 +99,11 @@ class Folder {
         : trace_(trace), e_(trace.entries()), context_(context) {}
 
     std::string Run() {
+        if (trace_.dropped() > 0)
+            out_ += Format(
+                "  (the trace keeps its latest %zu entries: the %llu before them were "
+                "let go)\n",
+                Trace::kKeptEntries, static_cast<unsigned long long>(trace_.dropped()));
         std::size_t i = 0;
         while (i < e_.size()) i = Line(i);
         return out_;
@@ -378,6 +383,7 @@ void Trace::FoldPoll() {
 void Trace::WriteHeld() const {
     if (held_count_ == 0) return;
     for (int i = 0; i < held_count_; ++i) {
+        MakeRoom();
         TraceEntry& entry = entries_.emplace_back();
         entry.time_ns = held_[i].time_ns;
         entry.end_ns = held_[i].time_ns;
@@ -436,6 +442,7 @@ void Trace::Record(std::uint64_t time_ns, TraceKind kind, std::uint16_t port, st
         }
     }
     // The entry is filled in place: a port access is the commonest thing a trace records.
+    MakeRoom();
     TraceEntry& entry = entries_.emplace_back();
     entry.time_ns = time_ns;
     entry.end_ns = time_ns;
@@ -453,12 +460,29 @@ void Trace::AddEvent(TraceEntry entry) {
     WriteHeld();
     entry.seq = next_seq_++;
     entry.end_ns = entry.time_ns;
+    MakeRoom();
     entries_.push_back(entry);
+}
+
+// Entries keep their order and texts are added in the order of the entries that name them,
+// so the first event left names the oldest text still needed.
+void Trace::DropOlderHalf() const {
+    const std::size_t drop = entries_.size() / 2;
+    entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(drop));
+    dropped_ += drop;
+    std::uint32_t first_needed = text_base_ + static_cast<std::uint32_t>(texts_.size());
+    for (const TraceEntry& e : entries_)
+        if (e.kind == TraceKind::kEvent) {
+            first_needed = e.text;
+            break;
+        }
+    texts_.erase(texts_.begin(), texts_.begin() + (first_needed - text_base_));
+    text_base_ = first_needed;
 }
 
 std::uint32_t Trace::AddText(std::string text) {
     texts_.push_back(std::move(text));
-    return static_cast<std::uint32_t>(texts_.size() - 1);
+    return text_base_ + static_cast<std::uint32_t>(texts_.size() - 1);
 }
 
 void Trace::Event(std::uint64_t time_ns, std::string text) {
@@ -510,8 +534,8 @@ void Trace::ProfileLookup(std::uint64_t time_ns, const char* path, const char* s
         TraceEntry& last = entries_.back();
         if (last.profile_lookup &&
             last.index != static_cast<std::uint8_t>(vidsyn::ProfileLookupSource::kUnreadable) &&
-            NamesFileAndSection(texts_[last.text], path_text, section_text)) {
-            std::string& keys = texts_[last.keys];
+            NamesFileAndSection(text(last.text), path_text, section_text)) {
+            std::string& keys = texts_[last.keys - text_base_];
             keys += '\0';
             AppendKey(keys, key);
             ++last.repeat;
@@ -540,6 +564,8 @@ void Trace::Take() {
     held_count_ = 0;
     entries_.clear();
     texts_.clear();
+    text_base_ = 0;
+    dropped_ = 0;
 }
 
 std::string FoldTrace(const Trace& trace, const TraceContext& context) {

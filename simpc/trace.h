@@ -12,6 +12,11 @@
 // index/data pairs one line per register, and a profile lookup one line naming the file, the
 // section, the key and whether the reader read the file or answered from its cache (a run of
 // cache answers for the section just read joins that line, with their keys).
+//
+// The trace keeps the latest kKeptEntries entries since the last Take: when the list is full
+// its older half is let go (with the texts only those entries named), so that a long session
+// that never takes its trace holds a bounded amount of it, and the folded text then starts by
+// saying how many entries were let go.
 #pragma once
 
 #include <cstdint>
@@ -82,13 +87,18 @@ class Trace {
                        const char* key, vidsyn::ProfileLookupSource source,
                        std::uint16_t section_length);
 
-    // Entries since the last Take.
+    // The most entries kept between two Takes: 30 to 60 mode sets.
+    static constexpr std::size_t kKeptEntries = 16384;
+
+    // Entries since the last Take, the latest kKeptEntries of them at most.
     const std::vector<TraceEntry>& entries() const {
         WriteHeld();
         return entries_;
     }
-    const std::string& text(std::uint32_t id) const { return texts_[id]; }
+    const std::string& text(std::uint32_t id) const { return texts_[id - text_base_]; }
     std::uint64_t next_seq() const { return next_seq_; }
+    // Entries let go since the last Take to keep the list within kKeptEntries.
+    std::uint64_t dropped() const { return dropped_; }
     // Drops the entries seen so far: the next entries() and FoldTrace start after them.
     void Take();
 
@@ -112,9 +122,17 @@ class Trace {
     void WriteHeld() const;
     void FoldPoll();
     void AddEvent(TraceEntry entry);  // with the trace on
+    // Called before an entry is appended: a full list lets its older half go.
+    void MakeRoom() const {
+        if (entries_.size() >= kKeptEntries) DropOlderHalf();
+    }
+    void DropOlderHalf() const;
 
-    mutable std::vector<TraceEntry> entries_;  // written out by WriteHeld, const or not
-    std::vector<std::string> texts_;
+    // entries_ and texts_ are written out and let go by WriteHeld, const or not.
+    mutable std::vector<TraceEntry> entries_;
+    mutable std::vector<std::string> texts_;
+    mutable std::uint32_t text_base_ = 0;  // the id of texts_[0]
+    mutable std::uint64_t dropped_ = 0;
     mutable HeldAccess held_[2];  // the latch, then the low byte
     mutable int held_count_ = 0;
     std::uint64_t next_seq_ = 0;

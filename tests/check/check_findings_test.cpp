@@ -245,6 +245,45 @@ TEST(Check, SectionLongerThanTheReaderSeesIsCutWhereItStops) {
         << f["message"];
 }
 
+// A file of many blocks: the reader reads 7167 bytes at a time and searches each block up to
+// its last line break, so a header can open a block. A section whose header opens the second
+// block, a section given again two blocks after the first, and a trap in the last block are
+// each reported at their lines, as the reader, searching from the file's start, reads them.
+TEST(Check, SectionsInLaterBlocksAreReadAsFromTheStart) {
+    ExampleMachine machine;
+    std::string timing = machine.ReadProfile("TIMING.INI");
+    while (timing.size() < 7100) timing += "; " + std::string(40, '-') + "\r\n";
+    timing += "; " + std::string(7160 - timing.size(), '-') + "\r\n";  // ends at 7162
+    ASSERT_EQ(timing.rfind('\n', 7166) + 1, timing.size());  // the next line opens block 2
+    timing += "[F0]\r\nH_TOTAL =800\r\n";
+    for (int i = 1; i < 800; ++i) timing += "[F" + std::to_string(i) + "]\r\nH_TOTAL=800\r\n";
+    timing += "[640,480,8]\r\nH_TOTAL=832\r\n[F1]\r\nH_TOTAL=800\r\n";
+    timing += "[F800]\r\nH_TOTAL=800\r\nHz=60\r\nHz=70\r\n";
+    ASSERT_GT(timing.size(), 3u * 7167);
+    machine.WriteProfile("TIMING.INI", timing);
+    int status = -1;
+    const auto json = CheckJson(machine, &status);
+    const auto& findings = json["findings"];
+    ASSERT_EQ(findings.size(), 4u) << findings.dump(2);
+    const struct {
+        int line;
+        std::string message_part;
+    } expected[] = {
+        {LineOf(timing, "H_TOTAL =800"), "a blank stands between the key H_TOTAL"},
+        {LineOf(timing, "[640,480,8]\r\nH_TOTAL=832"),
+         "reads only the first one, at line " + std::to_string(LineOf(timing, "[640,480,8]"))},
+        {LineOf(timing, "[F1]\r\nH_TOTAL=800\r\n[F800]"),
+         "reads only the first one, at line " + std::to_string(LineOf(timing, "[F1]"))},
+        {LineOf(timing, "Hz=70"), "Hz is given again here as \"70\""},
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(findings[i]["line"], expected[i].line) << findings[i].dump();
+        EXPECT_NE(findings[i]["message"].get<std::string>().find(expected[i].message_part),
+                  std::string::npos)
+            << findings[i].dump();
+    }
+}
+
 // A NUL byte ends the text the reader sees of a section, as a "[" does, and two in a row also
 // end the text in which it searches for headers: each finding names the NUL as the cause,
 // where it stands, and what the library loses by it.

@@ -78,6 +78,37 @@ TEST(TimerTest, ClockArithmeticIsExactOverLongRuns) {
     }
 }
 
+// A polling loop jumps from reload to reload and latches there: the timer answers those from
+// the reload it found last. A copy that has found none works everything out from the clocks;
+// both must agree at the reload, inside its half period and after a new count, for an even
+// and an odd count (whose first half period is a clock longer).
+TEST(TimerTest, ReloadsFoundByPollingAgreeWithTheClockArithmetic) {
+    for (std::uint16_t count : {std::uint16_t{1360}, std::uint16_t{1361}}) {
+        simpc::PitTimer timer;
+        timer.WritePort61(0x01, 0);
+        timer.WriteControl(0xB6, 0);
+        timer.WriteCounter(count & 0xFF, 1000);
+        timer.WriteCounter(count >> 8, 2000);
+        std::uint64_t now = 3000;
+        for (int poll = 0; poll < 50; ++poll) {
+            const simpc::PitTimer fresh = timer;  // before it finds this reload
+            const std::uint64_t reload = timer.NextReloadAfter(now);
+            simpc::PitTimer unknown = fresh;
+            EXPECT_EQ(reload, unknown.NextReloadAfter(now)) << count << " poll " << poll;
+            for (std::uint64_t later : {0ull, 1ull, 3000ull, 569000ull, 571000ull}) {
+                EXPECT_EQ(timer.CountAt(reload + later), fresh.CountAt(reload + later))
+                    << count << " poll " << poll << " +" << later;
+            }
+            now = reload + 3000 + (poll % 7 == 6 ? 600000 : 0);  // now and then a later poll
+            if (poll == 30) {  // a new count: what was found is forgotten
+                timer.WriteControl(0xB6, now);
+                timer.WriteCounter(0x00, now);
+                timer.WriteCounter(0x02, now);
+            }
+        }
+    }
+}
+
 TEST(TimerTest, DelaysScaleWithTheTicks) {
     MachineFolder folder;
     auto pc = folder.Load();

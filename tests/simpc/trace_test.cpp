@@ -178,4 +178,33 @@ TEST(TraceTest, ProfileLookupsFoldByFileAndSection) {
               "the default\n");
 }
 
+// A trace that is never taken keeps its latest entries: the older half goes when the list is
+// full, the texts of the events left still read right, and the folded text says what went.
+TEST(TraceTest, AnUntakenTraceKeepsItsLatestEntries) {
+    MachineFolder folder;
+    auto pc = folder.Load();
+    pc->TakeTraceText();
+    constexpr std::size_t kWrites = simpc::Trace::kKeptEntries + 5000;
+    for (std::size_t i = 0; i < kWrites; ++i) {
+        pc->OutByte(0x3C6, static_cast<std::uint8_t>(i));
+        if (i % 1000 == 999) {
+            vidsyn::BiosRegisters regs;
+            regs.ax = 0x0003;
+            pc->Int10(regs);
+        }
+    }
+    pc->OutByte(0x3C6, 0xAB);
+    EXPECT_LE(pc->trace().entries().size(), simpc::Trace::kKeptEntries);
+    const std::string text = pc->TakeTraceText();
+    const std::string note =
+        "  (the trace keeps its latest 16384 entries: the 8192 before them "
+        "were let go)\n";
+    ASSERT_EQ(text.compare(0, note.size(), note), 0) << text.substr(0, 200);
+    EXPECT_NE(text.find("INT 10h AX=0003 BX=0000 -> AX=0003 DX=0000: set mode 03h\n"),
+              std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 17), "DAC mask <- 0xAB\n");
+    pc->OutByte(0x3C6, 0xFF);
+    EXPECT_EQ(pc->TakeTraceText().find("let go"), std::string::npos);  // counted from the Take
+}
+
 }  // namespace

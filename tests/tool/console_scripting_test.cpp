@@ -160,4 +160,26 @@ TEST(ConsoleExitStatus, StandardInputRunsEachLineAsItArrives) {
     EXPECT_TRUE(Has(out, "GetInfo ->")) << out;
 }
 
+// A session that sets many modes without asking for the trace keeps only the latest part of
+// it: the next trace says so and still holds the last set; the one after it starts whole.
+TEST(ConsoleTrace, ALongSessionKeepsTheLatestPartOfTheTrace) {
+    vidsyn_test::MachineFolder scratch;
+    std::string script = "enable\n";
+    for (int i = 0; i < 40; ++i) script += "set 1024x768x16\nset 800x600x16\n";
+    script += "trace\nset 640x480x8\ntrace\n";
+    scratch.Write("s.txt", script);
+    const vidsyn_test::ToolRun run =
+        RunToolMerged("run '" + (scratch.path() / "s.txt").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.out.substr(0, 2000);
+    const std::size_t note = run.out.find("let go)\n");
+    ASSERT_NE(note, std::string::npos);
+    EXPECT_EQ(run.out.rfind("let go)\n"), note);
+    const std::size_t last_set = run.out.find("SetMode 640x480x8");
+    ASSERT_NE(last_set, std::string::npos);
+    const std::size_t last_lookup = run.out.rfind("[800,600,16] \"DAC\"", last_set);
+    EXPECT_NE(last_lookup, std::string::npos);
+    EXPECT_GT(last_lookup, note);
+    EXPECT_NE(run.out.find("[640,480,8] \"SR\"", last_set), std::string::npos);
+}
+
 }  // namespace

@@ -63,6 +63,7 @@ ProfileText::ProfileText(std::string bytes, std::string name, std::string dos_pa
         if (close == std::string::npos || close >= line.end) continue;
         headers_.push_back(
             {bytes_.substr(at + 1, close - at - 1), at, close + 1, static_cast<int>(n) + 1});
+        first_header_.emplace(FoldCase(headers_.back().name), headers_.size() - 1);
     }
 }
 
@@ -91,9 +92,11 @@ std::size_t ProfileText::WrittenEnd(std::size_t header) const {
 
 std::vector<ProfileText::Entry> ProfileText::Entries(std::size_t from, std::size_t to) const {
     std::vector<Entry> entries;
-    for (std::size_t n = 0; n < lines_.size(); ++n) {
+    const auto first = std::lower_bound(lines_.begin(), lines_.end(), from,
+                                        [](const Line& l, std::size_t o) { return l.start < o; });
+    for (auto n = static_cast<std::size_t>(first - lines_.begin()); n < lines_.size(); ++n) {
         const Line& line = lines_[n];
-        if (line.start < from || line.start >= to) continue;
+        if (line.start >= to) break;
         if (IsBlankOrComment(static_cast<int>(n) + 1)) continue;
         const char* p = vidsyn::profile::SkipSeparators(bytes_.c_str() + line.start);
         const auto at = static_cast<std::size_t>(p - bytes_.c_str());
@@ -107,19 +110,17 @@ std::vector<ProfileText::Entry> ProfileText::Entries(std::size_t from, std::size
 }
 
 const ProfileText::Header* ProfileText::FindHeader(const std::string& name) const {
-    for (const Header& h : headers_)
-        if (SameName(h.name, name)) return &h;
-    return nullptr;
+    const auto at = first_header_.find(FoldCase(name));
+    return at == first_header_.end() ? nullptr : &headers_[at->second];
 }
 
 int ProfileText::EntryLine(const std::string& section, const std::string& key) const {
-    for (std::size_t i = 0; i < headers_.size(); ++i) {
-        if (!SameName(headers_[i].name, section)) continue;
-        for (const Entry& e : Entries(headers_[i].text_start, WrittenEnd(i)))
-            if (SameName(e.key, key)) return e.line;
-        return headers_[i].line;
-    }
-    return 0;
+    const Header* h = FindHeader(section);
+    if (!h) return 0;
+    const auto i = static_cast<std::size_t>(h - headers_.data());
+    for (const Entry& e : Entries(h->text_start, WrittenEnd(i)))
+        if (SameName(e.key, key)) return e.line;
+    return h->line;
 }
 
 }  // namespace vidsyn_tool

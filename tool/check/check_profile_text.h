@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace simpc {
@@ -70,6 +71,9 @@ class ProfileText {
     std::string bytes_, name_, dos_path_;
     std::vector<Line> lines_;
     std::vector<Header> headers_;
+    // The index of the first header of each name, by the name folded to upper case: a check
+    // of a file of many sections looks each one up.
+    std::unordered_map<std::string, std::size_t> first_header_;
 };
 
 // The text of a name folded to upper case, as the library compares names.

@@ -43,22 +43,67 @@ struct LoadedSection {
     }
 };
 
-LoadedSection LoadWithLibrary(LibraryState& lib, const ProfileText& text, const std::string& name) {
+// Loads section name with the library's LoadSection, its header search started at file offset
+// from: 0, or where the search from the start would begin one of its blocks (BlockStarts)
+// before the section's first header.
+LoadedSection LoadWithLibrary(LibraryState& lib, const ProfileText& text, const std::string& name,
+                              std::size_t from = 0) {
     LoadedSection s;
     const std::int16_t slot =
         profile::FileOpen(lib, text.dos_path().c_str(), profile::FileMode::kRead);
     if (slot < 0) return s;
     std::int32_t header = 0, end = 0;
-    profile::LoadSection(lib, slot, name.c_str(), s.buffer.data(), kLoadSize, &header, &end);
+    const auto start = static_cast<std::int32_t>(from);
+    // Offsets come back counted from where the search started; a header found there lies
+    // after from, so 0 still says that none was found.
+    if (start == 0 || profile::FileSeek(lib, slot, start, 0) == 0) {
+        profile::LoadSection(lib, slot, name.c_str(), s.buffer.data(), kLoadSize, &header, &end);
+        if (header > 0) header += start;
+        if (end > 0) end += start;
+    }
     profile::FileClose(lib, slot);
-    for (const ProfileText::Header& h : text.headers()) {
-        if (h.bracket != static_cast<std::size_t>(header) || !SameName(h.name, name)) continue;
+    const auto& headers = text.headers();
+    const auto h = std::lower_bound(
+        headers.begin(), headers.end(), static_cast<std::size_t>(header),
+        [](const ProfileText::Header& x, std::size_t offset) { return x.bracket < offset; });
+    if (h != headers.end() && h->bracket == static_cast<std::size_t>(header) &&
+        SameName(h->name, name)) {
         s.found = true;
-        s.header = h.bracket;
-        s.text_start = h.text_start;
+        s.header = h->bracket;
+        s.text_start = h->text_start;
         s.end = end > 0 ? static_cast<std::size_t>(end) : text.bytes().size();
     }
     return s;
+}
+
+// Where the library's block-wise header search begins each block of a file: it reads
+// kLoadSize bytes, searches a full block up to its last line break and reads the next block
+// from there. A search started at one of these offsets reads the blocks that the search from
+// the file's start reads from there on, and finds what it would find in them.
+std::vector<std::size_t> BlockStarts(const std::string& bytes) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t base = 0; bytes.size() - base >= kLoadSize;) {
+        std::size_t searched = 1;
+        for (std::size_t i = kLoadSize - 1; i > 0; --i)
+            if (bytes[base + i] == '\r' || bytes[base + i] == '\n') {
+                searched = i + 1;
+                break;
+            }
+        base += searched;
+        starts.push_back(base);
+    }
+    return starts;
+}
+
+// Whether the library's header search finds a name only at a header of the tool's map, so
+// that it never finds one before the first header of that name: so it is when the file
+// holds no NUL (the reader takes a NUL for a line's start and for the end of a text) and no
+// line fills a block (the next block would start inside that line).
+bool HeadersMatchTheReader(const ProfileText& text) {
+    if (text.bytes().find('\0') != std::string::npos) return false;
+    for (const ProfileText::Line& line : text.lines())
+        if (line.end - line.start + 2 >= kLoadSize) return false;
+    return true;
 }
 
 // The value the library's GetEntryValue finds for key in a text (empty when it finds none).
@@ -118,9 +163,18 @@ class TrapChecker {
 
     void Run() {
         FindHiddenSections();
+        // Each section's search starts at the last block that begins before the first header
+        // of its name and finds what the search from the file's start would find: a check of
+        // many sections reads a block or two for each, not the whole file up to each.
+        const bool resumable = HeadersMatchTheReader(text_);
+        const std::vector<std::size_t> blocks =
+            resumable ? BlockStarts(text_.bytes()) : std::vector<std::size_t>{0};
         for (std::size_t i = 0; i < text_.headers().size(); ++i) {
             const ProfileText::Header& h = text_.headers()[i];
-            const LoadedSection s = LoadWithLibrary(lib_, text_, h.name);
+            const std::size_t first = text_.FindHeader(h.name)->bracket;
+            const auto after = std::lower_bound(blocks.begin(), blocks.end(), first);
+            const std::size_t from = after == blocks.begin() ? 0 : *(after - 1);
+            const LoadedSection s = LoadWithLibrary(lib_, text_, h.name, from);
             if (!s.found) continue;
             if (s.header != h.bracket) {
                 ReportShadowedSection(i, s);
