@@ -1,0 +1,32 @@
+// Timings worked out from the VESA formulas for a size and a refresh: CVT with normal
+// blanking, with reduced blanking version 1 and version 2, and GTF.
+#pragma once
+
+#include <optional>
+
+#include "tool/exchange/modeline.h"
+
+namespace vidsyn_tool {
+
+enum class TimingMethod { kCvt, kCvtRb, kCvtRb2, kGtf };
+
+// "CVT", "CVT reduced blanking", "CVT reduced blanking v2", "GTF".
+const char* TimingMethodName(TimingMethod method);
+
+// The progressive timing of width x height at refresh_hz (frames per second) by method;
+// nullopt when the formula gives none (a size or a refresh of 0 or less, a refresh so high
+// that no line is left for the picture).
+// - CVT and CVT reduced blanking: libxcvt's, the pixel clock a multiple of 0.25 MHz and the
+//   width a multiple of 8.
+// - CVT reduced blanking v2: 80 pixels of horizontal blanking (front porch 8, sync 32), a
+//   vertical sync of 8 lines after a front porch of at least 1 line and before a back porch of
+//   6, at least 460 us of vertical blanking; the pixel clock rounded down to a whole kHz; the
+//   width kept as given.
+// - GTF: the default curve (C 40 %, M 600 %/kHz, K 128, J 20 %), 550 us of sync and back
+//   porch, a vertical front porch of 1 line and sync of 3, a horizontal sync of 8 % of the
+//   line; the width and the horizontal blanking in whole character cells of 8 pixels, the
+//   pixel clock rounded to the nearest kHz.
+std::optional<ExchangeTiming> GenerateTiming(int width, int height, double refresh_hz,
+                                             TimingMethod method);
+
+}  // namespace vidsyn_tool
