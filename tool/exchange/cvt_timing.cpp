@@ -9,12 +9,8 @@
 namespace vidsyn_tool {
 
 std::optional<ExchangeTiming> CvtTiming(int width, int height, int refresh_hz) {
-    return CvtTiming(width, height, static_cast<double>(refresh_hz), false);
-}
-
-std::optional<ExchangeTiming> CvtTiming(int width, int height, double refresh_hz, bool reduced) {
     std::unique_ptr<libxcvt_mode_info, decltype(&std::free)> mode(
-        libxcvt_gen_mode_info(width, height, static_cast<float>(refresh_hz), reduced, false),
+        libxcvt_gen_mode_info(width, height, static_cast<float>(refresh_hz), false, false),
         &std::free);
     if (!mode || mode->htotal == 0 || mode->vtotal == 0) return std::nullopt;
     ExchangeTiming t;

@@ -1,11 +1,12 @@
-// CVT reduced blanking v2 and GTF worked out here; CVT with normal and reduced blanking v1
-// come from libxcvt.
+// The CVT 1.2 and GTF formulas, step by step as the standards give them. libxcvt's CVT is not
+// used: it narrows the horizontal sync by a cell when the front porch falls on a cell edge,
+// and works out the reduced-blanking pixel clock from the estimated line period instead of
+// the frame's totals, so it differs from the standard's values for many sizes.
 #include "tool/exchange/timing_generator.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tool/exchange/cvt_timing.h"
 #include "tool/exchange/timing_words.h"
 
 namespace vidsyn_tool {
@@ -21,6 +22,89 @@ std::optional<ExchangeTiming> Checked(const ExchangeTiming& t) {
         return std::nullopt;
     if (!ModelineFault(t).empty()) return std::nullopt;
     return t;
+}
+
+// The vertical sync of CVT's normal blanking and reduced blanking v1 tells the aspect ratio:
+// 4 lines for 4:3, 5 for 16:9, 6 for 16:10, 7 for 5:4 and 15:9, 10 for any other.
+int CvtVerticalSync(int pixels, int lines) {
+    struct Aspect {
+        int w, h, sync;
+    };
+    const Aspect kAspects[] = {{4, 3, 4}, {16, 9, 5}, {16, 10, 6}, {5, 4, 7}, {15, 9, 7}};
+    for (const Aspect& a : kAspects)
+        if (lines % a.h == 0 && lines * a.w / a.h == pixels) return a.sync;
+    return 10;
+}
+
+// A pixel clock in kHz rounded down to the 0.25 MHz steps of CVT.
+std::uint32_t CvtClockKhz(double mhz) {
+    return static_cast<std::uint32_t>(std::floor(mhz * 4 + kWholeSlack)) * 250;
+}
+
+std::optional<ExchangeTiming> Cvt(int width, int height, double refresh_hz) {
+    constexpr int kCell = 8;
+    constexpr double kMinSyncAndBackUs = 550;
+    constexpr int kFrontPorch = 3, kMinBackPorch = 6;
+    constexpr double kCPrime = 30, kMPrime = 300, kMinDuty = 20, kSyncShare = 8;
+    const int pixels = width / kCell * kCell;
+    const int sync = CvtVerticalSync(pixels, height);
+    const double line_us =
+        (1.0 / refresh_hz - kMinSyncAndBackUs / 1e6) / (height + kFrontPorch) * 1e6;
+    if (line_us <= 0 || pixels == 0) return std::nullopt;
+    const int sync_and_back = std::max(
+        static_cast<int>(std::floor(kMinSyncAndBackUs / line_us)) + 1, sync + kMinBackPorch);
+    const double duty = std::max(kCPrime - kMPrime * line_us / 1000, kMinDuty);
+    if (duty >= 100) return std::nullopt;
+    const int blank =
+        static_cast<int>(std::floor(pixels * duty / (100 - duty) / (2 * kCell) + kWholeSlack)) * 2 *
+        kCell;
+    const int total = pixels + blank;
+    const int h_sync =
+        static_cast<int>(std::floor(kSyncShare / 100 * total / kCell + kWholeSlack)) * kCell;
+    ExchangeTiming t;
+    t.h_disp = pixels;
+    t.h_bp = blank / 2;
+    t.h_sync = h_sync;
+    t.h_fp = blank - h_sync - blank / 2;
+    t.h_total = total;
+    t.v_disp = height;
+    t.v_fp = kFrontPorch;
+    t.v_sync = sync;
+    t.v_bp = sync_and_back - sync;
+    t.v_total = height + sync_and_back + kFrontPorch;
+    t.h_negative = true;
+    t.v_negative = false;
+    t.pixel_khz = CvtClockKhz(total / line_us);
+    return Checked(t);
+}
+
+std::optional<ExchangeTiming> CvtReducedV1(int width, int height, double refresh_hz) {
+    constexpr int kCell = 8;
+    constexpr double kMinVerticalBlankUs = 460;
+    constexpr int kHorizontalBlank = 160, kHorizontalSync = 32, kHorizontalBack = 80;
+    constexpr int kVerticalFront = 3, kMinVerticalBack = 6;
+    const int pixels = width / kCell * kCell;
+    const int sync = CvtVerticalSync(pixels, height);
+    const double line_us_estimate = (1e6 / refresh_hz - kMinVerticalBlankUs) / height;
+    if (line_us_estimate <= 0 || pixels == 0) return std::nullopt;
+    const int blank_lines =
+        std::max(static_cast<int>(std::floor(kMinVerticalBlankUs / line_us_estimate)) + 1,
+                 kVerticalFront + sync + kMinVerticalBack);
+    ExchangeTiming t;
+    t.h_disp = pixels;
+    t.h_sync = kHorizontalSync;
+    t.h_bp = kHorizontalBack;
+    t.h_fp = kHorizontalBlank - kHorizontalSync - kHorizontalBack;
+    t.h_total = pixels + kHorizontalBlank;
+    t.v_disp = height;
+    t.v_fp = kVerticalFront;
+    t.v_sync = sync;
+    t.v_bp = blank_lines - kVerticalFront - sync;
+    t.v_total = height + blank_lines;
+    t.h_negative = false;
+    t.v_negative = true;
+    t.pixel_khz = CvtClockKhz(refresh_hz * t.v_total * t.h_total / 1e6);
+    return Checked(t);
 }
 
 std::optional<ExchangeTiming> CvtReducedV2(int width, int height, double refresh_hz) {
@@ -114,10 +198,9 @@ std::optional<ExchangeTiming> GenerateTiming(int width, int height, double refre
         return std::nullopt;
     switch (method) {
         case TimingMethod::kCvt:
-        case TimingMethod::kCvtRb: {
-            const auto t = CvtTiming(width, height, refresh_hz, method == TimingMethod::kCvtRb);
-            return t ? Checked(*t) : std::nullopt;
-        }
+            return Cvt(width, height, refresh_hz);
+        case TimingMethod::kCvtRb:
+            return CvtReducedV1(width, height, refresh_hz);
         case TimingMethod::kCvtRb2:
             return CvtReducedV2(width, height, refresh_hz);
         case TimingMethod::kGtf:

@@ -16,8 +16,15 @@ const char* TimingMethodName(TimingMethod method);
 // The progressive timing of width x height at refresh_hz (frames per second) by method;
 // nullopt when the formula gives none (a size or a refresh of 0 or less, a refresh so high
 // that no line is left for the picture).
-// - CVT and CVT reduced blanking: libxcvt's, the pixel clock a multiple of 0.25 MHz and the
-//   width a multiple of 8.
+// - CVT (normal blanking): the blanking from the duty-cycle curve (C' 30 %, M' 300 %/kHz, at
+//   least 20 %), a horizontal sync of 8 % of the line rounded down to a cell, at least 550 us
+//   of vertical sync and back porch after a front porch of 3 lines; a vertical sync of 4 to
+//   10 lines by the aspect ratio; negative horizontal and positive vertical sync.
+// - CVT reduced blanking (v1): 160 pixels of horizontal blanking (sync 32, back porch 80), a
+//   vertical front porch of 3 lines, at least 460 us of vertical blanking; positive
+//   horizontal and negative vertical sync.
+// - Both: the width rounded down to whole cells of 8 pixels, the pixel clock rounded down to
+//   a multiple of 0.25 MHz.
 // - CVT reduced blanking v2: 80 pixels of horizontal blanking (front porch 8, sync 32), a
 //   vertical sync of 8 lines after a front porch of at least 1 line and before a back porch of
 //   6, at least 460 us of vertical blanking; the pixel clock rounded down to a whole kHz; the
