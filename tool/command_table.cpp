@@ -110,7 +110,8 @@ constexpr std::array kCommands = {
         kConsole, ModeCommand},
     ToolCommand{"monitor", "monitor [NAME]",
         "GetMonitorInfo (VSC 25): a monitor's sizes and frequency limits (on the command "
-        "line, monitor import EDID reads a monitor's EDID: monitor import --help)",
+        "line, monitor import EDID reads a monitor's EDID and monitor export FILE writes the "
+        "machine's: monitor import --help, monitor export --help)",
         kConsole, MonitorCommand},
     ToolCommand{"resolutions", "resolutions [BPP]",
         "ListResolutions (VSC 11): the table's modes of 640 pixels and wider",

@@ -408,7 +408,8 @@ int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
 void DefineTimingGenerateCommand(CLI::App& generate, ToolOptions& options, int* exit_code) {
     auto o = std::make_shared<GenerateOptions>();
     generate.add_option("SIZE", o->size, "W H HZ: width, height and refresh in Hz (1920 1080 60)")
-        ->expected(0, 3);
+        ->expected(0, 3)
+        ->type_name("W H HZ");
     generate.add_option("--method", o->method,
                         "cvt (default), cvt-rb (reduced blanking), cvt-rb2 (reduced blanking "
                         "v2) or gtf");
