@@ -106,8 +106,7 @@ struct SizeRate {
 };
 
 // Sizes of old and new monitors, the common refreshes and some uncommon ones (a fraction, a
-// high rate). 1366 is left out of CVT's rows: the formulas work on whole 8-pixel cells (1368),
-// and the calculators differ in how they hand the two pixels back.
+// high rate, a width of no whole number of 8-pixel cells).
 const SizeRate kSizes[] = {
     {640, 480, "60"},   {800, 600, "75"},    {1024, 768, "85"},    {1152, 864, "70"},
     {1280, 1024, "60"}, {1280, 720, "50"},   {1600, 900, "59.94"}, {1920, 1080, "60"},
@@ -137,20 +136,19 @@ TEST(TimingGenerate, FormulasAgreeWithEdidDecodeAndCvt) {
             const auto t = GenerateTiming(s.width, s.height, std::stod(s.hz), m.method);
             ASSERT_TRUE(t) << arguments;
             EXPECT_EQ(Line(*t), EdidDecodeLine(arguments)) << arguments;
-            // cvt gives reduced blanking only at multiples of 60 Hz.
+            // cvt gives reduced blanking only at multiples of 60 Hz, and a width of no whole
+            // number of cells in a way of its own.
             const bool reduced = m.method == TimingMethod::kCvtRb;
-            if (cvt && m.cvt && (!reduced || std::stod(s.hz) == 60 || std::stod(s.hz) == 120)) {
+            if (cvt && m.cvt && s.width % 8 == 0 &&
+                (!reduced || std::stod(s.hz) == 60 || std::stod(s.hz) == 120)) {
                 const std::string cvt_arguments =
                     m.cvt + std::to_string(s.width) + " " + std::to_string(s.height) + " " + s.hz;
                 EXPECT_EQ(CvtWords(*t, reduced), CvtProgramWords(cvt_arguments, reduced))
                     << "cvt " << cvt_arguments;
             }
         }
-    // The width in whole cells of 8 pixels: GTF's 1366 is 1368 wide.
-    EXPECT_EQ(Line(*GenerateTiming(1366, 768, 60, TimingMethod::kGtf)),
-              EdidDecodeLine("--gtf w=1366,h=768,fps=60"));
-    EXPECT_EQ(Line(*GenerateTiming(1366, 768, 60, TimingMethod::kCvtRb2)),
-              EdidDecodeLine("--cvt w=1366,h=768,fps=60,rb=2"));
+    // GTF rounds the width to the nearest whole cell: its 1366 is 1368 wide.
+    EXPECT_EQ(GenerateTiming(1366, 768, 60, TimingMethod::kGtf)->h_disp, 1368);
 }
 
 // What no formula can give a timing for.

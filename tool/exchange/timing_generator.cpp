@@ -62,11 +62,11 @@ std::optional<ExchangeTiming> Cvt(int width, int height, double refresh_hz) {
     const int h_sync =
         static_cast<int>(std::floor(kSyncShare / 100 * total / kCell + kWholeSlack)) * kCell;
     ExchangeTiming t;
-    t.h_disp = pixels;
+    t.h_disp = width;  // the pixels past the last whole cell widen the line
     t.h_bp = blank / 2;
     t.h_sync = h_sync;
     t.h_fp = blank - h_sync - blank / 2;
-    t.h_total = total;
+    t.h_total = total + width - pixels;
     t.v_disp = height;
     t.v_fp = kFrontPorch;
     t.v_sync = sync;
@@ -91,11 +91,11 @@ std::optional<ExchangeTiming> CvtReducedV1(int width, int height, double refresh
         std::max(static_cast<int>(std::floor(kMinVerticalBlankUs / line_us_estimate)) + 1,
                  kVerticalFront + sync + kMinVerticalBack);
     ExchangeTiming t;
-    t.h_disp = pixels;
+    t.h_disp = width;
     t.h_sync = kHorizontalSync;
     t.h_bp = kHorizontalBack;
     t.h_fp = kHorizontalBlank - kHorizontalSync - kHorizontalBack;
-    t.h_total = pixels + kHorizontalBlank;
+    t.h_total = width + kHorizontalBlank;
     t.v_disp = height;
     t.v_fp = kVerticalFront;
     t.v_sync = sync;
@@ -103,7 +103,7 @@ std::optional<ExchangeTiming> CvtReducedV1(int width, int height, double refresh
     t.v_total = height + blank_lines;
     t.h_negative = false;
     t.v_negative = true;
-    t.pixel_khz = CvtClockKhz(refresh_hz * t.v_total * t.h_total / 1e6);
+    t.pixel_khz = CvtClockKhz(refresh_hz * t.v_total * (pixels + kHorizontalBlank) / 1e6);
     return Checked(t);
 }
 

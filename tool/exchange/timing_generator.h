@@ -23,8 +23,10 @@ const char* TimingMethodName(TimingMethod method);
 // - CVT reduced blanking (v1): 160 pixels of horizontal blanking (sync 32, back porch 80), a
 //   vertical front porch of 3 lines, at least 460 us of vertical blanking; positive
 //   horizontal and negative vertical sync.
-// - Both: the width rounded down to whole cells of 8 pixels, the pixel clock rounded down to
-//   a multiple of 0.25 MHz.
+// - Both: worked out for the width rounded down to whole cells of 8 pixels, the pixel clock
+//   rounded down to a multiple of 0.25 MHz; the pixels past the last whole cell (1366 is
+//   1360 and 6) are then added to the display and the total, the porches, sync and clock
+//   kept.
 // - CVT reduced blanking v2: 80 pixels of horizontal blanking (front porch 8, sync 32), a
 //   vertical sync of 8 lines after a front porch of at least 1 line and before a back porch of
 //   6, at least 460 us of vertical blanking; the pixel clock rounded down to a whole kHz; the
