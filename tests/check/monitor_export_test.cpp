@@ -106,6 +106,14 @@ TEST(MonitorExport, SaysWhatTheEdidCannotHold) {
     EXPECT_NE(run.err.find("\"EXAMPLE17\" is no EDID identifier"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("written as \"Example 17 in\""), std::string::npos);
     EXPECT_NE(run.err.find("25.175 MHz is written as 25.180 MHz"), std::string::npos);
+
+    ExampleMachine negative;
+    SetMonitor(negative, "Example", "1280,1024", "30-64,50-100,-,-");
+    const auto polarities = RunVidsyn(negative.Option() + "monitor export -");
+    EXPECT_EQ(polarities.status, 0);
+    EXPECT_NE(polarities.err.find("Mode1's sync polarities \"-,-\" are not the first timing's +,+"),
+              std::string::npos)
+        << polarities.err;
 }
 
 // The writer's rules on its own: rates above 255 with the EDID 1.4 offsets, timings that do

@@ -92,6 +92,18 @@ std::optional<ExchangeTiming> SectionTiming(LibraryState& lib, const std::string
     return t;
 }
 
+// Where the field of that index (0-based) of a comma-separated text starts; npos when the
+// text has fewer fields.
+std::size_t FieldStart(const std::string& text, int index) {
+    std::size_t at = 0;
+    for (int i = 0; i < index; ++i) {
+        at = text.find(',', at);
+        if (at == std::string::npos) return at;
+        ++at;
+    }
+    return at;
+}
+
 bool SameTiming(const ExchangeTiming& a, const ExchangeTiming& b) {
     return a.h_disp == b.h_disp && a.h_fp == b.h_fp && a.h_sync == b.h_sync &&
            a.h_total == b.h_total && a.v_disp == b.v_disp && a.v_fp == b.v_fp &&
@@ -190,6 +202,19 @@ int RunMonitorExport(const ToolOptions& options, const std::vector<std::string>&
     const auto ranges = monitor.mode1 ? ReadMode1Ranges(*monitor.mode1) : std::nullopt;
     monitor.timings =
         MonitorTimings(lib, timing_text, max_width, max_width > 0 ? max_height : 0, ranges, notes);
+    // An EDID gives the polarities only with each timing; Mode1's are read back from the
+    // first one.
+    if (monitor.mode1 && !monitor.timings.empty()) {
+        const ExchangeTiming& first = monitor.timings[0];
+        const std::string polarities =
+            std::string(first.h_negative ? "-" : "+") + "," + (first.v_negative ? "-" : "+");
+        const std::size_t third = FieldStart(*monitor.mode1, 2);
+        if (third != std::string::npos &&
+            TrimmedText(monitor.mode1->substr(third)).rfind(polarities, 0) != 0)
+            notes.push_back("Mode1's sync polarities \"" + monitor.mode1->substr(third) +
+                            "\" are not the first timing's " + polarities +
+                            ": an EDID gives the timing's");
+    }
     const ExportedEdid edid = BuildEdid(monitor);
     notes.insert(notes.end(), edid.notes.begin(), edid.notes.end());
     for (const std::string& note : notes) std::cerr << "vidsyn: monitor export: " << note << "\n";
