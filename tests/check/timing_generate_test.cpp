@@ -214,6 +214,15 @@ TEST(TimingGenerate, PrintsTheSectionWithTheCardsClockAndTheMonitorsVerdict) {
     EXPECT_EQ(RunVidsyn("timing generate --dmt 82 --xrandr").out,
               "xrandr --newmode \"1920x1080_60.00\"  148.500  1920 2008 2052 2200  1080 1084 "
               "1089 1125  +hsync +vsync\n");
+    // Each form reads back through timing import as the same section.
+    const std::string program = vidsyn_test::ShellQuote(vidsyn_test::ProgramPath("vidsyn"));
+    const std::string gtf_section =
+        json::parse(RunVidsyn("timing generate 1600 900 75 --method gtf --json").out)["section"];
+    for (const char* form : {"--modeline", "--fbmode", "--xrandr"}) {
+        const auto back = RunShell(program + " timing generate 1600 900 75 --method gtf " + form +
+                                   " | " + program + " timing import");
+        EXPECT_EQ(back.out, gtf_section) << form << "\n" << back.err;
+    }
     EXPECT_EQ(RunVidsyn("timing generate 1920 1080 60 --method cvt-rb2 --xrandr").out,
               "xrandr --newmode \"1920x1080_60.00\"  133.320  1920 1928 1960 2000  1080 1097 "
               "1105 1111  +hsync -vsync\n");
