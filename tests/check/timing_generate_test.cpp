@@ -12,6 +12,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -173,6 +174,20 @@ TEST(TimingGenerate, VideoFormatTableIsEdidDecodes) {
                                       k.h_negative, k.v_fp, k.v_sync, k.v_bp, k.v_negative);
         EXPECT_EQ(k.interlaced ? ours + " i" : ours, EdidDecodeLine("--vic " + vic)) << k.source;
     }
+}
+
+// --dmt knows every DMT identifier edid-decode lists (the values of each are held to
+// edid-decode's in the monitor import tests).
+TEST(TimingGenerate, DmtTableHoldsEveryListedIdentifier) {
+    if (!Installed("edid-decode")) GTEST_SKIP() << "edid-decode is not installed";
+    const std::string listing = RunShell("edid-decode --list-dmts").out;
+    std::set<std::string> listed, ours;
+    static const std::regex id(R"(^(DMT 0x[0-9a-f]+):)", std::regex::multiline);
+    for (std::sregex_iterator it(listing.begin(), listing.end(), id), end; it != end; ++it)
+        listed.insert((*it)[1]);
+    for (const vidsyn_tool::KnownTiming& k : vidsyn_tool::DmtTimings()) ours.insert(k.source);
+    EXPECT_EQ(ours, listed);
+    EXPECT_EQ(listed.size(), 88u);
 }
 
 TEST(TimingGenerate, ClosestClockIsTheNearestTheSynthesizerGives) {
