@@ -38,6 +38,11 @@ constexpr std::array kCommands = {
         "KEY=value pairs of TIMING.INI's keys on standard input, also inside pasted output "
         "such as edid-decode -X, and print the TIMING.INI section of each",
         kLine, nullptr, DefineTimingImportCommand},
+    ToolCommand{"timing generate", "",
+        "work out a timing by CVT, CVT reduced blanking v1 or v2, or GTF, or take it from the "
+        "DMT or CTA-861 table, and print its TIMING.INI section with the clock the card comes "
+        "closest to and whether the monitor takes it",
+        kLine, nullptr, DefineTimingGenerateCommand},
     ToolCommand{"check", "",
         "check the profile files of the installation the library uses: reader traps, files "
         "that disagree, and a mode set of every mode",
@@ -105,7 +110,8 @@ constexpr std::array kCommands = {
         kConsole, ModeCommand},
     ToolCommand{"monitor", "monitor [NAME]",
         "GetMonitorInfo (VSC 25): a monitor's sizes and frequency limits (on the command "
-        "line, monitor import EDID reads a monitor's EDID: monitor import --help)",
+        "line, monitor import EDID reads a monitor's EDID and monitor export FILE writes the "
+        "machine's: monitor import --help, monitor export --help)",
         kConsole, MonitorCommand},
     ToolCommand{"resolutions", "resolutions [BPP]",
         "ListResolutions (VSC 11): the table's modes of 640 pixels and wider",

@@ -31,6 +31,7 @@ void DefineProfilePutCommand(CLI::App& put, ToolOptions& options, int* exit_code
 void DefineModesCommand(CLI::App& modes, ToolOptions& options, int* exit_code);
 void DefineTimingCommand(CLI::App& timing, ToolOptions& options, int* exit_code);
 void DefineTimingImportCommand(CLI::App& import, ToolOptions& options, int* exit_code);
+void DefineTimingGenerateCommand(CLI::App& generate, ToolOptions& options, int* exit_code);
 void DefineCheckCommand(CLI::App& check, ToolOptions& options, int* exit_code);
 void DefineProgramCommand(CLI::App& program, ToolOptions& options, int* exit_code);
 // "machine" shows the machine folder; with a subcommand ("machine restart") it leaves the

@@ -7,6 +7,7 @@
 #include "simpc/simulated_pc.h"
 #include "tool/console/console.h"
 #include "tool/exchange/monitor_command.h"
+#include "tool/exchange/monitor_export_command.h"
 #include "tool/machine/machine_session.h"
 #include "tool/tool_context.h"
 #include "vidsyn/vidsyn.h"
@@ -43,9 +44,14 @@ void DefineConsoleCommand(CLI::App& command, ToolOptions& options, int* exit_cod
     command.callback([&command, &options, exit_code] {
         const std::string& name = command.get_name();
         const std::vector<std::string> remaining = command.remaining();
-        // "vidsyn monitor import EDID" reads a monitor's EDID; it is no console command.
+        // "vidsyn monitor import EDID" reads a monitor's EDID and "vidsyn monitor export FILE"
+        // writes one; they are no console commands.
         if (name == "monitor" && !remaining.empty() && remaining[0] == "import") {
             *exit_code = RunMonitorImport(options, remaining);
+            return;
+        }
+        if (name == "monitor" && !remaining.empty() && remaining[0] == "export") {
+            *exit_code = RunMonitorExport(options, remaining);
             return;
         }
         std::vector<std::string> words{name};

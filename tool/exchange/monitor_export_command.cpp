@@ -1,0 +1,236 @@
+// The monitor export command: the monitor devnode's registry values and the TIMING.INI
+// sections the library reads on the machine, gathered into an EDID.
+#include "tool/exchange/monitor_export_command.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "tool/exchange/edid_export.h"
+#include "tool/exchange/exchange_text.h"
+#include "tool/exchange/monitor_install.h"
+#include "tool/machine/machine_session.h"
+#include "vidsyn/config/timing_reader.h"
+#include "vidsyn/profile/profile_locations.h"
+#include "vidsyn/profile/profile_reader.h"
+#include "vidsyn/profile/text_helpers.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
+#include "vidsyn/records/profile_state.h"
+
+namespace vidsyn_tool {
+
+namespace {
+
+using vidsyn::LibraryState;
+using vidsyn::config::DisplayProfile;
+
+std::optional<int> ParseWords(const std::vector<std::string>& words, std::string& file) {
+    CLI::App app{
+        "write the machine's monitor (the registry's DeviceDesc, MaxResolution and Mode1, "
+        "and the TIMING.INI sections that fit it) as a binary EDID 1.4",
+        "vidsyn monitor export"};
+    app.add_option("FILE", file, "the EDID file to write (- for standard output)")->required();
+    std::vector<std::string> args(words.begin() + (words.empty() ? 0 : 1), words.end());
+    std::reverse(args.begin(), args.end());
+    try {
+        app.parse(args);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return kExitOk;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "vidsyn: monitor export: " << e.what() << "\n";
+        return kExitUsage;
+    }
+    return std::nullopt;
+}
+
+// The section names of TIMING.INI that name a mode (three numbers), in file order.
+std::vector<std::string> ModeSections(const std::string& text) {
+    std::vector<std::string> names;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string trimmed = TrimmedText(line);
+        const std::size_t close = trimmed.find(']');
+        if (trimmed.empty() || trimmed[0] != '[' || close == std::string::npos) continue;
+        const std::string name = trimmed.substr(1, close - 1);
+        if (std::count(name.begin(), name.end(), ',') == 2 &&
+            std::isdigit(static_cast<unsigned char>(name[0])))
+            names.push_back(name);
+    }
+    return names;
+}
+
+// The timing of a section as the library reads it for a mode of that name: the base record
+// and "MHz".
+std::optional<ExchangeTiming> SectionTiming(LibraryState& lib, const std::string& name) {
+    static DisplayProfile probe;  // a copy of the monitor profile with one row of that name
+    probe = lib.monitor_profile;
+    std::snprintf(probe.modes[0].name, sizeof probe.modes[0].name, "%s", name.c_str());
+    probe.cur_mode = 0;
+    vidsyn::hardware::TimingParams r;
+    vidsyn::hardware::TimingScale scale;
+    if (vidsyn::config::ReadTimingParams(lib, probe, r, scale) != 0) return std::nullopt;
+    char value[vidsyn::profile::kSectionBufferSize];
+    const std::string path = vidsyn::profile::ProfileFilePath(
+        lib, probe, vidsyn::profile::ProfileFile::kTimingFile, nullptr);
+    if (vidsyn::profile::ProfileGetString(lib, name.c_str(), "MHz", "", value, sizeof value,
+                                          path.c_str()) == 0)
+        return std::nullopt;
+    const std::int32_t khz = vidsyn::profile::ParseNumber(lib, value, 0);
+    ExchangeTiming t;
+    t.h_disp = r.h_disp, t.h_fp = r.h_fp, t.h_sync = r.h_sync, t.h_bp = r.h_bp;
+    t.h_total = r.h_total;
+    t.v_disp = r.v_disp, t.v_fp = r.v_fp, t.v_sync = r.v_sync, t.v_bp = r.v_bp;
+    t.v_total = r.v_total;
+    t.h_negative = r.h_sync_pol == 1;
+    t.v_negative = r.v_sync_pol == 1;
+    t.pixel_khz = khz > 0 ? static_cast<std::uint32_t>(khz) : 0;
+    if (!ModelineFault(t).empty()) return std::nullopt;
+    return t;
+}
+
+// Where the field of that index (0-based) of a comma-separated text starts; npos when the
+// text has fewer fields.
+std::size_t FieldStart(const std::string& text, int index) {
+    std::size_t at = 0;
+    for (int i = 0; i < index; ++i) {
+        at = text.find(',', at);
+        if (at == std::string::npos) return at;
+        ++at;
+    }
+    return at;
+}
+
+bool SameTiming(const ExchangeTiming& a, const ExchangeTiming& b) {
+    return a.h_disp == b.h_disp && a.h_fp == b.h_fp && a.h_sync == b.h_sync &&
+           a.h_total == b.h_total && a.v_disp == b.v_disp && a.v_fp == b.v_fp &&
+           a.v_sync == b.v_sync && a.v_total == b.v_total && a.h_negative == b.h_negative &&
+           a.v_negative == b.v_negative && a.pixel_khz == b.pixel_khz;
+}
+
+// The machine's timings for the monitor: every TIMING.INI mode section that fits inside
+// MaxResolution and whose frequencies lie in Mode1's ranges, each timing once; those of
+// MaxResolution's size first, then the larger before the smaller.
+std::vector<ExchangeTiming> MonitorTimings(LibraryState& lib, const std::string& file_text,
+                                           int max_width, int max_height,
+                                           const std::optional<MonitorRanges>& ranges,
+                                           std::vector<std::string>& notes) {
+    std::vector<ExchangeTiming> timings;
+    for (const std::string& name : ModeSections(file_text)) {
+        const auto t = SectionTiming(lib, name);
+        if (!t) continue;
+        if (max_width > 0 && (t->h_disp > max_width || t->v_disp > max_height)) continue;
+        if (std::any_of(timings.begin(), timings.end(),
+                        [&](const ExchangeTiming& e) { return SameTiming(e, *t); }))
+            continue;
+        if (ranges) {
+            const double khz = LineFrequencyHz(*t) / 1000.0, hz = RefreshMillihertz(*t) / 1000.0;
+            if (khz < ranges->h_min_khz || khz > ranges->h_max_khz || hz < ranges->v_min_hz ||
+                hz > ranges->v_max_hz) {
+                notes.push_back(
+                    Format("[%s] (%.3f kHz, %.3f Hz) lies outside Mode1's ranges; "
+                           "left out",
+                           name.c_str(), khz, hz));
+                continue;
+            }
+        }
+        timings.push_back(*t);
+    }
+    auto rank = [&](const ExchangeTiming& t) {
+        const bool native = t.h_disp == max_width && t.v_disp == max_height;
+        return std::make_pair(native ? 0 : 1, -static_cast<long>(t.h_disp) * t.v_disp);
+    };
+    std::stable_sort(
+        timings.begin(), timings.end(),
+        [&](const ExchangeTiming& a, const ExchangeTiming& b) { return rank(a) < rank(b); });
+    if (max_width > 0 && (timings.empty() || rank(timings[0]).first != 0))
+        notes.push_back(
+            Format("TIMING.INI has no timing of the MaxResolution %d,%d within "
+                   "Mode1: the EDID's first timing is another",
+                   max_width, max_height));
+    return timings;
+}
+
+}  // namespace
+
+int RunMonitorExport(const ToolOptions& options, const std::vector<std::string>& words) {
+    std::string file;
+    if (const auto done = ParseWords(words, file)) return *done;
+    auto session = MachineSession::Open(options, std::cerr);
+    if (!session) return kExitNotFound;
+    std::string error;
+    const auto place = FindMonitorPlace(session->pc(), error);
+    if (!place) {
+        std::cerr << "vidsyn: monitor export: " << error << "\n";
+        return kExitNotFound;
+    }
+    const auto& registry = session->pc().registry();
+    auto value = [&](const std::string& key, const char* name) -> std::optional<std::string> {
+        const auto v = registry.GetValue(key, name);
+        return v ? std::optional<std::string>(v->data) : std::nullopt;
+    };
+    ExportedMonitor monitor;
+    monitor.device_id = place->devnode;
+    monitor.device_desc = value("ENUM\\" + place->devnode, "DeviceDesc").value_or("");
+    const std::string max_resolution = value(DriverKey(*place), "MaxResolution").value_or("");
+    if (!max_resolution.empty())
+        monitor.mode1 = value(DriverKey(*place) + "\\Modes\\" + max_resolution, "Mode1");
+    LibraryState& lib = session->lib();
+    const int max_width = vidsyn::profile::ParseNumber(lib, max_resolution.c_str(), 0);
+    const std::size_t comma = max_resolution.find(',');
+    const int max_height =
+        comma == std::string::npos
+            ? 0
+            : vidsyn::profile::ParseNumber(lib, max_resolution.c_str() + comma + 1, 0);
+    const std::string dos_path = vidsyn::profile::ProfileFilePath(
+        lib, lib.monitor_profile, vidsyn::profile::ProfileFile::kTimingFile, nullptr);
+    std::string timing_text;
+    if (const auto host = session->pc().drives().HostPath(dos_path.c_str(), false)) {
+        std::ifstream in(*host, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        timing_text = text.str();
+    }
+    std::vector<std::string> notes;
+    if (monitor.device_desc.empty())
+        notes.push_back("the registry gives the monitor no DeviceDesc: the EDID's name is empty");
+    if (max_resolution.empty())
+        notes.push_back("the registry gives no MaxResolution: every TIMING.INI section counts");
+    const auto ranges = monitor.mode1 ? ReadMode1Ranges(*monitor.mode1) : std::nullopt;
+    monitor.timings =
+        MonitorTimings(lib, timing_text, max_width, max_width > 0 ? max_height : 0, ranges, notes);
+    // An EDID gives the polarities only with each timing; Mode1's are read back from the
+    // first one.
+    if (monitor.mode1 && !monitor.timings.empty()) {
+        const ExchangeTiming& first = monitor.timings[0];
+        const std::string polarities =
+            std::string(first.h_negative ? "-" : "+") + "," + (first.v_negative ? "-" : "+");
+        const std::size_t third = FieldStart(*monitor.mode1, 2);
+        if (third != std::string::npos &&
+            TrimmedText(monitor.mode1->substr(third)).rfind(polarities, 0) != 0)
+            notes.push_back("Mode1's sync polarities \"" + monitor.mode1->substr(third) +
+                            "\" are not the first timing's " + polarities +
+                            ": an EDID gives the timing's");
+    }
+    const ExportedEdid edid = BuildEdid(monitor);
+    notes.insert(notes.end(), edid.notes.begin(), edid.notes.end());
+    for (const std::string& note : notes) std::cerr << "vidsyn: monitor export: " << note << "\n";
+    const std::string bytes(edid.bytes.begin(), edid.bytes.end());
+    if (file == "-") {
+        std::cout << bytes << std::flush;
+        return std::cout ? kExitOk : kExitNotFound;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out) {
+        std::cerr << "vidsyn: monitor export: cannot write " << file << "\n";
+        return kExitNotFound;
+    }
+    return kExitOk;
+}
+
+}  // namespace vidsyn_tool

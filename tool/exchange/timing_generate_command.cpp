@@ -1,0 +1,433 @@
+// "vidsyn timing generate": a timing from the VESA formulas (CVT, CVT reduced blanking v1 and
+// v2, GTF) or from the DMT and CTA-861 tables, as a TIMING.INI section, with what the
+// machine's card and monitor make of it, and with --install added to the machine's
+// TIMING.INI.
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "simpc/folder_lock.h"
+#include "tool/exchange/clock_choice.h"
+#include "tool/exchange/exchange_text.h"
+#include "tool/exchange/known_timings.h"
+#include "tool/exchange/machine_folder_write.h"
+#include "tool/exchange/modeline.h"
+#include "tool/exchange/monitor_install.h"
+#include "tool/exchange/timing_generator.h"
+#include "tool/exchange/timing_reach.h"
+#include "tool/exchange/timing_words.h"
+#include "tool/exchange/video_formats.h"
+#include "tool/frequency_text.h"
+#include "tool/machine/machine_session.h"
+#include "tool/tool_context.h"
+#include "vidsyn/profile/profile_locations.h"
+#include "vidsyn/records/library_state.h"
+
+namespace vidsyn_tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class GenerateForm { kSection, kModeline, kFbMode, kXrandr };
+
+struct GenerateOptions {
+    std::vector<std::string> size;  // W H HZ
+    std::string method = "cvt";
+    std::string dmt, vic;
+    GenerateForm form = GenerateForm::kSection;
+    bool install = false;
+};
+
+struct Generated {
+    ExchangeTiming timing;
+    std::string source;       // "CVT 1920x1080 at 60 Hz", "DMT 0x52", "CTA-861 VIC 16"
+    std::string xrandr_name;  // "1920x1080_60.00"
+};
+
+// What went wrong: the message and the exit code.
+struct Refusal {
+    std::string message;
+    int exit_code = kExitUsage;
+};
+
+// A whole number written in decimal digits only, 1 to the largest a TIMING.INI field holds.
+std::optional<int> ParseSize(const std::string& text) {
+    if (text.empty() || text.size() > 6 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int n = std::atoi(text.c_str());
+    if (n < 1 || n > kLargestTimingField) return std::nullopt;
+    return n;
+}
+
+// A refresh in Hz: digits with at most one decimal point, above 0 and at most 1000.
+std::optional<double> ParseRefresh(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos ||
+        text.find('.') != text.rfind('.') || text == ".")
+        return std::nullopt;
+    const double hz = std::strtod(text.c_str(), nullptr);
+    if (!(hz > 0) || hz > 1000) return std::nullopt;
+    return hz;
+}
+
+// A table identifier, decimal or 0x hexadecimal.
+std::optional<int> ParseIdentifier(const std::string& text) {
+    const bool hex = text.size() > 2 && (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0);
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > 4 ||
+        digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") !=
+            std::string::npos)
+        return std::nullopt;
+    return static_cast<int>(std::strtol(digits.c_str(), nullptr, hex ? 16 : 10));
+}
+
+std::string XrandrName(const ExchangeTiming& t) {
+    return Format("%dx%d_%.2f", t.h_disp, t.v_disp, RefreshMillihertz(t) / 1000.0);
+}
+
+std::optional<Generated> FromTable(const KnownTiming& k, const std::string& source, Refusal& why) {
+    if (k.interlaced) {
+        why = {source + " (" + std::to_string(k.width) + "x" + std::to_string(k.height) +
+                   "i) is interlaced; a TIMING.INI section cannot hold an interlaced timing, "
+                   "and the library programs only progressive modes",
+               kExitNotFound};
+        return std::nullopt;
+    }
+    Generated g{ToExchangeTiming(k), source, ""};
+    g.xrandr_name = XrandrName(g.timing);
+    return g;
+}
+
+std::optional<Generated> Generate(const GenerateOptions& o, Refusal& why) {
+    const int ways = !o.size.empty() + !o.dmt.empty() + !o.vic.empty();
+    if (ways != 1) {
+        why = {"give W H HZ, --dmt ID or --vic N, one of them"};
+        return std::nullopt;
+    }
+    if (!o.dmt.empty()) {
+        const auto id = ParseIdentifier(o.dmt);
+        if (!id || *id < 1 || *id > 0x58) {
+            why = {"\"" + o.dmt + "\" is no DMT identifier (0x01 to 0x58)"};
+            return std::nullopt;
+        }
+        const std::string source = Format("DMT 0x%02x", *id);
+        for (const KnownTiming& k : DmtTimings())
+            if (source == k.source) return FromTable(k, source, why);
+        why = {"the DMT table holds no " + source, kExitNotFound};
+        return std::nullopt;
+    }
+    if (!o.vic.empty()) {
+        const auto vic = ParseIdentifier(o.vic);
+        if (!vic || *vic < 1 || (*vic > 127 && *vic < 193) || *vic > 219) {
+            why = {"\"" + o.vic + "\" is no CTA-861 VIC (1 to 127, 193 to 219)"};
+            return std::nullopt;
+        }
+        const std::string source = "CTA-861 VIC " + std::to_string(*vic);
+        if (const KnownTiming* k = FindVideoFormat(*vic)) return FromTable(*k, source, why);
+        why = {"the video format table holds no VIC " + std::to_string(*vic), kExitNotFound};
+        return std::nullopt;
+    }
+    if (o.size.size() != 3) {
+        why = {"W H HZ are three numbers: width, height and refresh (1920 1080 60)"};
+        return std::nullopt;
+    }
+    const auto width = ParseSize(o.size[0]), height = ParseSize(o.size[1]);
+    const auto hz = ParseRefresh(o.size[2]);
+    if (!width || !height) {
+        why = {"\"" + o.size[!width ? 0 : 1] + "\" is no " + (!width ? "width" : "height") +
+               Format(" (a whole number of 1 to %d)", kLargestTimingField)};
+        return std::nullopt;
+    }
+    if (!hz) {
+        why = {"\"" + o.size[2] +
+               "\" is no refresh (Hz above 0 and at most 1000, such as 60 or "
+               "59.94)"};
+        return std::nullopt;
+    }
+    static const std::pair<const char*, TimingMethod> kMethods[] = {
+        {"cvt", TimingMethod::kCvt},
+        {"cvt-rb", TimingMethod::kCvtRb},
+        {"cvt-rb2", TimingMethod::kCvtRb2},
+        {"gtf", TimingMethod::kGtf},
+    };
+    for (const auto& [word, method] : kMethods) {
+        if (o.method != word) continue;
+        const auto t = GenerateTiming(*width, *height, *hz, method);
+        if (!t) {
+            why = {
+                Format("%s gives no timing of %d x %d at %s Hz that a TIMING.INI section "
+                       "holds",
+                       TimingMethodName(method), *width, *height, o.size[2].c_str())};
+            return std::nullopt;
+        }
+        return Generated{*t,
+                         Format("%s %dx%d at %s Hz", TimingMethodName(method), *width, *height,
+                                o.size[2].c_str()),
+                         Format("%dx%d_%.2f", t->h_disp, t->v_disp, *hz)};
+    }
+    why = {"--method is cvt, cvt-rb, cvt-rb2 or gtf"};
+    return std::nullopt;
+}
+
+std::string SectionName(const ExchangeTiming& t) {
+    return std::to_string(t.h_disp) + "," + std::to_string(t.v_disp) + ",8";
+}
+
+std::string XrandrLine(const Generated& g) {
+    const ExchangeTiming& t = g.timing;
+    const int hss = t.h_disp + t.h_fp, hse = hss + t.h_sync;
+    const int vss = t.v_disp + t.v_fp, vse = vss + t.v_sync;
+    return Format("xrandr --newmode \"%s\"  %s  %d %d %d %d  %d %d %d %d  %chsync %cvsync\n",
+                  g.xrandr_name.c_str(), ThousandthsText(t.pixel_khz).c_str(), t.h_disp, hss, hse,
+                  t.h_total, t.v_disp, vss, vse, t.v_total, t.h_negative ? '-' : '+',
+                  t.v_negative ? '-' : '+');
+}
+
+// A number of a Mode1 range, with the library's rule that a value above 1000 is in
+// thousandths (Hz written for kHz, or a decimal point read as thousandths).
+struct Range {
+    double low = 0, high = 0;
+};
+
+std::optional<Range> ParseRange(const std::string& text) {
+    const std::size_t dash = text.find('-');
+    char* end = nullptr;
+    Range r;
+    r.low = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) return std::nullopt;
+    r.high = dash == std::string::npos ? r.low : std::strtod(text.c_str() + dash + 1, &end);
+    if (r.high < r.low) return std::nullopt;
+    return r;
+}
+
+// What the machine makes of the timing: the nearest clock the card's synthesizer gives, and
+// whether the monitor's MaxResolution and Mode1 ranges take the timing.
+struct MachineView {
+    ClockChoice clock;
+    std::string pll;
+    bool monitor_accepts = true;
+    std::vector<std::string> monitor_notes;
+    std::string monitor_name;
+};
+
+MachineView ViewOnMachine(MachineSession& session, const ExchangeTiming& t) {
+    MachineView v;
+    const double mhz = t.pixel_khz / 1000.0;
+    v.clock = ClosestPixelClock(mhz);
+    v.pll = PllValue(mhz, v.clock);
+    const vidsyn::config::DisplayProfile& profile = session.lib().monitor_profile;
+    v.monitor_name = profile.monitor_name;
+    if (t.h_disp > profile.max_width || t.v_disp > profile.max_height) {
+        v.monitor_accepts = false;
+        v.monitor_notes.push_back(Format("larger than the monitor's MaxResolution %u x %u",
+                                         profile.max_width, profile.max_height));
+    }
+    std::string error;
+    const auto place = FindMonitorPlace(session.pc(), error);
+    const auto& registry = session.pc().registry();
+    std::optional<std::string> mode1;
+    if (place)
+        if (const auto max = registry.GetValue(DriverKey(*place), "MaxResolution"))
+            if (const auto value =
+                    registry.GetValue(DriverKey(*place) + "\\Modes\\" + max->data, "Mode1"))
+                mode1 = value->data;
+    if (!mode1) {
+        v.monitor_notes.push_back("the registry gives no Mode1: the frequencies are not checked");
+        return v;
+    }
+    const std::vector<std::string> fields = [&] {
+        std::vector<std::string> out;
+        std::stringstream s(*mode1);
+        for (std::string f; std::getline(s, f, ',');) out.push_back(f);
+        return out;
+    }();
+    const auto h = fields.size() > 0 ? ParseRange(fields[0]) : std::nullopt;
+    const auto r = fields.size() > 1 ? ParseRange(fields[1]) : std::nullopt;
+    const double khz = LineFrequencyHz(t) / 1000.0, hz = RefreshMillihertz(t) / 1000.0;
+    auto kilo = [](double value) { return value > 1000 ? value / 1000 : value; };
+    if (h && (khz < kilo(h->low) - 1e-9 || khz > kilo(h->high) + 1e-9)) {
+        v.monitor_accepts = false;
+        v.monitor_notes.push_back(Format("line frequency %.3f kHz outside Mode1's %g-%g kHz", khz,
+                                         kilo(h->low), kilo(h->high)));
+    }
+    if (r && (hz < r->low - 1e-9 || hz > r->high + 1e-9)) {
+        v.monitor_accepts = false;
+        v.monitor_notes.push_back(
+            Format("refresh %.3f Hz outside Mode1's %g-%g Hz", hz, r->low, r->high));
+    }
+    if (!h || !r) v.monitor_notes.push_back("Mode1 \"" + *mode1 + "\" gives no ranges to check");
+    return v;
+}
+
+std::optional<std::string> ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool HasSection(const std::string& text, const std::string& name) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string trimmed = TrimmedText(line);
+        if (trimmed.size() > 2 && trimmed[0] == '[') {
+            const std::size_t close = trimmed.find(']');
+            if (close != std::string::npos &&
+                UpperText(trimmed.substr(1, close - 1)) == UpperText(name))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Adds the section to the machine's TIMING.INI under the folder's write lock, in the file's
+// own line ends; an existing section of the name is left as it is.
+int InstallSection(MachineSession& session, const std::string& name, const std::string& section,
+                   std::ostream& out, std::ostream& errors) {
+    const simpc::FolderLock lock(session.folder(), simpc::kWriteLockFileName, /*wait=*/true);
+    if (!lock.held()) {
+        errors << "vidsyn: timing generate: " << lock.file().string() << " " << lock.problem()
+               << "; nothing was written\n";
+        return kExitNotFound;
+    }
+    vidsyn::LibraryState& lib = session.lib();
+    const std::string dos_path = vidsyn::profile::ProfileFilePath(
+        lib, lib.monitor_profile, vidsyn::profile::ProfileFile::kTimingFile, nullptr);
+    const auto host = session.pc().drives().HostPath(dos_path.c_str(), true);
+    if (!host) {
+        errors << "vidsyn: timing generate: TIMING.INI (" << dos_path
+               << ") is not on the machine's drives; nothing was written\n";
+        return kExitNotFound;
+    }
+    std::string text = ReadFile(*host).value_or("");
+    if (HasSection(text, name)) {
+        errors << "vidsyn: timing generate: " << dos_path << " already has [" << name
+               << "]; it was left as it is\n";
+        return kExitNotFound;
+    }
+    const bool crlf = text.find("\r\n") != std::string::npos;
+    const std::string line_end = crlf ? "\r\n" : "\n";
+    if (!text.empty() && text.back() != '\n') text += line_end;
+    if (!text.empty()) text += line_end;
+    for (char c : section) text += c == '\n' ? line_end : std::string(1, c);
+    std::string error;
+    if (ReplaceFileContent(*host, text, error) != Replacement::kReplaced) {
+        errors << "vidsyn: timing generate: " << error << "\n";
+        return kExitNotFound;
+    }
+    out << dos_path << ": added " << name << "\n";
+    return kExitOk;
+}
+
+nlohmann::ordered_json ReachJson(const TimingReach& r) {
+    return {{"name", r.name}, {"reached", r.reached}, {"why", r.why}};
+}
+
+int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
+    Refusal why;
+    const auto generated = Generate(o, why);
+    if (!generated) {
+        std::cerr << "vidsyn: timing generate: " << why.message << "\n";
+        return why.exit_code;
+    }
+    if (o.install && options.machine_dir.empty()) {
+        std::cerr << "vidsyn: timing generate: --install needs --machine DIR\n";
+        return kExitUsage;
+    }
+    const ExchangeTiming& t = generated->timing;
+    const std::string name = SectionName(t);
+    const std::string section = FormatTimingSection(name, t);
+    std::string form_key, form_text;
+    switch (o.form) {
+        case GenerateForm::kSection:
+            break;
+        case GenerateForm::kModeline:
+            form_key = "modeline", form_text = FormatModeline(t);
+            break;
+        case GenerateForm::kFbMode:
+            form_key = "fbmode", form_text = FormatFbMode(t, 8);
+            break;
+        case GenerateForm::kXrandr:
+            form_key = "xrandr", form_text = XrandrLine(*generated);
+            break;
+    }
+    auto session = MachineSession::Open(options, std::cerr);
+    if (!session) return kExitNotFound;
+    const MachineView view = ViewOnMachine(*session, t);
+    nlohmann::ordered_json json{{"name", name}, {"section", section}};
+    json["source"] = generated->source;
+    if (!form_key.empty()) json[form_key] = form_text;
+    json["card_clock"] = {{"mhz", std::round(view.clock.mhz * 1000) / 1000},
+                          {"error_percent", std::round(view.clock.error_percent * 1000) / 1000},
+                          {"pll", view.pll}};
+    json["monitor"] = {{"name", view.monitor_name},
+                       {"accepts", view.monitor_accepts},
+                       {"notes", view.monitor_notes}};
+    std::ostream& report = options.json ? std::cerr : std::cout;
+    int status = kExitOk;
+    if (o.install) status = InstallSection(*session, name, section, report, std::cerr);
+    session.reset();  // the library is started again on the folder for the report below
+    if (o.install && status == kExitOk) {
+        const auto reach = ReachOfTimings(options, {name}, std::cerr);
+        if (!reach.empty()) json["install"] = ReachJson(reach[0]);
+        if (!options.json) report << ReachText(reach);
+    }
+    if (options.json) {
+        std::cout << json.dump(2) << "\n";
+        return status;
+    }
+    if (!form_key.empty()) {
+        std::cout << form_text;
+        return status;
+    }
+    std::cout << "; " << generated->source << "\n" << section;
+    std::cout << Format(
+        "; the card's clock synthesizer comes closest with %.3f MHz (%+.3f %%): "
+        "pll=%s\n",
+        view.clock.mhz, view.clock.error_percent, view.pll.c_str());
+    std::cout << "; the monitor \"" << view.monitor_name << "\" "
+              << (view.monitor_accepts ? "accepts it" : "does not accept it");
+    for (std::size_t i = 0; i < view.monitor_notes.size(); ++i)
+        std::cout << (i == 0 ? ": " : "; ") << view.monitor_notes[i];
+    std::cout << "\n";
+    return status;
+}
+
+}  // namespace
+
+void DefineTimingGenerateCommand(CLI::App& generate, ToolOptions& options, int* exit_code) {
+    auto o = std::make_shared<GenerateOptions>();
+    generate.add_option("SIZE", o->size, "W H HZ: width, height and refresh in Hz (1920 1080 60)")
+        ->expected(0, 3)
+        ->type_name("W H HZ");
+    generate.add_option("--method", o->method,
+                        "cvt (default), cvt-rb (reduced blanking), cvt-rb2 (reduced blanking "
+                        "v2) or gtf");
+    generate.add_option("--dmt", o->dmt, "the VESA DMT mode of this identifier (0x52 or 82)");
+    generate.add_option("--vic", o->vic, "the CTA-861 video format of this VIC");
+    generate.add_flag("--json", options.json, "print the section and the machine's view as JSON");
+    auto* modeline = generate.add_flag_callback(
+        "--modeline", [o] { o->form = GenerateForm::kModeline; }, "print an X11 modeline");
+    auto* fbmode = generate.add_flag_callback(
+        "--fbmode", [o] { o->form = GenerateForm::kFbMode; }, "print an /etc/fb.modes entry");
+    auto* xrandr = generate.add_flag_callback(
+        "--xrandr", [o] { o->form = GenerateForm::kXrandr; }, "print the xrandr --newmode line");
+    modeline->excludes(fbmode)->excludes(xrandr);
+    fbmode->excludes(xrandr);
+    generate.add_flag("--install", o->install,
+                      "add the section to the machine's TIMING.INI (needs --machine) and say "
+                      "whether the library's mode table reaches it");
+    generate.callback([&options, exit_code, o] { *exit_code = RunGenerate(options, *o); });
+}
+
+}  // namespace vidsyn_tool
