@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,6 +39,7 @@ using vidsyn_test::RunVidsyn;
 
 const fs::path kTestData = VIDSYN_SOURCE_DIR "/tests/data/edid";
 const fs::path kSharedEdids = VIDSYN_SOURCE_DIR "/../shared/edid";
+const fs::path kSharedExtendedEdids = VIDSYN_SOURCE_DIR "/../shared/edid-extended";
 
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -46,11 +48,11 @@ std::string ReadAll(const fs::path& file) {
     return text.str();
 }
 
-// The real monitors: the copies in tests/data, and every file of ../shared/edid when a copy
-// of it lies beside the repository.
+// The real monitors: the copies in tests/data, and every file of ../shared/edid and
+// ../shared/edid-extended when they lie beside the repository.
 std::vector<fs::path> RealMonitors() {
     std::map<std::string, fs::path> files;
-    for (const fs::path& folder : {kSharedEdids, kTestData}) {
+    for (const fs::path& folder : {kSharedEdids, kSharedExtendedEdids, kTestData}) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(folder, ec)) {
             const std::string name = entry.path().filename().string();
@@ -64,24 +66,38 @@ std::vector<fs::path> RealMonitors() {
     return paths;
 }
 
-// What edid-decode's decoding says of a monitor.
+bool StartsWith(const std::string& text, const std::string& start) {
+    return text.rfind(start, 0) == 0;
+}
+
+std::string TrimmedLine(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? "" : line.substr(first);
+}
+
+// What edid-decode's decoding says of a monitor, over all its blocks.
 struct Decoding {
     std::string manufacturer;
     int model = 0;
-    std::string name;   // the first product name that is not blank
-    std::string range;  // "hmin-hmax,vmin-vmax"
+    std::string name;             // the first product name that is not blank
+    std::string range;            // "hmin-hmax,vmin-vmax"
+    bool preferred = false;       // the first detailed timing is the preferred one
+    int widest = 0, tallest = 0;  // over every timing listed in any block
     struct Listed {
         std::string source, size;
         double hz = 0, mhz = 0;
     };
-    std::vector<Listed> listed;  // established and standard timings
+    std::vector<Listed> listed;   // established and standard timings
+    std::vector<Listed> formats;  // "CTA-861 VIC 16", "HDMI VIC 1": progressive ones
     struct Detailed {
         std::string size;
+        int block = 0;
+        bool interlaced = false;
         double mhz = 0;
         int h[3] = {}, v[3] = {};
         bool h_positive = false, v_positive = false;
     };
-    std::vector<Detailed> detailed;
+    std::vector<Detailed> detailed;  // of every block, in block order
 };
 
 Decoding ReadDecoding(const std::string& text) {
@@ -90,14 +106,22 @@ Decoding ReadDecoding(const std::string& text) {
     const std::regex manufacturer(R"(^\s+Manufacturer: (\w+))"), model(R"(^\s+Model: (\d+))");
     const std::regex name(R"(^\s+Display Product Name: '(.*)')");
     const std::regex range(R"(Monitor ranges \(.*\): (\d+)-(\d+) Hz V, (\d+)-(\d+) kHz H)");
-    const std::regex listed(
-        R"(^\s+(DMT 0x[0-9a-f]+|IBM|Apple)\s*:\s+(\d+x\d+)\s+([\d.]+) Hz .* ([\d.]+) MHz)");
-    const std::regex dtd(R"(^\s+DTD \d+:\s+(\d+x\d+)\s+.* ([\d.]+) MHz)");
+    const std::regex block(R"(^Block (\d+), )"), data_block(R"(^  (\S.*):$)");
+    // Every timing line: "DMT 0x04:", "DTD 1:", "DTD:", "VIC  16:", "HDMI VIC 1:", "GTF     :".
+    const std::regex timing(
+        R"(^\s+(DMT 0x[0-9a-f]+|IBM|Apple|GTF|CVT|DTD|DTD \d+|VIC\s+\d+|HDMI VIC \d+)\s*:\s+)"
+        R"((\d+)x(\d+)(i?)\s+([\d.]+) Hz .* ([\d.]+) MHz)");
     const std::regex porches(
         R"(^\s+([HV])front\s+(\d+) [HV]sync\s+(\d+) [HV]back\s+(\d+) [HV]pol (P|N))");
     std::istringstream lines(text);
-    std::string line;
+    std::string line, in_data_block;
+    int in_block = -1;
+    bool porches_wanted = false;
     while (std::getline(lines, line)) {
+        if (line.rfind("Warnings:", 0) == 0 || line.rfind("Failures:", 0) == 0) break;
+        if (StartsWith(TrimmedLine(line), "First detailed timing i")) d.preferred = true;
+        if (std::regex_search(line, m, block)) in_block = std::stoi(m[1]);
+        if (std::regex_search(line, m, data_block)) in_data_block = m[1];
         if (std::regex_search(line, m, manufacturer)) d.manufacturer = m[1];
         if (std::regex_search(line, m, model)) d.model = std::stoi(m[1]);
         if (std::regex_search(line, m, name) && d.name.empty()) {
@@ -105,13 +129,28 @@ Decoding ReadDecoding(const std::string& text) {
             while (!n.empty() && n.back() == ' ') n.pop_back();
             d.name = n;
         }
-        if (std::regex_search(line, m, range))
+        if (std::regex_search(line, m, range) && d.range.empty())
             d.range = std::string(m[3]) + "-" + std::string(m[4]) + "," + std::string(m[1]) + "-" +
                       std::string(m[2]);
-        if (std::regex_search(line, m, listed))
-            d.listed.push_back({m[1], m[2], std::stod(m[3]), std::stod(m[4])});
-        if (std::regex_search(line, m, dtd)) d.detailed.push_back({m[1], std::stod(m[2])});
-        if (std::regex_search(line, m, porches) && !d.detailed.empty()) {
+        if (std::regex_search(line, m, timing)) {
+            const std::string kind = std::regex_replace(std::string(m[1]), std::regex(" +"), " ");
+            const std::string size = std::string(m[2]) + "x" + std::string(m[3]);
+            const bool interlaced = m[4] == "i";
+            // Only the video data block's formats are the monitor's; other blocks refer to them.
+            const bool vic = kind.rfind("VIC", 0) == 0, hdmi = kind.rfind("HDMI", 0) == 0;
+            if (vic && in_data_block != "Video Data Block") continue;
+            d.widest = std::max(d.widest, std::stoi(m[2]));
+            d.tallest = std::max(d.tallest, std::stoi(m[3]));
+            porches_wanted = kind.rfind("DTD", 0) == 0;
+            if (porches_wanted)
+                d.detailed.push_back({size, in_block, interlaced, std::stod(m[6])});
+            else if ((vic || hdmi) && !interlaced)
+                d.formats.push_back(
+                    {(vic ? "CTA-861 " : "") + kind, size, std::stod(m[5]), std::stod(m[6])});
+            else if (!vic && !hdmi && kind != "GTF" && kind != "CVT" && !interlaced)
+                d.listed.push_back({kind, size, std::stod(m[5]), std::stod(m[6])});
+        }
+        if (porches_wanted && std::regex_search(line, m, porches)) {
             Decoding::Detailed& last = d.detailed.back();
             int* values = m[1] == "H" ? last.h : last.v;
             for (int i = 0; i < 3; ++i) values[i] = std::stoi(m[2 + i]);
@@ -129,6 +168,8 @@ double Number(const json& text) {
     return std::stod(text.get<std::string>());
 }
 
+// Name, MaxResolution, Mode1 and every timing of every block, as each monitor's decoding
+// gives them.
 TEST(MonitorImport, RealMonitorsGiveWhatTheirDecodingsSay) {
     const auto monitors = RealMonitors();
     ASSERT_GE(monitors.size(), 4u);
@@ -140,18 +181,40 @@ TEST(MonitorImport, RealMonitorsGiveWhatTheirDecodingsSay) {
         const json out = json::parse(run.out);
         EXPECT_EQ(out["manufacturer"], d.manufacturer);
         EXPECT_EQ(std::stoi(out["product"].get<std::string>(), nullptr, 16), d.model);
-        EXPECT_EQ(out["device_desc"], d.name);
+        EXPECT_EQ(out["device_desc"], d.name.empty()
+                                          ? d.manufacturer + " " + out["product"].get<std::string>()
+                                          : d.name);
+        EXPECT_EQ(out["max_resolution"],
+                  std::to_string(d.widest) + "," + std::to_string(d.tallest));
         const json& timings = out["timings"];
         // Mode1: the range limits, then the first detailed timing's polarities.
-        ASSERT_FALSE(d.detailed.empty());
-        const Decoding::Detailed& first = d.detailed[0];
-        EXPECT_EQ(out["mode1"], d.range + "," + (first.h_positive ? "+" : "-") + "," +
-                                    (first.v_positive ? "+" : "-"));
-        // Every detailed timing, in order, its porches and polarities as decoded.
-        for (std::size_t i = 0; i < d.detailed.size(); ++i) {
-            const json& t = timings[i];
-            const Decoding::Detailed& dt = d.detailed[i];
-            EXPECT_EQ(Size(t), dt.size);
+        const bool base_detailed = !d.detailed.empty() && d.detailed[0].block == 0;
+        if (d.range.empty())
+            EXPECT_TRUE(out["mode1"].is_null());
+        else if (!base_detailed)
+            EXPECT_EQ(out["mode1"], d.range);
+        else
+            EXPECT_EQ(out["mode1"], d.range + "," + (d.detailed[0].h_positive ? "+" : "-") + "," +
+                                        (d.detailed[0].v_positive ? "+" : "-"));
+        if (base_detailed && d.preferred && !d.detailed[0].interlaced) {
+            EXPECT_NE(timings[0]["source"].get<std::string>().find("(preferred)"),
+                      std::string::npos);
+        }
+        // Every progressive detailed timing of every block, in order, its porches and
+        // polarities as decoded; the interlaced ones are left out.
+        std::vector<json> detailed;
+        for (const json& t : timings) {
+            const std::string source = t["source"];
+            if (StartsWith(source, "detailed") || StartsWith(source, "CTA-861 DTD") ||
+                StartsWith(source, "DisplayID"))
+                detailed.push_back(t);
+        }
+        std::size_t next = 0;
+        for (const Decoding::Detailed& dt : d.detailed) {
+            if (dt.interlaced) continue;
+            ASSERT_LT(next, detailed.size()) << dt.size;
+            const json& t = detailed[next++];
+            EXPECT_EQ(Size(t), dt.size) << t["source"];
             EXPECT_EQ(std::vector<int>({t["H_FP"], t["H_SYNC"], t["H_BP"]}),
                       std::vector<int>(dt.h, dt.h + 3));
             EXPECT_EQ(std::vector<int>({t["V_FP"], t["V_SYNC"], t["V_BP"]}),
@@ -160,29 +223,27 @@ TEST(MonitorImport, RealMonitorsGiveWhatTheirDecodingsSay) {
             EXPECT_EQ(t["V_SYNC_POL"], dt.v_positive ? 0 : 1);
             EXPECT_NEAR(Number(t["MHz"]), dt.mhz, 0.0005);
         }
-        EXPECT_NE(timings[0]["source"].get<std::string>().find("(preferred)"), std::string::npos);
-        // Every established and standard timing, by the name the decoding gives it, with its
-        // clock and refresh; and MaxResolution the largest of all.
-        long largest = 0;
-        std::string max_resolution;
-        for (const Decoding::Listed& l : d.listed) {
+        EXPECT_EQ(next, detailed.size());
+        // Every established and standard timing, by the name the decoding gives it, and every
+        // progressive video format of the extension blocks, by its code, with clock and
+        // refresh.
+        const auto find = [&](const Decoding::Listed& l, bool by_code) {
             bool found = false;
             for (const json& t : timings) {
                 const std::string source = t["source"];
-                if (Size(t) != l.size || source.find(", " + l.source) == std::string::npos ||
-                    std::abs(Number(t["MHz"]) - l.mhz) > 0.0005)
+                const bool named =
+                    by_code ? StartsWith(source, l.source) && (source.size() == l.source.size() ||
+                                                               source[l.source.size()] == ' ')
+                            : source.find(", " + l.source) != std::string::npos;
+                if (!named || Size(t) != l.size || std::abs(Number(t["MHz"]) - l.mhz) > 0.0005)
                     continue;
                 found = true;
                 EXPECT_NEAR(Number(t["Hz"]), l.hz, 0.0006) << source;
             }
             EXPECT_TRUE(found) << l.source << " " << l.size;
-        }
-        for (const json& t : timings) {
-            const long area = static_cast<long>(t["H_DISP"]) * t["V_DISP"].get<long>();
-            if (area > largest) largest = area, max_resolution = Size(t);
-        }
-        std::replace(max_resolution.begin(), max_resolution.end(), 'x', ',');
-        EXPECT_EQ(out["max_resolution"], max_resolution);
+        };
+        for (const Decoding::Listed& l : d.listed) find(l, false);
+        for (const Decoding::Listed& l : d.formats) find(l, true);
     }
 }
 
@@ -294,11 +355,15 @@ TEST(MonitorImport, DerivationRules) {
         EXPECT_FALSE(p.mode1);
     }
     {
-        EdidBytes tie;  // 1440 x 1440 and 1920 x 1080 cover as much: the wider wins
-        tie.ClearTimingLists();
-        tie[56] = 0xA0, tie[58] = 0x5A, tie[59] = 0xA0, tie[61] = 0x5A;  // DTD 1: 1440x1440
-        tie[38] = 0xD1, tie[39] = 0xC0;                                  // 1920x1080 at 60 Hz
-        EXPECT_EQ(Derive(tie).max_resolution, "1920,1080");
+        // A 1440 x 900 monitor that also lists 1280 x 1024: the widest and the tallest each
+        // on its own, so that the native mode stays inside the limits.
+        EdidBytes wide;
+        wide.ClearTimingLists();
+        wide.TextDescriptor(2, 0x10);
+        wide[56] = 0xA0, wide[58] = static_cast<std::uint8_t>(0x50 | (wide[58] & 0x0F));
+        wide[59] = 0x84, wide[61] = static_cast<std::uint8_t>(0x30 | (wide[61] & 0x0F));
+        wide[38] = 0x81, wide[39] = 0x80;  // 1280x1024 at 60 Hz
+        EXPECT_EQ(Derive(wide).max_resolution, "1440,1024");
     }
     {
         EdidBytes odd;         // an interlaced DTD 2 is left out; a standard timing that is no DMT

@@ -160,8 +160,8 @@ bool ChecksumRight(const std::uint8_t* block) {
 void ReadExtension(const std::uint8_t* block, int index, EdidBlock& e) {
     const std::string where = Format("block %d", index);
     if (!ChecksumRight(block)) {
-        e.notes.push_back(Format("%s (tag 0x%02X): wrong checksum; not read", where.c_str(),
-                                 block[0]));
+        e.notes.push_back(
+            Format("%s (tag 0x%02X): wrong checksum; not read", where.c_str(), block[0]));
         return;
     }
     switch (block[0]) {
@@ -175,8 +175,8 @@ void ReadExtension(const std::uint8_t* block, int index, EdidBlock& e) {
         case kBlockMapTag:  // lists the tags of the blocks that follow; nothing to learn
             break;
         default:
-            e.notes.push_back(Format("%s: unknown extension tag 0x%02X; not read", where.c_str(),
-                                     block[0]));
+            e.notes.push_back(
+                Format("%s: unknown extension tag 0x%02X; not read", where.c_str(), block[0]));
             break;
     }
 }
@@ -232,8 +232,8 @@ EdidReadResult ReadEdidBlock(const std::vector<std::uint8_t>& b) {
         e.block_count = static_cast<int>(n + 1);
     }
     if (b.size() % kBlockSize != 0)
-        e.notes.push_back(Format("the last %zu bytes make no whole block; not read",
-                                 b.size() % kBlockSize));
+        e.notes.push_back(
+            Format("the last %zu bytes make no whole block; not read", b.size() % kBlockSize));
     if (b[126] != e.block_count - 1)
         e.notes.push_back(Format("the base block announces %d extension blocks; %d follow it",
                                  b[126], e.block_count - 1));

@@ -37,7 +37,7 @@ struct RangeLimits {
 struct ExtensionTiming {
     std::string source;  // "CTA-861 DTD 1", "CTA-861 VIC 16", "HDMI VIC 1", "DisplayID type I 1"
     ExchangeTiming timing;
-    int frame_height = 0;  // lines of a whole picture (twice v_disp for an interlaced DTD)
+    int frame_height = 0;   // lines of a whole picture (twice v_disp for an interlaced DTD)
     bool detailed = false;  // a detailed timing, not a format named by its code
     std::string fault;      // why it cannot be a TIMING.INI section; empty when it can
 };
@@ -52,7 +52,7 @@ struct EdidBlock {
     std::vector<DetailedTiming> detailed;
     std::vector<std::string> names;  // monitor name descriptors, trailing newline and blanks cut
     std::optional<RangeLimits> range;
-    int block_count = 1;  // blocks read, the base block counted
+    int block_count = 1;                             // blocks read, the base block counted
     std::vector<ExtensionTiming> extension_timings;  // in block order
     // Blocks and data blocks not read, and why (a wrong checksum, an unknown tag); also
     // formats an extension block names that no table here holds.

@@ -37,9 +37,6 @@ constexpr int kYcbcr420VideoBlock = 0x0E;
 // Extended tags of blocks with timings of kinds that are not read here.
 constexpr int kOtherTimingExtended[] = {0x03, 0x22, 0x23, 0x2A};
 
-// The HDMI vendor-specific block names four 4K formats by their own codes.
-constexpr int kHdmiVicFormats[] = {95, 94, 93, 98};
-
 constexpr std::uint8_t kHdmiOui[3] = {0x03, 0x0C, 0x00};  // 00-0C-03, least byte first
 
 ExtensionTiming FromFormat(const KnownTiming& k, std::string source) {
@@ -82,13 +79,13 @@ void ReadHdmiBlock(const std::uint8_t* p, std::size_t length, const std::string&
     at += 2;
     for (std::size_t i = 0; i < count && at + i < length; ++i) {
         const int hdmi_vic = p[at + i];
-        if (hdmi_vic < 1 || hdmi_vic > 4) {
+        const KnownTiming* k = FindHdmiVideoFormat(hdmi_vic);
+        if (!k) {
             e.notes.push_back(Format("%s: HDMI block: HDMI VIC %d names no known video format",
                                      where.c_str(), hdmi_vic));
             continue;
         }
-        e.extension_timings.push_back(FromFormat(*FindVideoFormat(kHdmiVicFormats[hdmi_vic - 1]),
-                                                 Format("HDMI VIC %d", hdmi_vic)));
+        e.extension_timings.push_back(FromFormat(*k, Format("HDMI VIC %d", hdmi_vic)));
     }
 }
 
@@ -115,9 +112,10 @@ void ReadExtendedBlock(const std::uint8_t* p, std::size_t length, const std::str
         return;
     }
     if (Listed(std::begin(kOtherTimingExtended), std::end(kOtherTimingExtended), tag)) {
-        e.notes.push_back(Format("%s: extended data block 0x%02X holds timings of a kind not "
-                                 "read here; left out",
-                                 where.c_str(), tag));
+        e.notes.push_back(
+            Format("%s: extended data block 0x%02X holds timings of a kind not "
+                   "read here; left out",
+                   where.c_str(), tag));
         return;
     }
     e.notes.push_back(
@@ -142,7 +140,8 @@ void ReadDataBlock(int tag, const std::uint8_t* p, std::size_t length, const std
         case kTransferBlock:
             break;
         default:
-            e.notes.push_back(Format("%s: unknown data block tag %d; not read", where.c_str(), tag));
+            e.notes.push_back(
+                Format("%s: unknown data block tag %d; not read", where.c_str(), tag));
             break;
     }
 }
@@ -163,9 +162,10 @@ void ReadCtaDataBlocks(const std::uint8_t* p, std::size_t length, const std::str
         const int tag = p[at] >> 5;
         const std::size_t size = p[at] & 0x1F;
         if (at + 1 + size > length) {
-            e.notes.push_back(Format("%s: a data block runs past the end of the data blocks; "
-                                     "the rest is not read",
-                                     where.c_str()));
+            e.notes.push_back(
+                Format("%s: a data block runs past the end of the data blocks; "
+                       "the rest is not read",
+                       where.c_str()));
             break;
         }
         ReadDataBlock(tag, p + at + 1, size, where, e);
@@ -178,14 +178,14 @@ void ReadCtaBlock(const std::uint8_t* b, int index, EdidBlock& e) {
     const std::size_t first_dtd = b[2];
     if (first_dtd == 0) return;  // neither data blocks nor detailed timings
     if (first_dtd < 4 || first_dtd > kBlockSize - 1) {
-        e.notes.push_back(
-            Format("%s: its detailed timings would start at byte %zu; not read", where.c_str(),
-                   first_dtd));
+        e.notes.push_back(Format("%s: its detailed timings would start at byte %zu; not read",
+                                 where.c_str(), first_dtd));
         return;
     }
     if (b[1] >= 3) ReadCtaDataBlocks(b + 4, first_dtd - 4, where, e);
     int number = CtaDetailedCount(e);
-    for (std::size_t at = first_dtd; at + kDescriptorSize <= kBlockSize - 1; at += kDescriptorSize) {
+    for (std::size_t at = first_dtd; at + kDescriptorSize <= kBlockSize - 1;
+         at += kDescriptorSize) {
         if (b[at] == 0 && b[at + 1] == 0) break;
         const DetailedTiming d = DecodeDetailedTiming(b + at, ++number);
         ExtensionTiming t;

@@ -18,8 +18,8 @@ constexpr int kProductIdV1 = 0x00, kTypeITimings = 0x03, kProductIdV2 = 0x20,
 // Tags of blocks that hold no timing.
 constexpr int kNoTimingTags[] = {
     0x01, 0x02, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x12,  // 1.x
-    0x21, 0x25, 0x26, 0x27, 0x28, 0x29,                          // 2.x
-    0x7E, 0x7F,                                                  // vendor-specific
+    0x21, 0x25, 0x26, 0x27, 0x28, 0x29,                                // 2.x
+    0x7E, 0x7F,                                                        // vendor-specific
 };
 // Tags of blocks with timings of kinds not read here.
 constexpr int kOtherTimingTags[] = {0x04, 0x05, 0x06, 0x07, 0x08, 0x11, 0x13, 0x23, 0x24};
@@ -78,9 +78,10 @@ void ReadTimings(const std::uint8_t* p, std::size_t length, std::size_t size,
                  std::uint32_t clock_unit_khz, const char* kind, const std::string& where,
                  EdidBlock& e) {
     if (length % size != 0)
-        e.notes.push_back(Format("%s: %s timing block of %zu bytes; its last %zu bytes are not "
-                                 "read",
-                                 where.c_str(), kind, length, length % size));
+        e.notes.push_back(
+            Format("%s: %s timing block of %zu bytes; its last %zu bytes are not "
+                   "read",
+                   where.c_str(), kind, length, length % size));
     for (std::size_t at = 0; at + size <= length; at += size)
         e.extension_timings.push_back(
             DisplayIdTiming(p + at, clock_unit_khz, Format("DisplayID type %s", kind)));
@@ -146,9 +147,10 @@ std::size_t ReadDisplayIdSection(const std::uint8_t* s, std::size_t size, const 
         else if (tag == kProductIdV1 || tag == kProductIdV2) {
             if (identity) ReadProductId(q, payload, tag == kProductIdV2, e);
         } else if (Listed(std::begin(kOtherTimingTags), std::end(kOtherTimingTags), tag))
-            e.notes.push_back(Format("%s: data block 0x%02X holds timings of a kind not read "
-                                     "here; left out",
-                                     where.c_str(), tag));
+            e.notes.push_back(
+                Format("%s: data block 0x%02X holds timings of a kind not read "
+                       "here; left out",
+                       where.c_str(), tag));
         else if (!Listed(std::begin(kNoTimingTags), std::end(kNoTimingTags), tag))
             e.notes.push_back(
                 Format("%s: unknown data block 0x%02X; not read", where.c_str(), tag));

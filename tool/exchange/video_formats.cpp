@@ -190,4 +190,10 @@ const KnownTiming* FindVideoFormat(int vic) {
     return nullptr;
 }
 
+const KnownTiming* FindHdmiVideoFormat(int hdmi_vic) {
+    // 3840x2160 at 30, 25 and 24 Hz, 4096x2160 at 24 Hz.
+    static constexpr int kVics[] = {95, 94, 93, 98};
+    return hdmi_vic >= 1 && hdmi_vic <= 4 ? FindVideoFormat(kVics[hdmi_vic - 1]) : nullptr;
+}
+
 }  // namespace vidsyn_tool
