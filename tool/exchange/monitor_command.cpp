@@ -98,10 +98,25 @@ int RunMonitorImport(const ToolOptions& options, const std::vector<std::string>&
     const MonitorProfile profile = DeriveMonitorProfile(*edid.block);
     for (const std::string& note : profile.notes)
         std::cerr << "vidsyn: monitor import: " << note << "\n";
-    auto session = MachineSession::Open(options, std::cerr);
-    if (!session) return kExitNotFound;
+    // Without --install only the monitor's place in the registry is read: the machine is
+    // loaded as it lies (the bundled example in place, never written), and the library is not
+    // started on it.
+    std::unique_ptr<MachineSession> session;
+    std::unique_ptr<simpc::SimulatedPc> as_it_lies;
+    if (o.install) {
+        session = MachineSession::Open(options, std::cerr);
+        if (!session) return kExitNotFound;
+    } else {
+        simpc::LoadErrors load_errors;
+        as_it_lies = simpc::SimulatedPc::Load(options.machine_dir.empty()
+                                                  ? ExampleMachineFolder()
+                                                  : std::filesystem::path(options.machine_dir),
+                                              load_errors);
+        for (const auto& e : load_errors) std::cerr << e.Text() << "\n";
+        if (!as_it_lies) return kExitNotFound;
+    }
     std::string error;
-    const auto place = FindMonitorPlace(session->pc(), error);
+    const auto place = FindMonitorPlace(session ? session->pc() : *as_it_lies, error);
     if (!place) {
         std::cerr << "vidsyn: monitor import: " << error << "\n";
         return kExitNotFound;
