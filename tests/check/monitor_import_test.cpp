@@ -383,6 +383,165 @@ TEST(MonitorImport, DerivationRules) {
     }
 }
 
+// The base block of EdidBytes followed by extension blocks, each given from byte 0 and
+// completed with zeros and its checksum (a wrong one when asked).
+std::vector<std::uint8_t> WithExtensions(EdidBytes base,
+                                         const std::vector<std::vector<std::uint8_t>>& blocks,
+                                         bool wrong_checksum = false) {
+    base[126] = static_cast<std::uint8_t>(blocks.size());
+    std::vector<std::uint8_t> bytes = base.Sealed();
+    for (std::vector<std::uint8_t> block : blocks) {
+        block.resize(128, 0);
+        unsigned sum = 0;
+        for (int i = 0; i < 127; ++i) sum += block[i];
+        block[127] = static_cast<std::uint8_t>((256 - sum % 256 + wrong_checksum) % 256);
+        bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+    return bytes;
+}
+
+vidsyn_tool::MonitorProfile Derive(const std::vector<std::uint8_t>& bytes) {
+    const auto block = vidsyn_tool::ReadEdidBlock(bytes);
+    EXPECT_TRUE(block.block) << block.error;
+    return block.block ? vidsyn_tool::DeriveMonitorProfile(*block.block)
+                       : vidsyn_tool::MonitorProfile{};
+}
+
+std::vector<std::string> Sources(const vidsyn_tool::MonitorProfile& p, const std::string& start) {
+    std::vector<std::string> sources;
+    for (const auto& t : p.timings)
+        if (t.source.rfind(start, 0) == 0) sources.push_back(t.source);
+    return sources;
+}
+
+bool Noted(const vidsyn_tool::MonitorProfile& p, const std::string& text) {
+    for (const std::string& note : p.notes)
+        if (note.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// A 3440x1440 detailed timing at 60 Hz (319.75 MHz), as monitors of that size carry it in their
+// CTA-861 block only.
+const std::vector<std::uint8_t> kUltrawideDtd = {0xE7, 0x7C, 0x70, 0xA0, 0xD0, 0xA0,
+                                                 0x29, 0x50, 0x30, 0x20, 0x35, 0x00,
+                                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x1A};
+
+TEST(MonitorImport, ExtensionBlocks) {
+    EdidBytes base;
+    {
+        // The video data block: a byte of 129 to 192 is a native code 1 to 64, others above
+        // 128 name codes of their own; reserved and unknown codes and interlaced formats are
+        // named in the notes. The HDMI block's VIC 1 is 3840x2160 at 30 Hz. The DTD after
+        // the data blocks widens MaxResolution.
+        std::vector<std::uint8_t> cta = {0x02, 0x03, 0, 0x00};
+        const std::vector<std::uint8_t> vdb = {0x46, 0x90, 0x10, 0x41, 0xC1, 0x80, 0x05};
+        const std::vector<std::uint8_t> hdmi = {0x6B, 0x03, 0x0C, 0x00, 0x10, 0x00,
+                                                0x00, 0x3C, 0x20, 0x00, 0x20, 0x01};
+        const std::vector<std::uint8_t> unknown_extended = {0xE2, 0x55, 0x00};
+        for (const auto* part : {&vdb, &hdmi, &unknown_extended})
+            cta.insert(cta.end(), part->begin(), part->end());
+        cta[2] = static_cast<std::uint8_t>(cta.size());
+        cta.insert(cta.end(), kUltrawideDtd.begin(), kUltrawideDtd.end());
+        const auto p = Derive(WithExtensions(base, {cta}));
+        EXPECT_EQ(Sources(p, "CTA-861 VIC"),
+                  std::vector<std::string>({"CTA-861 VIC 16 (native)", "CTA-861 VIC 16",
+                                            "CTA-861 VIC 65", "CTA-861 VIC 193"}));
+        EXPECT_EQ(Sources(p, "HDMI VIC"), std::vector<std::string>({"HDMI VIC 1"}));
+        EXPECT_EQ(Sources(p, "CTA-861 DTD"), std::vector<std::string>({"CTA-861 DTD 1"}));
+        EXPECT_TRUE(Noted(p, "block 1 (CTA-861): video data block: code 128 names no known"));
+        EXPECT_TRUE(Noted(p, "CTA-861 VIC 5 is interlaced"));
+        EXPECT_TRUE(Noted(p, "unknown extended data block 0x55"));
+        EXPECT_EQ(p.max_resolution, "5120,2160");  // VIC 193 is 5120x2160
+        // The base block's detailed timings come first, and the first of a size names it.
+        EXPECT_EQ(p.timings[0].source, "detailed timing 1 (preferred)");
+        for (const auto& t : p.timings) {
+            if (t.source == "CTA-861 VIC 16") {
+                EXPECT_FALSE(t.section) << "1920,1080,8 twice";
+            }
+        }
+    }
+    {
+        // A wrong checksum in an extension block is a note; the base block is read; an
+        // unknown tag is named.
+        std::vector<std::uint8_t> cta = {0x02, 0x03, 4, 0x00};
+        cta.insert(cta.end(), kUltrawideDtd.begin(), kUltrawideDtd.end());
+        const auto p = Derive(WithExtensions(base, {cta}, true));
+        EXPECT_EQ(p.max_resolution, "1600,1200");
+        EXPECT_TRUE(Noted(p, "block 1 (tag 0x02): wrong checksum; not read"));
+        EXPECT_TRUE(Noted(Derive(WithExtensions(base, {{0x55}})),
+                          "block 1: unknown extension tag 0x55; not read"));
+    }
+    {
+        // DisplayID 1.x type I and 2.x type VII: the same 1920x1080 at 60 Hz, 148.5 MHz,
+        // clock counted in 10 kHz and in kHz, each less 1.
+        const std::vector<std::uint8_t> timing = {0x04, 0x7F, 0x07, 0x17, 0x01, 0x57,
+                                                  0x80, 0x2B, 0x00, 0x37, 0x04, 0x2C,
+                                                  0x00, 0x03, 0x80, 0x04, 0x00};
+        std::vector<std::uint8_t> v1 = {0x70, 0x12, 23,   0x00, 0x00, 0x03,
+                                        0x00, 20,   0x01, 0x3A, 0x00};
+        v1.insert(v1.end(), timing.begin(), timing.end());
+        std::vector<std::uint8_t> v2 = {0x70, 0x20, 23,   0x00, 0x00, 0x22,
+                                        0x00, 20,   0x13, 0x44, 0x02};
+        v2.insert(v2.end(), timing.begin(), timing.end());
+        for (auto* section : {&v1, &v2}) {
+            unsigned sum = 0;
+            for (std::size_t i = 1; i < section->size(); ++i) sum += (*section)[i];
+            section->push_back(static_cast<std::uint8_t>((256 - sum % 256) % 256));
+        }
+        const auto p = Derive(WithExtensions(base, {v1, v2}));
+        ASSERT_EQ(Sources(p, "DisplayID"),
+                  std::vector<std::string>({"DisplayID type I", "DisplayID type VII"}));
+        for (const auto& t : p.timings) {
+            if (t.source.rfind("DisplayID", 0) != 0) continue;
+            EXPECT_EQ(t.name, "1920,1080,8");
+            EXPECT_EQ(t.timing.pixel_khz, 148500u) << t.source;
+            EXPECT_EQ(std::vector<int>({t.timing.h_fp, t.timing.h_sync, t.timing.h_bp,
+                                        t.timing.v_fp, t.timing.v_sync, t.timing.v_bp}),
+                      std::vector<int>({88, 44, 148, 4, 5, 36}))
+                << t.source;
+            EXPECT_FALSE(t.timing.h_negative);
+            EXPECT_FALSE(t.timing.v_negative);
+        }
+        EXPECT_EQ(p.max_resolution, "1920,1200");
+
+        // A DisplayID structure on its own: identity and name from its product block.
+        std::vector<std::uint8_t> only = {0x12, 0,   0x03, 0x00, 0x00, 0x00, 16, 'V',
+                                          'S',  'Y', 0x34, 0x12, 0,    0,    0,  0,
+                                          1,    30,  4,    'T',  'E',  'S',  'T'};
+        only.insert(only.end(), v1.begin() + 5, v1.end() - 1);
+        only[1] = static_cast<std::uint8_t>(only.size() - 4);
+        unsigned sum = 0;
+        for (std::uint8_t b : only) sum += b;
+        only.push_back(static_cast<std::uint8_t>((256 - sum % 256) % 256));
+        const auto alone = Derive(only);
+        EXPECT_EQ(alone.device_desc, "TEST");
+        EXPECT_EQ(alone.max_resolution, "1920,1080");
+        EXPECT_EQ(Sources(alone, ""), std::vector<std::string>({"DisplayID type I"}));
+    }
+}
+
+// The name descriptor's text ends at its newline or NUL; padding that is not printable never
+// reaches DeviceDesc.
+TEST(MonitorImport, NameDescriptorPadding) {
+    struct Case {
+        std::vector<std::uint8_t> text;
+        const char* desc;
+    };
+    const Case cases[] = {
+        {{'V', 'W', '1', '9', '2', 'S', 0xFF, 0xFF, 0x0A}, "VW192S"},
+        {{'2', '7', 'C', '1', 'U', 0x00, 0x0A, 0x00}, "27C1U"},
+        {{'A', 'B', ' ', ' ', 0x0A, 'X'}, "AB"},
+        {{0x00, 0x0A, ' '}, "VSY 1234"},
+        {{'A', 0x07, 'B', 0x0A}, "AB"},
+    };
+    for (const Case& c : cases) {
+        EdidBytes edid;
+        edid.TextDescriptor(4, 0xFC);
+        for (std::size_t i = 0; i < c.text.size(); ++i) edid[54 + 54 + 5 + i] = c.text[i];
+        EXPECT_EQ(Derive(edid).device_desc, c.desc);
+    }
+}
+
 TEST(MonitorImport, BadInputExitsTwoSayingWhatAndWhere) {
     MachineFolder files;
     EdidBytes good;
