@@ -684,6 +684,58 @@ TEST(MonitorImport, InstalledMonitorBoundsTheModeTableAndKeepsEverythingElse) {
     EXPECT_EQ(machine.ReadProfile("TIMING.INI"), timing);
 }
 
+// --install says of each timing whether the library's mode table on the machine reaches it,
+// and why not; set of a reached one programs the imported timing. Here 1280x1024 at 108 MHz
+// with porches of its own (front porch 56 where the example's timing has 48), in place of
+// the example's section of that name.
+TEST(MonitorImport, InstallSaysWhichTimingsSetReaches) {
+    ExampleMachine machine;
+    std::string timing = machine.ReadProfile("TIMING.INI");
+    const std::size_t section = timing.find("[1280,1024,8]");
+    ASSERT_NE(section, std::string::npos);
+    timing.erase(section, timing.find("[1280,1024,16]") - section);
+    machine.WriteProfile("TIMING.INI", timing);
+    EdidBytes edid;
+    edid.ClearTimingLists();
+    const std::uint8_t dtd[18] = {0x30, 0x2A, 0x00, 0x98, 0x51, 0x00, 0x2A, 0x40, 0x38,
+                                  0x70, 0x13, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1E};
+    for (int i = 0; i < 18; ++i) edid[54 + i] = dtd[i];
+    edid[35] = 0x20;  // 640x480 at 60 Hz: TIMING.INI's own section of that name is the same
+    edid[36] = 0x02;  // 1024x768 at 75 Hz: another timing than TIMING.INI's
+    machine.Write("edid.bin", edid.Text());
+    const auto install = RunVidsyn(machine.Option() + "monitor import --install '" +
+                                   (machine.path() / "edid.bin").string() + "'");
+    ASSERT_EQ(install.status, 0) << install.err << install.out;
+    for (const char* line : {
+             "  1280,1024,8 (detailed timing 1 (preferred)): set reaches it\n",
+             "  1600,1200,8 (detailed timing 2): not reached: not in the card file's resolution "
+             "list",
+             "  640,480,8 (established timing 640x480 at 60 Hz, DMT 0x04): set reaches it\n",
+             "  1024,768,8 (established timing 1024x768 at 75 Hz, DMT 0x12): not reached: "
+             "TIMING.INI keeps another timing of this name",
+         })
+        EXPECT_NE(install.out.find(line), std::string::npos) << line << "\n" << install.out;
+    const auto set = RunVidsyn(machine.Option() + "set 1280x1024x8");
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_NE(set.out.find("encode 1688 x 1066 total, 1280 x 1024 shown, h retrace 1336-1448"),
+              std::string::npos)
+        << set.out;
+    // A card whose file gives the mode another clock: the timing is not what set programs.
+    std::string card = machine.ReadProfile("card021A.ini");
+    card.replace(card.find("pll=108.000"), 11, "pll=135.000");
+    machine.WriteProfile("card021A.ini", card);
+    const auto json_install = RunVidsyn(machine.Option() + "monitor import --install --json '" +
+                                        (machine.path() / "edid.bin").string() + "'");
+    ASSERT_EQ(json_install.status, 0) << json_install.err;
+    const json reach = json::parse(json_install.out)["reach"];
+    ASSERT_FALSE(reach.empty());
+    EXPECT_EQ(reach[0]["name"], "1280,1024,8");
+    EXPECT_EQ(reach[0]["reached"], false);
+    EXPECT_EQ(reach[0]["why"],
+              "beyond the card's clock: the card file sets 135.000 MHz for the mode, the timing "
+              "needs 108.000 MHz");
+}
+
 // --install takes the folder's one write lock, the one a profile put, a store, the installer
 // and a restart take: while another writer holds it, the import waits and writes nothing (it
 // is stopped here after two seconds of waiting); once it is free, the import goes ahead.

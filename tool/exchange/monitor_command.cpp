@@ -13,6 +13,7 @@
 #include "tool/exchange/edid_input.h"
 #include "tool/exchange/monitor_install.h"
 #include "tool/exchange/monitor_profile.h"
+#include "tool/exchange/monitor_reach.h"
 #include "tool/exchange/monitor_report.h"
 #include "tool/machine/machine_session.h"
 
@@ -121,12 +122,30 @@ int RunMonitorImport(const ToolOptions& options, const std::vector<std::string>&
         std::cerr << "vidsyn: monitor import: " << error << "\n";
         return kExitNotFound;
     }
-    if (o.json)
+    if (o.json && !o.install)
         std::cout << MonitorJson(*edid.block, profile, *place).dump(2) << "\n";
     else if (!o.install)
         PrintText(profile, *place);
     if (!o.install) return kExitOk;
-    return InstallMonitor(*session, profile, *place, o.json ? std::cerr : std::cout, std::cerr);
+    std::ostringstream written;
+    const int status =
+        InstallMonitor(*session, profile, *place, o.json ? written : std::cout, std::cerr);
+    if (status != kExitOk) return status;
+    // What the library makes of the timings: started afresh on what was written, as the
+    // machine's next start does.
+    session.reset();
+    session = MachineSession::Open(options, std::cerr);
+    if (!session) return kExitNotFound;
+    const std::vector<TimingReach> reach = ReachOfTimings(*session, profile);
+    if (o.json) {
+        std::cerr << written.str();
+        nlohmann::ordered_json out = MonitorJson(*edid.block, profile, *place);
+        out["reach"] = ReachJson(reach);
+        std::cout << out.dump(2) << "\n";
+    } else {
+        std::cout << ReachText(reach);
+    }
+    return kExitOk;
 }
 
 }  // namespace vidsyn_tool
