@@ -562,6 +562,8 @@ TEST(MonitorImport, BadInputExitsTwoSayingWhatAndWhere) {
          "wrong checksum: bytes 0 to 127 of the base block add up "
          "to 0x01 modulo 256, not 0; the checksum at byte 127"},
         {"header.bin", wrong_header, "wrong header: byte 3 is 0x7F"},
+        {"displayid.bin", std::string("\x12\x03\x00\x00\x00\x01\x02\x03\x04", 9),
+         "wrong header: byte 0 is 0x12"},
         {"short.bin", good.Text().substr(0, 100), "the EDID is 100 bytes long"},
         {"short.txt", "00 ff ff ff ff ff ff 00\n", "the EDID is 8 bytes long"},
         {"words.txt", "00 ff ff\nff ff ff zz 00\n", "line 2, column 10: \"zz\" is not a hex dump"},

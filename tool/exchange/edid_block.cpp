@@ -186,9 +186,23 @@ bool DisplayIdStart(const std::uint8_t* b, std::size_t size) {
     return size >= 5 && (b[0] >> 4 == 1 || b[0] >> 4 == 2);
 }
 
+// A first section that does not fit, or does not add up, makes the bytes no DisplayID
+// structure either: the header is wrong.
+bool DisplayIdSectionSound(const std::vector<std::uint8_t>& b) {
+    const std::size_t whole = 5 + static_cast<std::size_t>(b[1]);
+    if (whole > b.size()) return false;
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < whole; ++i) sum += b[i];
+    return sum % 256 == 0;
+}
+
 EdidReadResult ReadDisplayIdOnly(const std::vector<std::uint8_t>& b) {
+    if (!DisplayIdSectionSound(b))
+        return {std::nullopt,
+                Format("wrong header: byte 0 is 0x%02X; an EDID starts with the bytes 00 FF FF "
+                       "FF FF FF FF 00, a DisplayID structure with a section that adds up to 0",
+                       b[0])};
     EdidBlock e;
-    e.version = 0;
     std::size_t at = 0;
     for (int n = 1; at < b.size() && DisplayIdStart(&b[at], b.size() - at); ++n) {
         const std::size_t length = ReadDisplayIdSection(
