@@ -1,6 +1,12 @@
 // The CTA-861 video format table against edid-decode's account of every VIC (edid-decode --vic
 // N) and of the four HDMI VICs (--hdmi-vic N): size, scan, refresh, clock, porches, syncs and
 // polarities. Skipped where edid-decode is not installed.
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 reports the std::function members inside std::regex as maybe uninitialized in the
+// sanitizer build, a false positive within the standard library.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "tool/exchange/video_formats.h"
 
 #include <gtest/gtest.h>
