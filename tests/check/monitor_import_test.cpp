@@ -598,6 +598,24 @@ TEST(MonitorImport, ReadsBinaryWithExtensionsAndHexDumps) {
     EXPECT_EQ(from(ReadAll(kTestData / "two-detailed-decoded.txt")), "1600,1200");
 }
 
+// Without --machine the bundled example is read where it lies and never written: its files
+// keep their times.
+TEST(MonitorImport, WithoutMachineLeavesTheExampleAsItIs) {
+    const fs::path example = VIDSYN_SOURCE_DIR "/examples/machine";
+    const auto times = [&] {
+        std::map<std::string, fs::file_time_type> t;
+        for (const auto& entry : fs::recursive_directory_iterator(example))
+            t[entry.path().string()] = entry.last_write_time();
+        return t;
+    };
+    const auto before = times();
+    const auto run =
+        RunVidsyn("monitor import '" + (kTestData / "two-detailed.bin").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"MaxResolution\"=\"1600,1200\""), std::string::npos) << run.out;
+    EXPECT_EQ(times(), before);
+}
+
 std::string WithoutCarriageReturns(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
