@@ -434,7 +434,7 @@ TEST(MonitorImport, ExtensionBlocks) {
         // named in the notes. The HDMI block's VIC 1 is 3840x2160 at 30 Hz. The DTD after
         // the data blocks widens MaxResolution.
         std::vector<std::uint8_t> cta = {0x02, 0x03, 0, 0x00};
-        const std::vector<std::uint8_t> vdb = {0x46, 0x90, 0x10, 0x41, 0xC1, 0x80, 0x05};
+        const std::vector<std::uint8_t> vdb = {0x46, 0x1F, 0x90, 0x41, 0xC1, 0x80, 0x05};
         const std::vector<std::uint8_t> hdmi = {0x6B, 0x03, 0x0C, 0x00, 0x10, 0x00,
                                                 0x00, 0x3C, 0x20, 0x00, 0x20, 0x01};
         const std::vector<std::uint8_t> unknown_extended = {0xE2, 0x55, 0x00};
@@ -444,7 +444,7 @@ TEST(MonitorImport, ExtensionBlocks) {
         cta.insert(cta.end(), kUltrawideDtd.begin(), kUltrawideDtd.end());
         const auto p = Derive(WithExtensions(base, {cta}));
         EXPECT_EQ(Sources(p, "CTA-861 VIC"),
-                  std::vector<std::string>({"CTA-861 VIC 16 (native)", "CTA-861 VIC 16",
+                  std::vector<std::string>({"CTA-861 VIC 16 (native)", "CTA-861 VIC 31",
                                             "CTA-861 VIC 65", "CTA-861 VIC 193"}));
         EXPECT_EQ(Sources(p, "HDMI VIC"), std::vector<std::string>({"HDMI VIC 1"}));
         EXPECT_EQ(Sources(p, "CTA-861 DTD"), std::vector<std::string>({"CTA-861 DTD 1"}));
@@ -452,11 +452,12 @@ TEST(MonitorImport, ExtensionBlocks) {
         EXPECT_TRUE(Noted(p, "CTA-861 VIC 5 is interlaced"));
         EXPECT_TRUE(Noted(p, "unknown extended data block 0x55"));
         EXPECT_EQ(p.max_resolution, "5120,2160");  // VIC 193 is 5120x2160
-        // The base block's detailed timings come first, and the first of a size names it.
+        // The base block's detailed timings come first, and the first of a size names it; of
+        // the video formats, the native one names its size before the others.
         EXPECT_EQ(p.timings[0].source, "detailed timing 1 (preferred)");
         for (const auto& t : p.timings) {
-            if (t.source == "CTA-861 VIC 16") {
-                EXPECT_FALSE(t.section) << "1920,1080,8 twice";
+            if (t.source == "CTA-861 VIC 31") {
+                EXPECT_FALSE(t.section) << "1920,1080,8 named by 50 Hz before the native 60 Hz";
             }
         }
     }

@@ -39,6 +39,7 @@ struct ExtensionTiming {
     ExchangeTiming timing;
     int frame_height = 0;   // lines of a whole picture (twice v_disp for an interlaced DTD)
     bool detailed = false;  // a detailed timing, not a format named by its code
+    bool native = false;    // a format the video data block marks as the monitor's native one
     std::string fault;      // why it cannot be a TIMING.INI section; empty when it can
 };
 

@@ -60,8 +60,9 @@ void ReadShortVideoDescriptor(std::uint8_t svd, const std::string& where, EdidBl
                                  where.c_str(), vic));
         return;
     }
-    e.extension_timings.push_back(
-        FromFormat(*k, Format("CTA-861 VIC %d%s", vic, native ? " (native)" : "")));
+    ExtensionTiming t = FromFormat(*k, Format("CTA-861 VIC %d%s", vic, native ? " (native)" : ""));
+    t.native = native;
+    e.extension_timings.push_back(t);
 }
 
 // The HDMI block: after its OUI, the physical address (2 bytes), two bytes of flags and the

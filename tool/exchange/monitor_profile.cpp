@@ -92,14 +92,17 @@ void AddDetailed(const EdidBlock& e, TimingList& list) {
     }
 }
 
+// The detailed timings of the extension blocks, or the formats they name by code: those
+// marked native first, so that the native format names its size.
 void AddExtensionTimings(const EdidBlock& e, bool detailed, TimingList& list) {
-    for (const ExtensionTiming& t : e.extension_timings) {
-        if (t.detailed != detailed) continue;
-        if (!t.fault.empty())
-            list.LeaveOut(t.source, t.fault);
-        else
-            list.Add(t.timing, t.source);
-    }
+    for (bool native : {true, false})
+        for (const ExtensionTiming& t : e.extension_timings) {
+            if (t.detailed != detailed || t.native != native) continue;
+            if (!t.fault.empty())
+                list.LeaveOut(t.source, t.fault);
+            else
+                list.Add(t.timing, t.source);
+        }
 }
 
 void AddStandard(const EdidBlock& e, TimingList& list) {
