@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,6 +39,7 @@ using vidsyn_test::RunVidsyn;
 
 const fs::path kTestData = VIDSYN_SOURCE_DIR "/tests/data/edid";
 const fs::path kSharedEdids = VIDSYN_SOURCE_DIR "/../shared/edid";
+const fs::path kSharedExtendedEdids = VIDSYN_SOURCE_DIR "/../shared/edid-extended";
 
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -46,11 +48,11 @@ std::string ReadAll(const fs::path& file) {
     return text.str();
 }
 
-// The real monitors: the copies in tests/data, and every file of ../shared/edid when a copy
-// of it lies beside the repository.
+// The real monitors: the copies in tests/data, and every file of ../shared/edid and
+// ../shared/edid-extended when they lie beside the repository.
 std::vector<fs::path> RealMonitors() {
     std::map<std::string, fs::path> files;
-    for (const fs::path& folder : {kSharedEdids, kTestData}) {
+    for (const fs::path& folder : {kSharedEdids, kSharedExtendedEdids, kTestData}) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(folder, ec)) {
             const std::string name = entry.path().filename().string();
@@ -64,24 +66,38 @@ std::vector<fs::path> RealMonitors() {
     return paths;
 }
 
-// What edid-decode's decoding says of a monitor.
+bool StartsWith(const std::string& text, const std::string& start) {
+    return text.rfind(start, 0) == 0;
+}
+
+std::string TrimmedLine(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? "" : line.substr(first);
+}
+
+// What edid-decode's decoding says of a monitor, over all its blocks.
 struct Decoding {
     std::string manufacturer;
     int model = 0;
-    std::string name;   // the first product name that is not blank
-    std::string range;  // "hmin-hmax,vmin-vmax"
+    std::string name;             // the first product name that is not blank
+    std::string range;            // "hmin-hmax,vmin-vmax"
+    bool preferred = false;       // the first detailed timing is the preferred one
+    int widest = 0, tallest = 0;  // over every timing listed in any block
     struct Listed {
         std::string source, size;
         double hz = 0, mhz = 0;
     };
-    std::vector<Listed> listed;  // established and standard timings
+    std::vector<Listed> listed;   // established and standard timings
+    std::vector<Listed> formats;  // "CTA-861 VIC 16", "HDMI VIC 1": progressive ones
     struct Detailed {
         std::string size;
+        int block = 0;
+        bool interlaced = false;
         double mhz = 0;
         int h[3] = {}, v[3] = {};
         bool h_positive = false, v_positive = false;
     };
-    std::vector<Detailed> detailed;
+    std::vector<Detailed> detailed;  // of every block, in block order
 };
 
 Decoding ReadDecoding(const std::string& text) {
@@ -90,14 +106,22 @@ Decoding ReadDecoding(const std::string& text) {
     const std::regex manufacturer(R"(^\s+Manufacturer: (\w+))"), model(R"(^\s+Model: (\d+))");
     const std::regex name(R"(^\s+Display Product Name: '(.*)')");
     const std::regex range(R"(Monitor ranges \(.*\): (\d+)-(\d+) Hz V, (\d+)-(\d+) kHz H)");
-    const std::regex listed(
-        R"(^\s+(DMT 0x[0-9a-f]+|IBM|Apple)\s*:\s+(\d+x\d+)\s+([\d.]+) Hz .* ([\d.]+) MHz)");
-    const std::regex dtd(R"(^\s+DTD \d+:\s+(\d+x\d+)\s+.* ([\d.]+) MHz)");
+    const std::regex block(R"(^Block (\d+), )"), data_block(R"(^  (\S.*):$)");
+    // Every timing line: "DMT 0x04:", "DTD 1:", "DTD:", "VIC  16:", "HDMI VIC 1:", "GTF     :".
+    const std::regex timing(
+        R"(^\s+(DMT 0x[0-9a-f]+|IBM|Apple|GTF|CVT|DTD|DTD \d+|VIC\s+\d+|HDMI VIC \d+)\s*:\s+)"
+        R"((\d+)x(\d+)(i?)\s+([\d.]+) Hz .* ([\d.]+) MHz)");
     const std::regex porches(
         R"(^\s+([HV])front\s+(\d+) [HV]sync\s+(\d+) [HV]back\s+(\d+) [HV]pol (P|N))");
     std::istringstream lines(text);
-    std::string line;
+    std::string line, in_data_block;
+    int in_block = -1;
+    bool porches_wanted = false;
     while (std::getline(lines, line)) {
+        if (line.rfind("Warnings:", 0) == 0 || line.rfind("Failures:", 0) == 0) break;
+        if (StartsWith(TrimmedLine(line), "First detailed timing i")) d.preferred = true;
+        if (std::regex_search(line, m, block)) in_block = std::stoi(m[1]);
+        if (std::regex_search(line, m, data_block)) in_data_block = m[1];
         if (std::regex_search(line, m, manufacturer)) d.manufacturer = m[1];
         if (std::regex_search(line, m, model)) d.model = std::stoi(m[1]);
         if (std::regex_search(line, m, name) && d.name.empty()) {
@@ -105,13 +129,28 @@ Decoding ReadDecoding(const std::string& text) {
             while (!n.empty() && n.back() == ' ') n.pop_back();
             d.name = n;
         }
-        if (std::regex_search(line, m, range))
+        if (std::regex_search(line, m, range) && d.range.empty())
             d.range = std::string(m[3]) + "-" + std::string(m[4]) + "," + std::string(m[1]) + "-" +
                       std::string(m[2]);
-        if (std::regex_search(line, m, listed))
-            d.listed.push_back({m[1], m[2], std::stod(m[3]), std::stod(m[4])});
-        if (std::regex_search(line, m, dtd)) d.detailed.push_back({m[1], std::stod(m[2])});
-        if (std::regex_search(line, m, porches) && !d.detailed.empty()) {
+        if (std::regex_search(line, m, timing)) {
+            const std::string kind = std::regex_replace(std::string(m[1]), std::regex(" +"), " ");
+            const std::string size = std::string(m[2]) + "x" + std::string(m[3]);
+            const bool interlaced = m[4] == "i";
+            // Only the video data block's formats are the monitor's; other blocks refer to them.
+            const bool vic = kind.rfind("VIC", 0) == 0, hdmi = kind.rfind("HDMI", 0) == 0;
+            if (vic && in_data_block != "Video Data Block") continue;
+            d.widest = std::max(d.widest, std::stoi(m[2]));
+            d.tallest = std::max(d.tallest, std::stoi(m[3]));
+            porches_wanted = kind.rfind("DTD", 0) == 0;
+            if (porches_wanted)
+                d.detailed.push_back({size, in_block, interlaced, std::stod(m[6])});
+            else if ((vic || hdmi) && !interlaced)
+                d.formats.push_back(
+                    {(vic ? "CTA-861 " : "") + kind, size, std::stod(m[5]), std::stod(m[6])});
+            else if (!vic && !hdmi && kind != "GTF" && kind != "CVT" && !interlaced)
+                d.listed.push_back({kind, size, std::stod(m[5]), std::stod(m[6])});
+        }
+        if (porches_wanted && std::regex_search(line, m, porches)) {
             Decoding::Detailed& last = d.detailed.back();
             int* values = m[1] == "H" ? last.h : last.v;
             for (int i = 0; i < 3; ++i) values[i] = std::stoi(m[2 + i]);
@@ -129,6 +168,8 @@ double Number(const json& text) {
     return std::stod(text.get<std::string>());
 }
 
+// Name, MaxResolution, Mode1 and every timing of every block, as each monitor's decoding
+// gives them.
 TEST(MonitorImport, RealMonitorsGiveWhatTheirDecodingsSay) {
     const auto monitors = RealMonitors();
     ASSERT_GE(monitors.size(), 4u);
@@ -140,18 +181,40 @@ TEST(MonitorImport, RealMonitorsGiveWhatTheirDecodingsSay) {
         const json out = json::parse(run.out);
         EXPECT_EQ(out["manufacturer"], d.manufacturer);
         EXPECT_EQ(std::stoi(out["product"].get<std::string>(), nullptr, 16), d.model);
-        EXPECT_EQ(out["device_desc"], d.name);
+        EXPECT_EQ(out["device_desc"], d.name.empty()
+                                          ? d.manufacturer + " " + out["product"].get<std::string>()
+                                          : d.name);
+        EXPECT_EQ(out["max_resolution"],
+                  std::to_string(d.widest) + "," + std::to_string(d.tallest));
         const json& timings = out["timings"];
         // Mode1: the range limits, then the first detailed timing's polarities.
-        ASSERT_FALSE(d.detailed.empty());
-        const Decoding::Detailed& first = d.detailed[0];
-        EXPECT_EQ(out["mode1"], d.range + "," + (first.h_positive ? "+" : "-") + "," +
-                                    (first.v_positive ? "+" : "-"));
-        // Every detailed timing, in order, its porches and polarities as decoded.
-        for (std::size_t i = 0; i < d.detailed.size(); ++i) {
-            const json& t = timings[i];
-            const Decoding::Detailed& dt = d.detailed[i];
-            EXPECT_EQ(Size(t), dt.size);
+        const bool base_detailed = !d.detailed.empty() && d.detailed[0].block == 0;
+        if (d.range.empty())
+            EXPECT_TRUE(out["mode1"].is_null());
+        else if (!base_detailed)
+            EXPECT_EQ(out["mode1"], d.range);
+        else
+            EXPECT_EQ(out["mode1"], d.range + "," + (d.detailed[0].h_positive ? "+" : "-") + "," +
+                                        (d.detailed[0].v_positive ? "+" : "-"));
+        if (base_detailed && d.preferred && !d.detailed[0].interlaced) {
+            EXPECT_NE(timings[0]["source"].get<std::string>().find("(preferred)"),
+                      std::string::npos);
+        }
+        // Every progressive detailed timing of every block, in order, its porches and
+        // polarities as decoded; the interlaced ones are left out.
+        std::vector<json> detailed;
+        for (const json& t : timings) {
+            const std::string source = t["source"];
+            if (StartsWith(source, "detailed") || StartsWith(source, "CTA-861 DTD") ||
+                StartsWith(source, "DisplayID"))
+                detailed.push_back(t);
+        }
+        std::size_t next = 0;
+        for (const Decoding::Detailed& dt : d.detailed) {
+            if (dt.interlaced) continue;
+            ASSERT_LT(next, detailed.size()) << dt.size;
+            const json& t = detailed[next++];
+            EXPECT_EQ(Size(t), dt.size) << t["source"];
             EXPECT_EQ(std::vector<int>({t["H_FP"], t["H_SYNC"], t["H_BP"]}),
                       std::vector<int>(dt.h, dt.h + 3));
             EXPECT_EQ(std::vector<int>({t["V_FP"], t["V_SYNC"], t["V_BP"]}),
@@ -160,29 +223,27 @@ TEST(MonitorImport, RealMonitorsGiveWhatTheirDecodingsSay) {
             EXPECT_EQ(t["V_SYNC_POL"], dt.v_positive ? 0 : 1);
             EXPECT_NEAR(Number(t["MHz"]), dt.mhz, 0.0005);
         }
-        EXPECT_NE(timings[0]["source"].get<std::string>().find("(preferred)"), std::string::npos);
-        // Every established and standard timing, by the name the decoding gives it, with its
-        // clock and refresh; and MaxResolution the largest of all.
-        long largest = 0;
-        std::string max_resolution;
-        for (const Decoding::Listed& l : d.listed) {
+        EXPECT_EQ(next, detailed.size());
+        // Every established and standard timing, by the name the decoding gives it, and every
+        // progressive video format of the extension blocks, by its code, with clock and
+        // refresh.
+        const auto find = [&](const Decoding::Listed& l, bool by_code) {
             bool found = false;
             for (const json& t : timings) {
                 const std::string source = t["source"];
-                if (Size(t) != l.size || source.find(", " + l.source) == std::string::npos ||
-                    std::abs(Number(t["MHz"]) - l.mhz) > 0.0005)
+                const bool named =
+                    by_code ? StartsWith(source, l.source) && (source.size() == l.source.size() ||
+                                                               source[l.source.size()] == ' ')
+                            : source.find(", " + l.source) != std::string::npos;
+                if (!named || Size(t) != l.size || std::abs(Number(t["MHz"]) - l.mhz) > 0.0005)
                     continue;
                 found = true;
                 EXPECT_NEAR(Number(t["Hz"]), l.hz, 0.0006) << source;
             }
             EXPECT_TRUE(found) << l.source << " " << l.size;
-        }
-        for (const json& t : timings) {
-            const long area = static_cast<long>(t["H_DISP"]) * t["V_DISP"].get<long>();
-            if (area > largest) largest = area, max_resolution = Size(t);
-        }
-        std::replace(max_resolution.begin(), max_resolution.end(), 'x', ',');
-        EXPECT_EQ(out["max_resolution"], max_resolution);
+        };
+        for (const Decoding::Listed& l : d.listed) find(l, false);
+        for (const Decoding::Listed& l : d.formats) find(l, true);
     }
 }
 
@@ -294,11 +355,15 @@ TEST(MonitorImport, DerivationRules) {
         EXPECT_FALSE(p.mode1);
     }
     {
-        EdidBytes tie;  // 1440 x 1440 and 1920 x 1080 cover as much: the wider wins
-        tie.ClearTimingLists();
-        tie[56] = 0xA0, tie[58] = 0x5A, tie[59] = 0xA0, tie[61] = 0x5A;  // DTD 1: 1440x1440
-        tie[38] = 0xD1, tie[39] = 0xC0;                                  // 1920x1080 at 60 Hz
-        EXPECT_EQ(Derive(tie).max_resolution, "1920,1080");
+        // A 1440 x 900 monitor that also lists 1280 x 1024: the widest and the tallest each
+        // on its own, so that the native mode stays inside the limits.
+        EdidBytes wide;
+        wide.ClearTimingLists();
+        wide.TextDescriptor(2, 0x10);
+        wide[56] = 0xA0, wide[58] = static_cast<std::uint8_t>(0x50 | (wide[58] & 0x0F));
+        wide[59] = 0x84, wide[61] = static_cast<std::uint8_t>(0x30 | (wide[61] & 0x0F));
+        wide[38] = 0x81, wide[39] = 0x80;  // 1280x1024 at 60 Hz
+        EXPECT_EQ(Derive(wide).max_resolution, "1440,1024");
     }
     {
         EdidBytes odd;         // an interlaced DTD 2 is left out; a standard timing that is no DMT
@@ -315,6 +380,166 @@ TEST(MonitorImport, DerivationRules) {
                 cvt = t.timing.h_total == 912 && t.timing.v_total == 562 && t.timing.v_sync == 4 &&
                       t.timing.h_negative && !t.timing.v_negative && t.timing.pixel_khz == 30500;
         EXPECT_TRUE(cvt);
+    }
+}
+
+// The base block of EdidBytes followed by extension blocks, each given from byte 0 and
+// completed with zeros and its checksum (a wrong one when asked).
+std::vector<std::uint8_t> WithExtensions(EdidBytes base,
+                                         const std::vector<std::vector<std::uint8_t>>& blocks,
+                                         bool wrong_checksum = false) {
+    base[126] = static_cast<std::uint8_t>(blocks.size());
+    std::vector<std::uint8_t> bytes = base.Sealed();
+    for (std::vector<std::uint8_t> block : blocks) {
+        block.resize(128, 0);
+        unsigned sum = 0;
+        for (int i = 0; i < 127; ++i) sum += block[i];
+        block[127] = static_cast<std::uint8_t>((256 - sum % 256 + wrong_checksum) % 256);
+        bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+    return bytes;
+}
+
+vidsyn_tool::MonitorProfile Derive(const std::vector<std::uint8_t>& bytes) {
+    const auto block = vidsyn_tool::ReadEdidBlock(bytes);
+    EXPECT_TRUE(block.block) << block.error;
+    return block.block ? vidsyn_tool::DeriveMonitorProfile(*block.block)
+                       : vidsyn_tool::MonitorProfile{};
+}
+
+std::vector<std::string> Sources(const vidsyn_tool::MonitorProfile& p, const std::string& start) {
+    std::vector<std::string> sources;
+    for (const auto& t : p.timings)
+        if (t.source.rfind(start, 0) == 0) sources.push_back(t.source);
+    return sources;
+}
+
+bool Noted(const vidsyn_tool::MonitorProfile& p, const std::string& text) {
+    for (const std::string& note : p.notes)
+        if (note.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// A 3440x1440 detailed timing at 60 Hz (319.75 MHz), as monitors of that size carry it in their
+// CTA-861 block only.
+const std::vector<std::uint8_t> kUltrawideDtd = {0xE7, 0x7C, 0x70, 0xA0, 0xD0, 0xA0,
+                                                 0x29, 0x50, 0x30, 0x20, 0x35, 0x00,
+                                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x1A};
+
+TEST(MonitorImport, ExtensionBlocks) {
+    EdidBytes base;
+    {
+        // The video data block: a byte of 129 to 192 is a native code 1 to 64, others above
+        // 128 name codes of their own; reserved and unknown codes and interlaced formats are
+        // named in the notes. The HDMI block's VIC 1 is 3840x2160 at 30 Hz. The DTD after
+        // the data blocks widens MaxResolution.
+        std::vector<std::uint8_t> cta = {0x02, 0x03, 0, 0x00};
+        const std::vector<std::uint8_t> vdb = {0x46, 0x1F, 0x90, 0x41, 0xC1, 0x80, 0x05};
+        const std::vector<std::uint8_t> hdmi = {0x6B, 0x03, 0x0C, 0x00, 0x10, 0x00,
+                                                0x00, 0x3C, 0x20, 0x00, 0x20, 0x01};
+        const std::vector<std::uint8_t> unknown_extended = {0xE2, 0x55, 0x00};
+        for (const auto* part : {&vdb, &hdmi, &unknown_extended})
+            cta.insert(cta.end(), part->begin(), part->end());
+        cta[2] = static_cast<std::uint8_t>(cta.size());
+        cta.insert(cta.end(), kUltrawideDtd.begin(), kUltrawideDtd.end());
+        const auto p = Derive(WithExtensions(base, {cta}));
+        EXPECT_EQ(Sources(p, "CTA-861 VIC"),
+                  std::vector<std::string>({"CTA-861 VIC 16 (native)", "CTA-861 VIC 31",
+                                            "CTA-861 VIC 65", "CTA-861 VIC 193"}));
+        EXPECT_EQ(Sources(p, "HDMI VIC"), std::vector<std::string>({"HDMI VIC 1"}));
+        EXPECT_EQ(Sources(p, "CTA-861 DTD"), std::vector<std::string>({"CTA-861 DTD 1"}));
+        EXPECT_TRUE(Noted(p, "block 1 (CTA-861): video data block: code 128 names no known"));
+        EXPECT_TRUE(Noted(p, "CTA-861 VIC 5 is interlaced"));
+        EXPECT_TRUE(Noted(p, "unknown extended data block 0x55"));
+        EXPECT_EQ(p.max_resolution, "5120,2160");  // VIC 193 is 5120x2160
+        // The base block's detailed timings come first, and the first of a size names it; of
+        // the video formats, the native one names its size before the others.
+        EXPECT_EQ(p.timings[0].source, "detailed timing 1 (preferred)");
+        for (const auto& t : p.timings) {
+            if (t.source == "CTA-861 VIC 31") {
+                EXPECT_FALSE(t.section) << "1920,1080,8 named by 50 Hz before the native 60 Hz";
+            }
+        }
+    }
+    {
+        // A wrong checksum in an extension block is a note; the base block is read; an
+        // unknown tag is named.
+        std::vector<std::uint8_t> cta = {0x02, 0x03, 4, 0x00};
+        cta.insert(cta.end(), kUltrawideDtd.begin(), kUltrawideDtd.end());
+        const auto p = Derive(WithExtensions(base, {cta}, true));
+        EXPECT_EQ(p.max_resolution, "1600,1200");
+        EXPECT_TRUE(Noted(p, "block 1 (tag 0x02): wrong checksum; not read"));
+        EXPECT_TRUE(Noted(Derive(WithExtensions(base, {{0x55}})),
+                          "block 1: unknown extension tag 0x55; not read"));
+    }
+    {
+        // DisplayID 1.x type I and 2.x type VII: the same 1920x1080 at 60 Hz, 148.5 MHz,
+        // clock counted in 10 kHz and in kHz, each less 1.
+        const std::vector<std::uint8_t> timing = {0x04, 0x7F, 0x07, 0x17, 0x01, 0x57,
+                                                  0x80, 0x2B, 0x00, 0x37, 0x04, 0x2C,
+                                                  0x00, 0x03, 0x80, 0x04, 0x00};
+        std::vector<std::uint8_t> v1 = {0x70, 0x12, 23,   0x00, 0x00, 0x03,
+                                        0x00, 20,   0x01, 0x3A, 0x00};
+        v1.insert(v1.end(), timing.begin(), timing.end());
+        std::vector<std::uint8_t> v2 = {0x70, 0x20, 23,   0x00, 0x00, 0x22,
+                                        0x00, 20,   0x13, 0x44, 0x02};
+        v2.insert(v2.end(), timing.begin(), timing.end());
+        for (auto* section : {&v1, &v2}) {
+            unsigned sum = 0;
+            for (std::size_t i = 1; i < section->size(); ++i) sum += (*section)[i];
+            section->push_back(static_cast<std::uint8_t>((256 - sum % 256) % 256));
+        }
+        const auto p = Derive(WithExtensions(base, {v1, v2}));
+        ASSERT_EQ(Sources(p, "DisplayID"),
+                  std::vector<std::string>({"DisplayID type I", "DisplayID type VII"}));
+        for (const auto& t : p.timings) {
+            if (t.source.rfind("DisplayID", 0) != 0) continue;
+            EXPECT_EQ(t.name, "1920,1080,8");
+            EXPECT_EQ(t.timing.pixel_khz, 148500u) << t.source;
+            EXPECT_EQ(std::vector<int>({t.timing.h_fp, t.timing.h_sync, t.timing.h_bp,
+                                        t.timing.v_fp, t.timing.v_sync, t.timing.v_bp}),
+                      std::vector<int>({88, 44, 148, 4, 5, 36}))
+                << t.source;
+            EXPECT_FALSE(t.timing.h_negative);
+            EXPECT_FALSE(t.timing.v_negative);
+        }
+        EXPECT_EQ(p.max_resolution, "1920,1200");
+
+        // A DisplayID structure on its own: identity and name from its product block.
+        std::vector<std::uint8_t> only = {0x12, 0,   0x03, 0x00, 0x00, 0x00, 16, 'V',
+                                          'S',  'Y', 0x34, 0x12, 0,    0,    0,  0,
+                                          1,    30,  4,    'T',  'E',  'S',  'T'};
+        only.insert(only.end(), v1.begin() + 5, v1.end() - 1);
+        only[1] = static_cast<std::uint8_t>(only.size() - 4);
+        unsigned sum = 0;
+        for (std::uint8_t b : only) sum += b;
+        only.push_back(static_cast<std::uint8_t>((256 - sum % 256) % 256));
+        const auto alone = Derive(only);
+        EXPECT_EQ(alone.device_desc, "TEST");
+        EXPECT_EQ(alone.max_resolution, "1920,1080");
+        EXPECT_EQ(Sources(alone, ""), std::vector<std::string>({"DisplayID type I"}));
+    }
+}
+
+// The name descriptor's text ends at its newline or NUL; padding that is not printable never
+// reaches DeviceDesc.
+TEST(MonitorImport, NameDescriptorPadding) {
+    struct Case {
+        std::vector<std::uint8_t> text;
+        const char* desc;
+    };
+    const Case cases[] = {
+        {{'V', 'W', '1', '9', '2', 'S', 0xFF, 0xFF, 0x0A}, "VW192S"},
+        {{'2', '7', 'C', '1', 'U', 0x00, 0x0A, 0x00}, "27C1U"},
+        {{'A', 'B', ' ', ' ', 0x0A, 'X'}, "AB"},
+        {{0x00, 0x0A, ' '}, "VSY 1234"},
+        {{'A', 0x07, 'B', 0x0A}, "AB"},
+    };
+    for (const Case& c : cases) {
+        EdidBytes edid;
+        edid.TextDescriptor(4, 0xFC);
+        for (std::size_t i = 0; i < c.text.size(); ++i) edid[54 + 54 + 5 + i] = c.text[i];
+        EXPECT_EQ(Derive(edid).device_desc, c.desc);
     }
 }
 
@@ -338,6 +563,8 @@ TEST(MonitorImport, BadInputExitsTwoSayingWhatAndWhere) {
          "wrong checksum: bytes 0 to 127 of the base block add up "
          "to 0x01 modulo 256, not 0; the checksum at byte 127"},
         {"header.bin", wrong_header, "wrong header: byte 3 is 0x7F"},
+        {"displayid.bin", std::string("\x12\x03\x00\x00\x00\x01\x02\x03\x04", 9),
+         "wrong header: byte 0 is 0x12"},
         {"short.bin", good.Text().substr(0, 100), "the EDID is 100 bytes long"},
         {"short.txt", "00 ff ff ff ff ff ff 00\n", "the EDID is 8 bytes long"},
         {"words.txt", "00 ff ff\nff ff ff zz 00\n", "line 2, column 10: \"zz\" is not a hex dump"},
@@ -370,6 +597,24 @@ TEST(MonitorImport, ReadsBinaryWithExtensionsAndHexDumps) {
     EXPECT_EQ(from(with_extension), "1600,1200");
     EXPECT_EQ(from(hex.substr(0, 100) + "\n  " + hex.substr(100) + "\n"), "1600,1200");
     EXPECT_EQ(from(ReadAll(kTestData / "two-detailed-decoded.txt")), "1600,1200");
+}
+
+// Without --machine the bundled example is read where it lies and never written: its files
+// keep their times.
+TEST(MonitorImport, WithoutMachineLeavesTheExampleAsItIs) {
+    const fs::path example = VIDSYN_SOURCE_DIR "/examples/machine";
+    const auto times = [&] {
+        std::map<std::string, fs::file_time_type> t;
+        for (const auto& entry : fs::recursive_directory_iterator(example))
+            t[entry.path().string()] = entry.last_write_time();
+        return t;
+    };
+    const auto before = times();
+    const auto run =
+        RunVidsyn("monitor import '" + (kTestData / "two-detailed.bin").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"MaxResolution\"=\"1600,1200\""), std::string::npos) << run.out;
+    EXPECT_EQ(times(), before);
 }
 
 std::string WithoutCarriageReturns(std::string text) {
@@ -458,6 +703,58 @@ TEST(MonitorImport, InstalledMonitorBoundsTheModeTableAndKeepsEverythingElse) {
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(WithoutCarriageReturns(machine.Read("registry.reg")), registry);
     EXPECT_EQ(machine.ReadProfile("TIMING.INI"), timing);
+}
+
+// --install says of each timing whether the library's mode table on the machine reaches it,
+// and why not; set of a reached one programs the imported timing. Here 1280x1024 at 108 MHz
+// with porches of its own (front porch 56 where the example's timing has 48), in place of
+// the example's section of that name.
+TEST(MonitorImport, InstallSaysWhichTimingsSetReaches) {
+    ExampleMachine machine;
+    std::string timing = machine.ReadProfile("TIMING.INI");
+    const std::size_t section = timing.find("[1280,1024,8]");
+    ASSERT_NE(section, std::string::npos);
+    timing.erase(section, timing.find("[1280,1024,16]") - section);
+    machine.WriteProfile("TIMING.INI", timing);
+    EdidBytes edid;
+    edid.ClearTimingLists();
+    const std::uint8_t dtd[18] = {0x30, 0x2A, 0x00, 0x98, 0x51, 0x00, 0x2A, 0x40, 0x38,
+                                  0x70, 0x13, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1E};
+    for (int i = 0; i < 18; ++i) edid[54 + i] = dtd[i];
+    edid[35] = 0x20;  // 640x480 at 60 Hz: TIMING.INI's own section of that name is the same
+    edid[36] = 0x02;  // 1024x768 at 75 Hz: another timing than TIMING.INI's
+    machine.Write("edid.bin", edid.Text());
+    const auto install = RunVidsyn(machine.Option() + "monitor import --install '" +
+                                   (machine.path() / "edid.bin").string() + "'");
+    ASSERT_EQ(install.status, 0) << install.err << install.out;
+    for (const char* line : {
+             "  1280,1024,8 (detailed timing 1 (preferred)): set reaches it\n",
+             "  1600,1200,8 (detailed timing 2): not reached: not in the card file's resolution "
+             "list",
+             "  640,480,8 (established timing 640x480 at 60 Hz, DMT 0x04): set reaches it\n",
+             "  1024,768,8 (established timing 1024x768 at 75 Hz, DMT 0x12): not reached: "
+             "TIMING.INI keeps another timing of this name",
+         })
+        EXPECT_NE(install.out.find(line), std::string::npos) << line << "\n" << install.out;
+    const auto set = RunVidsyn(machine.Option() + "set 1280x1024x8");
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_NE(set.out.find("encode 1688 x 1066 total, 1280 x 1024 shown, h retrace 1336-1448"),
+              std::string::npos)
+        << set.out;
+    // A card whose file gives the mode another clock: the timing is not what set programs.
+    std::string card = machine.ReadProfile("card021A.ini");
+    card.replace(card.find("pll=108.000"), 11, "pll=135.000");
+    machine.WriteProfile("card021A.ini", card);
+    const auto json_install = RunVidsyn(machine.Option() + "monitor import --install --json '" +
+                                        (machine.path() / "edid.bin").string() + "'");
+    ASSERT_EQ(json_install.status, 0) << json_install.err;
+    const json reach = json::parse(json_install.out)["reach"];
+    ASSERT_FALSE(reach.empty());
+    EXPECT_EQ(reach[0]["name"], "1280,1024,8");
+    EXPECT_EQ(reach[0]["reached"], false);
+    EXPECT_EQ(reach[0]["why"],
+              "beyond the card's clock: the card file sets 135.000 MHz for the mode, the timing "
+              "needs 108.000 MHz");
 }
 
 // --install takes the folder's one write lock, the one a profile put, a store, the installer

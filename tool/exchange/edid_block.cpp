@@ -1,8 +1,9 @@
 // Decoding the base block of an EDID: bytes 8 to 17 identity, 18 and 19 the version, 24 the
 // feature flags, 35 to 37 the established timings, 38 to 53 the standard timings, and four
-// 18-byte descriptors from byte 54.
+// 18-byte descriptors from byte 54; then each extension block by its tag (byte 0).
 #include "tool/exchange/edid_block.h"
 
+#include "tool/exchange/edid_extension.h"
 #include "tool/exchange/exchange_text.h"
 
 namespace vidsyn_tool {
@@ -89,7 +90,9 @@ void SyncPolarities(std::uint8_t flags, ExchangeTiming& t) {
     }
 }
 
-DetailedTiming Detailed(const std::uint8_t* d, int descriptor) {
+}  // namespace
+
+DetailedTiming DecodeDetailedTiming(const std::uint8_t* d, int descriptor) {
     DetailedTiming dt;
     dt.descriptor = descriptor;
     ExchangeTiming& t = dt.timing;
@@ -119,12 +122,14 @@ DetailedTiming Detailed(const std::uint8_t* d, int descriptor) {
     return dt;
 }
 
-// Bytes 5 to 17 of a text descriptor up to its newline, trailing blanks cut; bytes that are
-// not printable ASCII become "?".
+namespace {
+
+// Bytes 5 to 17 of a text descriptor up to its newline or NUL, trailing blanks cut. Bytes that
+// are not printable ASCII (the 0xFF some monitors pad with) are dropped.
 std::string DescriptorText(const std::uint8_t* d) {
     std::string text;
-    for (std::size_t i = 5; i < kDescriptorSize && d[i] != 0x0A; ++i)
-        text += d[i] >= 0x20 && d[i] < 0x7F ? static_cast<char>(d[i]) : '?';
+    for (std::size_t i = 5; i < kDescriptorSize && d[i] != 0x0A && d[i] != 0x00; ++i)
+        if (d[i] >= 0x20 && d[i] < 0x7F) text += static_cast<char>(d[i]);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
@@ -142,9 +147,79 @@ RangeLimits Range(const std::uint8_t* d, bool offsets) {
     return r;
 }
 
+constexpr std::uint8_t kCtaTag = 0x02;
+constexpr std::uint8_t kDisplayIdTag = 0x70;
+constexpr std::uint8_t kBlockMapTag = 0xF0;
+
+bool ChecksumRight(const std::uint8_t* block) {
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < kBlockSize; ++i) sum += block[i];
+    return sum % 256 == 0;
+}
+
+void ReadExtension(const std::uint8_t* block, int index, EdidBlock& e) {
+    const std::string where = Format("block %d", index);
+    if (!ChecksumRight(block)) {
+        e.notes.push_back(
+            Format("%s (tag 0x%02X): wrong checksum; not read", where.c_str(), block[0]));
+        return;
+    }
+    switch (block[0]) {
+        case kCtaTag:
+            ReadCtaBlock(block, index, e);
+            break;
+        case kDisplayIdTag:
+            // The section lies in bytes 1 to 126; byte 127 is the block's checksum.
+            ReadDisplayIdSection(block + 1, kBlockSize - 2, where + " (DisplayID)", false, e);
+            break;
+        case kBlockMapTag:  // lists the tags of the blocks that follow; nothing to learn
+            break;
+        default:
+            e.notes.push_back(
+                Format("%s: unknown extension tag 0x%02X; not read", where.c_str(), block[0]));
+            break;
+    }
+}
+
+// The first byte of a DisplayID section is its version: 1.x or 2.x.
+bool DisplayIdStart(const std::uint8_t* b, std::size_t size) {
+    return size >= 5 && (b[0] >> 4 == 1 || b[0] >> 4 == 2);
+}
+
+// A first section that does not fit, or does not add up, makes the bytes no DisplayID
+// structure either: the header is wrong.
+bool DisplayIdSectionSound(const std::vector<std::uint8_t>& b) {
+    const std::size_t whole = 5 + static_cast<std::size_t>(b[1]);
+    if (whole > b.size()) return false;
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < whole; ++i) sum += b[i];
+    return sum % 256 == 0;
+}
+
+EdidReadResult ReadDisplayIdOnly(const std::vector<std::uint8_t>& b) {
+    if (!DisplayIdSectionSound(b))
+        return {std::nullopt,
+                Format("wrong header: byte 0 is 0x%02X; an EDID starts with the bytes 00 FF FF "
+                       "FF FF FF FF 00, a DisplayID structure with a section that adds up to 0",
+                       b[0])};
+    EdidBlock e;
+    std::size_t at = 0;
+    for (int n = 1; at < b.size() && DisplayIdStart(&b[at], b.size() - at); ++n) {
+        const std::size_t length = ReadDisplayIdSection(
+            &b[at], b.size() - at, Format("DisplayID section %d", n), n == 1, e);
+        if (length == 0) break;
+        at += length;
+        e.block_count = n;
+    }
+    if (e.manufacturer.empty()) e.manufacturer = "???";
+    return {e, {}};
+}
+
 }  // namespace
 
 EdidReadResult ReadEdidBlock(const std::vector<std::uint8_t>& b) {
+    if (!b.empty() && b[0] != kHeader[0] && DisplayIdStart(b.data(), b.size()))
+        return ReadDisplayIdOnly(b);
     if (auto error = CheckFrame(b)) return {std::nullopt, *error};
     EdidBlock e;
     e.manufacturer = Manufacturer(b[8], b[9]);
@@ -159,12 +234,23 @@ EdidReadResult ReadEdidBlock(const std::vector<std::uint8_t>& b) {
     for (int n = 0; n < 4; ++n) {
         const std::uint8_t* d = &b[kFirstDescriptor + n * kDescriptorSize];
         if (d[0] || d[1])
-            e.detailed.push_back(Detailed(d, n + 1));
+            e.detailed.push_back(DecodeDetailedTiming(d, n + 1));
         else if (d[3] == kNameTag)
             e.names.push_back(DescriptorText(d));
         else if (d[3] == kRangeLimitsTag && !e.range)
             e.range = Range(d, e.version == 1 && e.revision >= 4);
     }
+    const std::size_t blocks = b.size() / kBlockSize;
+    for (std::size_t n = 1; n < blocks && n < 256; ++n) {
+        ReadExtension(&b[n * kBlockSize], static_cast<int>(n), e);
+        e.block_count = static_cast<int>(n + 1);
+    }
+    if (b.size() % kBlockSize != 0)
+        e.notes.push_back(
+            Format("the last %zu bytes make no whole block; not read", b.size() % kBlockSize));
+    if (b[126] != e.block_count - 1)
+        e.notes.push_back(Format("the base block announces %d extension blocks; %d follow it",
+                                 b[126], e.block_count - 1));
     return {e, {}};
 }
 

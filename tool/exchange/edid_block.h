@@ -1,5 +1,6 @@
-// The base block of an EDID (its first 128 bytes; extension blocks are not read): identity,
-// the timings it lists, the monitor name and the range limits.
+// An EDID, every block of it: the base block's identity, the timings it lists, the monitor
+// name and the range limits, and the timings of the CTA-861 and DisplayID extension blocks.
+// A DisplayID structure without an EDID base block is read as well.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,16 @@ struct RangeLimits {
     int max_clock_mhz = 0;  // 0: not given
 };
 
+// A timing an extension block lists: a detailed timing, or a video format named by its code.
+struct ExtensionTiming {
+    std::string source;  // "CTA-861 DTD 1", "CTA-861 VIC 16", "HDMI VIC 1", "DisplayID type I 1"
+    ExchangeTiming timing;
+    int frame_height = 0;   // lines of a whole picture (twice v_disp for an interlaced DTD)
+    bool detailed = false;  // a detailed timing, not a format named by its code
+    bool native = false;    // a format the video data block marks as the monitor's native one
+    std::string fault;      // why it cannot be a TIMING.INI section; empty when it can
+};
+
 struct EdidBlock {
     std::string manufacturer;  // three letters, "GSM"
     std::uint16_t product = 0;
@@ -42,6 +53,11 @@ struct EdidBlock {
     std::vector<DetailedTiming> detailed;
     std::vector<std::string> names;  // monitor name descriptors, trailing newline and blanks cut
     std::optional<RangeLimits> range;
+    int block_count = 1;                             // blocks read, the base block counted
+    std::vector<ExtensionTiming> extension_timings;  // in block order
+    // Blocks and data blocks not read, and why (a wrong checksum, an unknown tag); also
+    // formats an extension block names that no table here holds.
+    std::vector<std::string> notes;
 };
 
 struct EdidReadResult {
@@ -49,7 +65,10 @@ struct EdidReadResult {
     std::string error;  // what is wrong, with the byte offset; when block is empty
 };
 
-// Checks the header, the length and the checksum of the base block, then decodes it.
+// Checks the header, the length and the checksum of the base block, then decodes it and every
+// whole extension block that follows it. An extension block with a wrong checksum is named in
+// notes and not read. Bytes that start with a DisplayID section instead of the EDID header are
+// read as a DisplayID structure: identity and name from its product identification block.
 EdidReadResult ReadEdidBlock(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace vidsyn_tool

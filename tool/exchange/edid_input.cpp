@@ -43,6 +43,12 @@ std::optional<std::string> ReadHexLine(const std::string& line, int number,
     return std::nullopt;
 }
 
+// A line of nothing but two-digit hexadecimal numbers and blanks, at least one number.
+bool HexLine(const std::string& line) {
+    std::vector<std::uint8_t> bytes;
+    return !TrimmedText(line).empty() && !ReadHexLine(line, 0, bytes);
+}
+
 bool DumpHeader(const std::string& line) {
     const std::string t = LowerText(TrimmedText(line));
     return t == "edid-decode (hex):" || t == "edid (hex):";
@@ -62,12 +68,24 @@ EdidInput ReadEdidInput(const std::string& content) {
         if (DumpHeader(lines[i])) {
             first = i + 1;
             while (first < lines.size() && TrimmedText(lines[first]).empty()) ++first;
+            // Blocks may stand apart, a blank line between them.
             end = first;
-            while (end < lines.size() && !TrimmedText(lines[end]).empty()) ++end;
+            while (end < lines.size()) {
+                if (!TrimmedText(lines[end]).empty()) {
+                    ++end;
+                    continue;
+                }
+                std::size_t next = end;
+                while (next < lines.size() && TrimmedText(lines[next]).empty()) ++next;
+                if (next == lines.size() || !HexLine(lines[next])) break;
+                end = next;
+            }
             break;
         }
     for (std::size_t i = first; i < end; ++i)
-        if (auto error = ReadHexLine(lines[i], static_cast<int>(i + 1), input.bytes)) {
+        if (TrimmedText(lines[i]).empty())
+            continue;
+        else if (auto error = ReadHexLine(lines[i], static_cast<int>(i + 1), input.bytes)) {
             input.error = *error;
             if (first == 0)
                 input.error +=

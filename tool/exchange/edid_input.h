@@ -17,7 +17,8 @@ struct EdidInput {
 // A content with a byte that is neither printable ASCII nor a blank is binary and taken as it
 // stands. A text is a hex dump: two-digit hexadecimal numbers, written together or apart, with
 // blanks and newlines anywhere between them. When a line "edid-decode (hex):" or "EDID (hex):"
-// is present, the dump is the lines after it, up to the first blank line that follows them.
+// is present, the dump is the lines after it, up to the first blank line that is not followed
+// by more lines of hexadecimal numbers (edid-decode sets its blocks apart by blank lines).
 EdidInput ReadEdidInput(const std::string& content);
 
 }  // namespace vidsyn_tool

@@ -13,6 +13,7 @@
 #include "tool/exchange/edid_input.h"
 #include "tool/exchange/monitor_install.h"
 #include "tool/exchange/monitor_profile.h"
+#include "tool/exchange/monitor_reach.h"
 #include "tool/exchange/monitor_report.h"
 #include "tool/machine/machine_session.h"
 
@@ -98,20 +99,53 @@ int RunMonitorImport(const ToolOptions& options, const std::vector<std::string>&
     const MonitorProfile profile = DeriveMonitorProfile(*edid.block);
     for (const std::string& note : profile.notes)
         std::cerr << "vidsyn: monitor import: " << note << "\n";
-    auto session = MachineSession::Open(options, std::cerr);
-    if (!session) return kExitNotFound;
+    // Without --install only the monitor's place in the registry is read: the machine is
+    // loaded as it lies (the bundled example in place, never written), and the library is not
+    // started on it.
+    std::unique_ptr<MachineSession> session;
+    std::unique_ptr<simpc::SimulatedPc> as_it_lies;
+    if (o.install) {
+        session = MachineSession::Open(options, std::cerr);
+        if (!session) return kExitNotFound;
+    } else {
+        simpc::LoadErrors load_errors;
+        as_it_lies = simpc::SimulatedPc::Load(options.machine_dir.empty()
+                                                  ? ExampleMachineFolder()
+                                                  : std::filesystem::path(options.machine_dir),
+                                              load_errors);
+        for (const auto& e : load_errors) std::cerr << e.Text() << "\n";
+        if (!as_it_lies) return kExitNotFound;
+    }
     std::string error;
-    const auto place = FindMonitorPlace(session->pc(), error);
+    const auto place = FindMonitorPlace(session ? session->pc() : *as_it_lies, error);
     if (!place) {
         std::cerr << "vidsyn: monitor import: " << error << "\n";
         return kExitNotFound;
     }
-    if (o.json)
+    if (o.json && !o.install)
         std::cout << MonitorJson(*edid.block, profile, *place).dump(2) << "\n";
     else if (!o.install)
         PrintText(profile, *place);
     if (!o.install) return kExitOk;
-    return InstallMonitor(*session, profile, *place, o.json ? std::cerr : std::cout, std::cerr);
+    std::ostringstream written;
+    const int status =
+        InstallMonitor(*session, profile, *place, o.json ? written : std::cout, std::cerr);
+    if (status != kExitOk) return status;
+    // What the library makes of the timings: started afresh on what was written, as the
+    // machine's next start does.
+    session.reset();
+    session = MachineSession::Open(options, std::cerr);
+    if (!session) return kExitNotFound;
+    const std::vector<TimingReach> reach = ReachOfTimings(*session, profile);
+    if (o.json) {
+        std::cerr << written.str();
+        nlohmann::ordered_json out = MonitorJson(*edid.block, profile, *place);
+        out["reach"] = ReachJson(reach);
+        std::cout << out.dump(2) << "\n";
+    } else {
+        std::cout << ReachText(reach);
+    }
+    return kExitOk;
 }
 
 }  // namespace vidsyn_tool

@@ -1,6 +1,7 @@
 // Deriving the library's view of a monitor from its EDID.
 #include "tool/exchange/monitor_profile.h"
 
+#include <algorithm>
 #include <set>
 
 #include "tool/exchange/cvt_timing.h"
@@ -30,18 +31,21 @@ std::vector<Size> ListedSizes(const EdidBlock& e) {
     for (int i = 0; i < kEstablishedTimingCount; ++i)
         if (e.established[i])
             sizes.push_back({EstablishedTiming(i).width, EstablishedTiming(i).height});
+    for (const ExtensionTiming& t : e.extension_timings)
+        sizes.push_back({t.timing.h_disp, t.frame_height});
     return sizes;
 }
 
+// The library reads MaxResolution as a width limit and a height limit: the widest and the
+// tallest listed timing, each on its own, let every listed timing through.
 std::string MaxResolution(const EdidBlock& e) {
-    Size best;
+    Size most;
     for (const Size& s : ListedSizes(e)) {
-        const long area = static_cast<long>(s.width) * s.height;
-        const long best_area = static_cast<long>(best.width) * best.height;
-        if (area > best_area || (area == best_area && s.width > best.width)) best = s;
+        most.width = std::max(most.width, s.width);
+        most.height = std::max(most.height, s.height);
     }
-    if (best.width <= 0 || best.height <= 0) return "";
-    return std::to_string(best.width) + "," + std::to_string(best.height);
+    if (most.width <= 0 || most.height <= 0) return "";
+    return std::to_string(most.width) + "," + std::to_string(most.height);
 }
 
 std::optional<std::string> Mode1(const EdidBlock& e) {
@@ -88,6 +92,19 @@ void AddDetailed(const EdidBlock& e, TimingList& list) {
     }
 }
 
+// The detailed timings of the extension blocks, or the formats they name by code: those
+// marked native first, so that the native format names its size.
+void AddExtensionTimings(const EdidBlock& e, bool detailed, TimingList& list) {
+    for (bool native : {true, false})
+        for (const ExtensionTiming& t : e.extension_timings) {
+            if (t.detailed != detailed || t.native != native) continue;
+            if (!t.fault.empty())
+                list.LeaveOut(t.source, t.fault);
+            else
+                list.Add(t.timing, t.source);
+        }
+}
+
 void AddStandard(const EdidBlock& e, TimingList& list) {
     for (const StandardTiming& s : e.standard) {
         const std::string source =
@@ -124,8 +141,11 @@ MonitorProfile DeriveMonitorProfile(const EdidBlock& edid) {
     profile.mode1 = Mode1(edid);
     TimingList list(profile);
     AddDetailed(edid, list);
+    AddExtensionTimings(edid, true, list);
     AddStandard(edid, list);
     AddEstablished(edid, list);
+    AddExtensionTimings(edid, false, list);
+    profile.notes.insert(profile.notes.begin(), edid.notes.begin(), edid.notes.end());
     return profile;
 }
 

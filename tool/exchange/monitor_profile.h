@@ -25,10 +25,11 @@ struct MonitorProfile {
     std::string device_desc;
     std::string max_resolution;        // "W,H"; empty when the EDID lists no timing
     std::optional<std::string> mode1;  // none without a range-limits descriptor
-    // Detailed timings first, in descriptor order (the preferred one is the first), then
-    // the standard timings, then the established timings.
+    // The base block's detailed timings first, in descriptor order (the preferred one is
+    // the first), then the extension blocks' detailed timings, the standard timings, the
+    // established timings, and last the video formats the extension blocks name by code.
     std::vector<MonitorTiming> timings;
-    std::vector<std::string> notes;  // timings left out, and why
+    std::vector<std::string> notes;  // blocks not read and timings left out, and why
 };
 
 // The longest "DeviceDesc" the library reads (its 40-byte buffer holds the NUL).
@@ -38,14 +39,15 @@ constexpr std::size_t kDeviceDescLength = 39;
 // - device_desc: the first monitor name descriptor that is not blank, cut to 39 characters;
 //   without one, the manufacturer and the product code as four hexadecimal digits ("AOC
 //   1712").
-// - max_resolution: the largest of all timings listed (detailed, standard, established) by
-//   width x height, the wider on a tie.
+// - max_resolution: the largest width and the largest height, each on its own, of all
+//   timings listed in any block, whether or not they can be sections.
 // - mode1: "hmin-hmax,vmin-vmax,hpol,vpol" of the range limits as stored and the sync
 //   polarities of the first detailed timing ("+" positive, "-" negative); without a detailed
 //   timing the polarities are left out.
 // - timings: each detailed timing; each standard timing with its DMT values, or CVT's when
-//   it is no DMT mode; each established timing with its DMT (or IBM or Apple) values.
-//   Interlaced timings and ones that do not hold together are left out with a note.
+//   it is no DMT mode; each established timing with its DMT (or IBM or Apple) values; each
+//   extension block's detailed timing and video format. Interlaced timings and ones that do
+//   not hold together are left out with a note.
 MonitorProfile DeriveMonitorProfile(const EdidBlock& edid);
 
 }  // namespace vidsyn_tool

@@ -14,4 +14,8 @@ std::span<const KnownTiming> VideoFormats();
 // The video format of that VIC; nullptr when vic names none.
 const KnownTiming* FindVideoFormat(int vic);
 
+// The format an HDMI VIC (1 to 4, the 4K formats of the HDMI vendor block) names; nullptr for
+// any other.
+const KnownTiming* FindHdmiVideoFormat(int hdmi_vic);
+
 }  // namespace vidsyn_tool

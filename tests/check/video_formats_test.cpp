@@ -1,0 +1,90 @@
+// The CTA-861 video format table against edid-decode's account of every VIC (edid-decode --vic
+// N) and of the four HDMI VICs (--hdmi-vic N): size, scan, refresh, clock, porches, syncs and
+// polarities. Skipped where edid-decode is not installed.
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 reports the std::function members inside std::regex as maybe uninitialized in the
+// sanitizer build, a false positive within the standard library.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include "tool/exchange/video_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/support/tool_run.h"
+
+namespace {
+
+using vidsyn_test::RunShell;
+
+bool EdidDecodeInstalled() {
+    return RunShell("command -v edid-decode >/dev/null").status == 0;
+}
+
+// edid-decode's accounts, by the code they start with ("VIC 5", "HDMI VIC 1"), each as
+// "1920x1080i 60 Hz 74250 kHz 88/44/148 P 2/5/15 P".
+std::map<std::string, std::string> Accounts(const std::string& text) {
+    const std::regex entry(
+        R"(((?:HDMI )?VIC)\s+(\d+):\s+(\d+x\d+i?)\s+([\d.]+) Hz .* ([\d.]+) MHz\n)"
+        R"(\s+Hfront\s+(\d+) Hsync\s+(\d+) Hback\s+(\d+) Hpol (\w)\n)"
+        R"(\s+Vfront\s+(\d+) Vsync\s+(\d+) Vback\s+(\d+) Vpol (\w))");
+    std::map<std::string, std::string> accounts;
+    for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        std::ostringstream s;
+        s << m[3] << " " << std::lround(std::stod(m[4])) << " Hz "
+          << std::lround(std::stod(m[5]) * 1000) << " kHz " << m[6] << "/" << m[7] << "/" << m[8]
+          << " " << m[9] << " " << m[10] << "/" << m[11] << "/" << m[12] << " " << m[13];
+        accounts[std::string(m[1]) + " " + std::string(m[2])] = s.str();
+    }
+    return accounts;
+}
+
+std::string Row(const vidsyn_tool::KnownTiming& k) {
+    std::ostringstream s;
+    s << k.width << "x" << k.height << (k.interlaced ? "i" : "") << " " << k.refresh_hz << " Hz "
+      << k.pixel_khz << " kHz " << k.h_fp << "/" << k.h_sync << "/" << k.h_bp << " "
+      << (k.h_negative ? "N" : "P") << " " << k.v_fp << "/" << k.v_sync << "/" << k.v_bp << " "
+      << (k.v_negative ? "N" : "P");
+    return s.str();
+}
+
+TEST(VideoFormats, EveryVicIsTheOneEdidDecodeKnows) {
+    if (!EdidDecodeInstalled()) GTEST_SKIP() << "edid-decode is not installed";
+    const auto run = RunShell(
+        "for v in $(seq 1 127) $(seq 193 219); do edid-decode --vic $v; done; "
+        "for v in 1 2 3 4; do edid-decode --hdmi-vic $v; done");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto accounts = Accounts(run.out);
+    ASSERT_EQ(accounts.size(), 127u + 27u + 4u);
+    int rows = 0;
+    for (int vic = 0; vic <= 256; ++vic) {
+        const vidsyn_tool::KnownTiming* k = vidsyn_tool::FindVideoFormat(vic);
+        const auto account = accounts.find("VIC " + std::to_string(vic));
+        if (account == accounts.end()) {
+            EXPECT_EQ(k, nullptr) << "VIC " << vic << " names no format";
+            continue;
+        }
+        ASSERT_NE(k, nullptr) << "VIC " << vic;
+        EXPECT_EQ(std::string(k->source), "VIC " + std::to_string(vic));
+        EXPECT_EQ(Row(*k), account->second) << k->source;
+        ++rows;
+    }
+    EXPECT_EQ(rows, static_cast<int>(vidsyn_tool::VideoFormats().size()));
+    for (int n = 0; n <= 5; ++n) {
+        const vidsyn_tool::KnownTiming* k = vidsyn_tool::FindHdmiVideoFormat(n);
+        const auto account = accounts.find("HDMI VIC " + std::to_string(n));
+        ASSERT_EQ(k != nullptr, account != accounts.end()) << "HDMI VIC " << n;
+        if (k) {
+            EXPECT_EQ(Row(*k), account->second) << "HDMI VIC " << n;
+        }
+    }
+}
+
+}  // namespace

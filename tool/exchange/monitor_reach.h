@@ -1,0 +1,32 @@
+// Whether the library, started on a machine, reaches the modes of a monitor's imported
+// timings: its mode table holds the mode, the video memory holds it, the card file's clock
+// for it is the timing's, and the monitor's limits take it.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tool/exchange/monitor_profile.h"
+#include "tool/machine/machine_session.h"
+
+namespace vidsyn_tool {
+
+struct TimingReach {
+    std::string name;    // the mode, "1280,1024,8"
+    std::string source;  // the timing's source
+    bool reached = false;
+    std::string why;  // why not, or what holds back a reached one; empty when nothing does
+};
+
+// One entry per timing that has a section, asked of the library on the session's machine
+// (started after the timings and the monitor's values were written).
+std::vector<TimingReach> ReachOfTimings(MachineSession& session, const MonitorProfile& profile);
+
+// One line per timing: "  1280,1024,8 (detailed timing 1 (preferred)): set reaches it", or
+// "...: not reached: WHY", after a heading line.
+std::string ReachText(const std::vector<TimingReach>& reach);
+// [{"name", "source", "reached", "why"}], why null when nothing holds the timing back.
+nlohmann::ordered_json ReachJson(const std::vector<TimingReach>& reach);
+
+}  // namespace vidsyn_tool
