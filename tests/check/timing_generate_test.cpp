@@ -295,13 +295,17 @@ TEST(TimingGenerate, InstallAddsTheSectionAndSaysWhetherTheModeTableReachesIt) {
     std::erase(unix_text, '\r');
     EXPECT_NE(unix_text.find(vidsyn_tool::FormatTimingSection("1440,900,8", *t)),
               std::string::npos);
-    EXPECT_NE(wide.out.find("1440,900,8: not reached: not in the card file's resolution list"),
-              std::string::npos)
+    EXPECT_NE(
+        wide.out.find("1440,900,8 (CVT 1440x900 at 60 Hz): not reached: larger than the monitor's "
+                      "maximum 1280 x 1024; not in the card file's resolution list"),
+        std::string::npos)
         << wide.out;
     EXPECT_NE(wide.out.find("not listed in MONITOR.INI's section [Example 17 inch monitor]"),
               std::string::npos)
         << wide.out;
-    EXPECT_NE(wide.out.find("larger than its MaxResolution 1280 x 1024"), std::string::npos);
+    EXPECT_NE(wide.out.find("the monitor \"Example 17 inch monitor\" does not accept it: larger "
+                            "than the monitor's MaxResolution 1280 x 1024"),
+              std::string::npos);
 
     // A section of that name is never changed.
     const auto again = RunVidsyn(machine.Option() + "timing generate 1440 900 75 --install");
@@ -326,7 +330,7 @@ TEST(TimingGenerate, InstallAddsTheSectionAndSaysWhetherTheModeTableReachesIt) {
     const json out = json::parse(reached.out);
     EXPECT_EQ(out["install"]["name"], "1152,864,8");
     EXPECT_TRUE(out["install"]["reached"]) << out.dump(2);
-    EXPECT_EQ(out["install"]["why"], json::array()) << out.dump(2);
+    EXPECT_EQ(out["install"]["why"], nullptr) << out.dump(2);
     const auto timing = RunVidsyn(machine.Option() + "timing 1152,864,8 --json");
     ASSERT_EQ(timing.status, 0) << timing.err;
     const json base = json::parse(timing.out)["base"];

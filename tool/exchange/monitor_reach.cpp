@@ -28,21 +28,34 @@ std::string ProfileValue(LibraryState& lib, DisplayProfile& profile, ProfileFile
     return value;
 }
 
-// Why BuildModeTable leaves the mode out: larger than MaxResolution, not offered by the card
-// file, or not listed for the monitor.
+// The section of MONITOR.INI that lists the monitor's modes: its alias, or its own name.
+std::string MonitorSection(LibraryState& lib, DisplayProfile& p) {
+    const std::string alias =
+        ProfileValue(lib, p, ProfileFile::kMonitorFile, "MONITOR", p.monitor_name);
+    return alias.empty() ? p.monitor_name : alias;
+}
+
+// Why BuildModeTable leaves the mode out, every reason that holds: larger than MaxResolution,
+// not offered by the card file, not listed for the monitor; else the table is full.
 std::string WhyNotInTable(LibraryState& lib, DisplayProfile& p, const MonitorTiming& t) {
     const int width = t.timing.h_disp, height = t.timing.v_disp;
+    std::string why;
+    const auto add = [&why](const std::string& reason) {
+        why += (why.empty() ? "" : "; ") + reason;
+    };
     if (static_cast<unsigned>(width) > p.max_width || static_cast<unsigned>(height) > p.max_height)
-        return Format("larger than the monitor's maximum %u x %u", p.max_width, p.max_height);
+        add(Format("larger than the monitor's maximum %u x %u", p.max_width, p.max_height));
     const std::string offered =
         ProfileValue(lib, p, ProfileFile::kCardFile, "RESOLUTIONS", t.name.c_str());
     if (vidsyn::profile::ParseNumber(lib, offered.c_str(), 0) != 1 ||
         offered.find('.') != std::string::npos)
-        return Format("not in the card file's resolution list (card file %s, [RESOLUTIONS])",
-                      p.card_file);
-    if (p.mode_count >= vidsyn::config::kMaxModes) return "the mode table is full";
-    return Format("the monitor's list of modes (MONITOR.INI, section of \"%s\") does not name it",
-                  p.monitor_name);
+        add(Format("not in the card file's resolution list (card file %s, [RESOLUTIONS])",
+                   p.card_file));
+    const std::string section = MonitorSection(lib, p);
+    if (ProfileValue(lib, p, ProfileFile::kMonitorFile, section, t.name.c_str()).empty())
+        add("not listed in MONITOR.INI's section [" + section + "]");
+    if (why.empty() && p.mode_count >= vidsyn::config::kMaxModes) add("the mode table is full");
+    return why.empty() ? "left out of the mode table" : why;
 }
 
 std::string WhyNotInMemory(LibraryState& lib, DisplayProfile& p, const MonitorTiming& t) {

@@ -21,8 +21,9 @@
 #include "tool/exchange/machine_folder_write.h"
 #include "tool/exchange/modeline.h"
 #include "tool/exchange/monitor_install.h"
+#include "tool/exchange/monitor_profile.h"
+#include "tool/exchange/monitor_reach.h"
 #include "tool/exchange/timing_generator.h"
-#include "tool/exchange/timing_reach.h"
 #include "tool/exchange/timing_words.h"
 #include "tool/exchange/video_formats.h"
 #include "tool/frequency_text.h"
@@ -329,8 +330,14 @@ int InstallSection(MachineSession& session, const std::string& name, const std::
     return kExitOk;
 }
 
-nlohmann::ordered_json ReachJson(const TimingReach& r) {
-    return {{"name", r.name}, {"reached", r.reached}, {"why", r.why}};
+// What the library, started afresh on the folder, makes of the installed section.
+std::vector<TimingReach> ReachOfInstalled(const ToolOptions& options, const std::string& name,
+                                          const Generated& generated) {
+    auto session = MachineSession::Open(options, std::cerr);
+    if (!session) return {};
+    MonitorProfile profile;
+    profile.timings.push_back({name, generated.source, generated.timing, true});
+    return ReachOfTimings(*session, profile);
 }
 
 int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
@@ -378,8 +385,8 @@ int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
     if (o.install) status = InstallSection(*session, name, section, report, std::cerr);
     session.reset();  // the library is started again on the folder for the report below
     if (o.install && status == kExitOk) {
-        const auto reach = ReachOfTimings(options, {name}, std::cerr);
-        if (!reach.empty()) json["install"] = ReachJson(reach[0]);
+        const auto reach = ReachOfInstalled(options, name, *generated);
+        if (!reach.empty()) json["install"] = ReachJson(reach)[0];
         if (!options.json) report << ReachText(reach);
     }
     if (options.json) {
