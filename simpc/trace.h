@@ -20,6 +20,7 @@
 
 #include "simpc/aux_port.h"
 #include "vidsyn/platform/platform.h"
+#include "vidsyn/profile/profile_lookup.h"
 
 namespace simpc {
 
@@ -79,7 +80,7 @@ class Trace {
     // A lookup of the library's profile reader (no key: the section's list). One answered from
     // the cache right after a lookup of the same file and section joins that entry.
     void ProfileLookup(std::uint64_t time_ns, const char* path, const char* section,
-                       const char* key, vidsyn::ProfileLookupSource source,
+                       const char* key, vidsyn::profile::ProfileLookupSource source,
                        std::uint16_t section_length);
 
     // Entries since the last Take.

@@ -30,7 +30,7 @@ soname=$(objdump -p "$lib/libvidsyn.so" | awk '$1 == "SONAME" {print $2}')
 [[ $soname == "libvidsyn.so.${version%%.*}" ]] || fail "SONAME is '$soname'"
 [[ -f $lib/$soname && -f $lib/libvidsyn.a ]] || fail "the shared or the static library is missing"
 headers=$(cd "$root/usr/include/vidsyn" && find . -type f | sort | tr '\n' ' ')
-[[ $headers == "./library_host.h ./platform/platform.h ./vidsyn.h " ]] || fail "headers: $headers"
+[[ $headers == "./library_host.h ./platform/platform.h ./profile/profile_lookup.h ./vidsyn.h " ]] || fail "headers: $headers"
 for file in share/man/man1/vidsyn.1 share/doc/vidsyn/copyright lib/cmake/vidsyn/vidsynConfig.cmake \
             lib/pkgconfig/vidsyn.pc share/vidsyn/machine/machine.ini; do
   [[ -f $root/usr/$file ]] || fail "/usr/$file is missing"

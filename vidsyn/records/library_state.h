@@ -13,6 +13,10 @@
 #include "vidsyn/records/timing_params.h"
 #include "vidsyn/vidsyn.h"
 
+namespace vidsyn::profile {
+class ProfileLookupObserver;
+}
+
 namespace vidsyn {
 
 struct LibraryState;
@@ -47,7 +51,9 @@ struct AdjustmentState {
 };
 
 struct LibraryState {
-    Platform* platform = nullptr;  // the outside world; null reaches nothing
+    PlatformLinks platform;  // the outside world; a null part reaches nothing
+    // Told about each lookup of the profile reader; null: told to no one.
+    profile::ProfileLookupObserver* lookup_observer = nullptr;
 
     profile::ProfileEngineState profile;
 
