@@ -136,7 +136,7 @@ struct RealFile {
 // Reads the file in blocks of the reader's size until the header text turns up; the bytes
 // before a block's end that could start a header cut by it are carried into the next block.
 bool BlockScan(vidsyn::SystemServices& platform, const char* path, std::string_view header) {
-    constexpr std::uint16_t kBlock = profile::kSectionBufferSize - 1;
+    constexpr std::uint16_t kBlock = vidsyn::kSectionBufferSize - 1;
     char block[kBlock];
     const HFILE file = platform.Lopen(path, OF_READ);
     if (file == HFILE_ERROR) return false;

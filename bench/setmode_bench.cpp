@@ -62,7 +62,7 @@ class CountingPlatform : public vidsyn_test::FaultPlatform {
     int sections = 0;  // distinct file and section pairs
 
   private:
-    using Name = std::array<char, vidsyn::profile::kNameSize>;
+    using Name = std::array<char, vidsyn::kNameSize>;
     void NoteCachedSection() {
         const auto& reader = lib_.profile.reader;
         const bool note = !skip_next_ && !reader.cache_stale;

@@ -19,7 +19,7 @@ namespace {
 using namespace vidsyn;
 using profile::ProfileLookupSource;
 
-std::set<std::string> ModeNames(const config::DisplayProfile& profile) {
+std::set<std::string> ModeNames(const vidsyn::DisplayProfile& profile) {
     std::set<std::string> names;
     for (int i = 0; i < profile.mode_count; ++i) names.insert(profile.modes[i].name);
     return names;
@@ -33,7 +33,7 @@ TEST(ExampleMachine, StartUpGivesTheDocumentedProfiles) {
     lib->platform = pc.get();
     service::LibraryInit(*lib, 0, 0, service::kLocalHeapSize, nullptr);
 
-    const config::DisplayProfile& monitor = lib->monitor_profile;
+    const vidsyn::DisplayProfile& monitor = lib->monitor_profile;
     EXPECT_EQ(monitor.card_id, 0x021A);
     EXPECT_EQ(monitor.card_memory, 4u * 1048576u);
     EXPECT_STREQ(monitor.monitor_name, "Example 17 inch monitor");
@@ -44,7 +44,7 @@ TEST(ExampleMachine, StartUpGivesTheDocumentedProfiles) {
         for (const char* depth : {"8", "16", "24"})
             EXPECT_TRUE(names.count(std::string(size) + "," + depth)) << size << "," << depth;
 
-    const config::DisplayProfile& tv = lib->tv_profile;
+    const vidsyn::DisplayProfile& tv = lib->tv_profile;
     EXPECT_EQ(tv.tv_norm, 1);
     EXPECT_STREQ(tv.monitor_name, "PAL TV");
     const auto tv_names = ModeNames(tv);

@@ -74,7 +74,7 @@ int RunGet(const ToolOptions& options, const ProfileArguments& args) {
     if (!pc) return kExitNotFound;
     auto lib = std::make_unique<vidsyn::LibraryState>();
     lib->platform = pc.get();
-    std::vector<char> buffer(vidsyn::profile::kSectionBufferSize, '\0');
+    std::vector<char> buffer(vidsyn::kSectionBufferSize, '\0');
     const char* key = args.key.empty() ? nullptr : args.key.c_str();
     const char* default_text = args.has_default ? args.default_text.c_str() : nullptr;
     std::uint16_t length = vidsyn::profile::ProfileGetString(

@@ -23,8 +23,8 @@ namespace vidsyn_tool {
 
 namespace {
 
+using vidsyn::DisplayProfile;
 using vidsyn::LibraryState;
-using vidsyn::config::DisplayProfile;
 using vidsyn::profile::ProfileFile;
 
 // A key of MONITOR.INI, read through the library's own reader; empty when missing.

@@ -34,8 +34,8 @@ namespace vidsyn_tool {
 namespace {
 
 using nlohmann::ordered_json;
+using vidsyn::DisplayProfile;
 using vidsyn::LibraryState;
-using vidsyn::config::DisplayProfile;
 
 // The CRT controller registers of the timing set, in the order they are written, then the
 // line pitch's offset registers.
@@ -246,8 +246,8 @@ ProgramReport RunProgramMode(LibraryState& lib, simpc::SimulatedPc& pc, DisplayP
     r.bus_messages = Since(pc.bus_messages(), messages_before);
     r.bios_calls = Since(pc.bios_calls(), bios_before);
     r.locked_writes = pc.counters().locked_writes() - locked_before;
-    vidsyn::hardware::TimingParams base;
-    vidsyn::hardware::TimingScale scale;
+    vidsyn::TimingParams base;
+    vidsyn::TimingScale scale;
     vidsyn::config::ReadTimingParams(lib, profile, base, scale);
     r.scale = HorizontalScale{scale.h_mul, scale.h_div};
     return r;

@@ -20,10 +20,10 @@ namespace vidsyn_tool {
 
 namespace {
 
+using vidsyn::DisplayProfile;
 using vidsyn::LibraryState;
-using vidsyn::config::DisplayProfile;
-using vidsyn::hardware::TimingParams;
-using vidsyn::hardware::TimingScale;
+using vidsyn::TimingParams;
+using vidsyn::TimingScale;
 
 struct TimingField {
     const char* key;   // the TIMING.INI key

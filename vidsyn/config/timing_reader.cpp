@@ -12,12 +12,8 @@
 
 namespace vidsyn::config {
 
-using hardware::TimingParams;
-using hardware::TimingScale;
-
 namespace {
 
-using config::DisplayProfile;
 using profile::ProfileFile;
 
 constexpr int kAdjustmentSize = 40;
@@ -26,7 +22,7 @@ constexpr std::int16_t kSmallestTotal = 1;
 
 // The current mode's name, or an empty name when cur_mode lies outside the table.
 const char* ModeName(const DisplayProfile& profile) {
-    if (profile.cur_mode < 0 || profile.cur_mode > config::kMaxModes) return "";
+    if (profile.cur_mode < 0 || profile.cur_mode > kMaxModes) return "";
     return profile.modes[profile.cur_mode].name;
 }
 
@@ -142,7 +138,7 @@ void ApplyAdjustment(LibraryState& lib, const char* text, TimingParams& timing) 
 }
 
 void ApplyStoredAdjustment(LibraryState& lib, DisplayProfile& profile, TimingParams& timing) {
-    char section[profile::kNameSize];
+    char section[kNameSize];
     profile::JoinText(section, "CARD1 & ", profile.monitor_name);
     char adjustment[kAdjustmentSize];
     const char* path = profile::ProfileFilePath(lib, profile, ProfileFile::kAdjustFile, nullptr);
