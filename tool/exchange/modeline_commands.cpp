@@ -32,8 +32,8 @@ std::uint32_t PixelClockKhz(LibraryState& lib, DisplayProfile& profile) {
     char value[vidsyn::kSectionBufferSize];
     const char* path = vidsyn::profile::ProfileFilePath(
         lib, profile, vidsyn::profile::ProfileFile::kTimingFile, nullptr);
-    if (vidsyn::profile::ProfileGetString(lib, profile.modes[profile.cur_mode].name, "MHz", "",
-                                          value, sizeof value, path) == 0)
+    if (vidsyn::profile::ProfileGetString(lib, vidsyn::CurrentModeName(profile), "MHz", "", value,
+                                          sizeof value, path) == 0)
         return 0;
     const std::int32_t khz = vidsyn::profile::ParseNumber(lib, value, 0);
     return khz > 0 ? static_cast<std::uint32_t>(khz) : 0;
@@ -173,7 +173,7 @@ int PrintTimingExchange(LibraryState& lib, DisplayProfile& profile, ExchangeForm
     vidsyn::TimingParams base;
     vidsyn::TimingScale scale;
     vidsyn::config::ReadTimingParams(lib, profile, base, scale);
-    const std::string name = profile.modes[profile.cur_mode].name;
+    const std::string name = vidsyn::CurrentModeName(profile);
     const ExchangeTiming t = FromRecord(base, PixelClockKhz(lib, profile));
     std::string fault = ModelineFault(t);
     if (t.pixel_khz == 0) fault = "TIMING.INI gives no MHz (pixel clock)";

@@ -402,7 +402,7 @@ int RunProgram(const ToolOptions& options, const std::string& mode, const std::s
     resources.mmio_selector = session->pc().mmio_selector();
     vidsyn::service::SetResources(lib, 0, &resources);
     ProgramReport report = RunProgramMode(lib, session->pc(), profile, want_trace);
-    report.mode = profile.modes[profile.cur_mode].name;
+    report.mode = vidsyn::CurrentModeName(profile);
     report.profile_name = tv ? "tv" : "monitor";
     if (options.json) {
         std::cout << ReportJson(report).dump(2) << "\n";

@@ -166,7 +166,7 @@ int RunTiming(const ToolOptions& options, const std::string& mode, const std::st
         return kExitOk;
     }
     nlohmann::ordered_json result = {
-        {"name", profile.modes[profile.cur_mode].name},
+        {"name", vidsyn::CurrentModeName(profile)},
         {"profile", tv ? "tv" : "monitor"},
         {"monitor_name", profile.monitor_name},
         {"base", TimingJson(r.base)},

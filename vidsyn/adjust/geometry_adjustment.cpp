@@ -30,11 +30,6 @@ namespace {
 constexpr std::uint16_t kPositionRange = 100;
 constexpr std::uint16_t kAdjustmentTextSize = 40;  // "%d,%d,%d,%d" of four 16-bit numbers
 
-const char* CurrentModeName(const DisplayProfile& profile) {
-    if (profile.cur_mode < 0 || profile.cur_mode > kMaxModes) return "";
-    return profile.modes[profile.cur_mode].name;
-}
-
 // Computes and writes the CRT timing registers of the adjusted record, then runs the mode's
 // register script, whose lines may depend on the timing registers just written.
 void ProgramAdjustedTiming(LibraryState& lib) {

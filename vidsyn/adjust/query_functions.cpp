@@ -32,12 +32,6 @@ constexpr std::uint16_t kMonitorInfoNameSize = sizeof(MonitorInfo::monitor_name)
 constexpr std::uint16_t kListedMinWidth = 640;
 constexpr std::uint16_t kListedDepths[] = {8, 15, 16, 24, 32};
 
-// The row of cur_mode, or null when cur_mode lies outside the table's storage.
-const ModeEntry* CurrentRow(const DisplayProfile& profile) {
-    if (profile.cur_mode < 0 || profile.cur_mode > kMaxModes) return nullptr;
-    return &profile.modes[profile.cur_mode];
-}
-
 // A number of a monitor's section in MONITOR.INI; 0 when the key is missing.
 std::int32_t ReadMonitorNumber(LibraryState& lib, DisplayProfile& profile, const char* monitor,
                                const char* key) {
@@ -59,7 +53,7 @@ void RebuildWithFrequencies(LibraryState& lib, DisplayProfile& profile) {
 }
 
 bool TableHasDepth(const DisplayProfile& profile, std::uint16_t bpp) {
-    for (int i = 0; i < profile.mode_count && i < kMaxModes; ++i) {
+    for (int i = 0; i < ModeRowCount(profile); ++i) {
         if (profile.modes[i].bpp == bpp) return true;
     }
     return false;
@@ -79,7 +73,7 @@ std::int32_t GetStatusText(LibraryState& lib, char* buffer) {
     DisplayProfile& profile = ActiveProfile(lib);
     const auto max_khz = static_cast<std::int16_t>(
         ReadMonitorNumber(lib, profile, profile.monitor_name, "maxkHz") & 0xFFFF);
-    const ModeEntry* row = CurrentRow(profile);
+    const ModeEntry* row = CurrentModeRow(profile);
     // Names hold at most 39 characters, so the text never exceeds 176 characters; the
     // precisions also bound a name whose terminator is missing.
     const int length = std::snprintf(
@@ -109,7 +103,7 @@ std::int32_t GetModeInfo(LibraryState& lib, std::uint32_t parameter, void* recor
     DisplayProfile& profile = ActiveProfile(lib);
     if (profile.freq_state == 0) RebuildWithFrequencies(lib, profile);
     if (RecordCount(record) < kModeInfoWords) return kVscDone;
-    const ModeEntry* row = CurrentRow(profile);
+    const ModeEntry* row = CurrentModeRow(profile);
     // Copied in whole, so that the name's bytes after its terminator stay the caller's.
     ModeInfo info;
     CopyRecordIn(record, info);
@@ -143,7 +137,7 @@ std::int32_t ListResolutions(LibraryState& lib, std::uint16_t window, void* buff
     const std::uint16_t filter = first.bpp;
     const DisplayProfile& profile = ActiveProfile(lib);
     std::int32_t matching = 0;
-    for (int i = 0; i < profile.mode_count && i < kMaxModes; ++i) {
+    for (int i = 0; i < ModeRowCount(profile); ++i) {
         const ModeEntry& row = profile.modes[i];
         if (filter != 0 && filter != row.bpp) continue;
         if (row.width < kListedMinWidth) continue;
@@ -176,11 +170,11 @@ std::int32_t GetModeRates(LibraryState& lib, std::uint16_t window, void* record)
     CopyRecordIn(record, rates);
     DisplayProfile& profile = ActiveProfile(lib);
     int index = 0;
-    for (; index < profile.mode_count && index < kMaxModes; ++index) {
+    for (; index < ModeRowCount(profile); ++index) {
         const ModeEntry& row = profile.modes[index];
         if (row.width == rates.width && row.height == rates.height && row.bpp == rates.bpp) break;
     }
-    if (index >= profile.mode_count || index >= kMaxModes) return kVscNotAcceptable;
+    if (index >= ModeRowCount(profile)) return kVscNotAcceptable;
     if (profile.modes[index].h_freq == 0) RebuildWithFrequencies(lib, profile);
     rates.h_freq = profile.modes[index].h_freq;
     rates.v_freq = profile.modes[index].v_freq;

@@ -11,25 +11,19 @@ namespace vidsyn::hardware {
 
 namespace {
 
-const ModeEntry kNoMode{};
-
 const char* CardFilePath(LibraryState& lib, DisplayProfile& profile) {
     return profile::ProfileFilePath(lib, profile, profile::ProfileFile::kCardFile, nullptr);
 }
 
 }  // namespace
 
-const ModeEntry& CurrentModeEntry(const DisplayProfile& profile) {
-    if (profile.cur_mode < 0 || profile.cur_mode > kMaxModes) return kNoMode;
-    return profile.modes[profile.cur_mode];
-}
-
 const char* ModeSectionName(const DisplayProfile& profile) {
-    return CurrentModeEntry(profile).name;
+    return CurrentModeName(profile);
 }
 
 const char* DepthSectionName(const DisplayProfile& profile) {
-    const std::uint16_t bpp = CurrentModeEntry(profile).bpp;
+    const ModeEntry* row = CurrentModeRow(profile);
+    const std::uint16_t bpp = row ? row->bpp : 0;
     switch (bpp) {
         case 4:
         case 8:

@@ -1,5 +1,5 @@
-// The card file as the register programming reads it: the current mode's row and the names
-// of its three script scopes, and reads of keys and whole sections into the common value
+// The card file as the register programming reads it: the names of the current mode's
+// three script scopes, and reads of keys and whole sections into the common value
 // buffer.
 #pragma once
 
@@ -7,16 +7,10 @@
 
 #include "vidsyn/records/forward_declarations.h"
 
-namespace vidsyn {
-struct ModeEntry;
-}  // namespace vidsyn
-
 namespace vidsyn::hardware {
 
 constexpr const char* kRegdefSection = "REGDEF";
 
-// The row at cur_mode; an index outside the table gives an empty row (no name, depth 0).
-const ModeEntry& CurrentModeEntry(const DisplayProfile& profile);
 // The current mode's name: its section in the card file.
 const char* ModeSectionName(const DisplayProfile& profile);
 // The current mode's pixel-depth section ("8BPP", ...); empty for a depth that has none.

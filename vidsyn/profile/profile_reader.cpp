@@ -29,14 +29,19 @@ struct BoundedText {
     char At(const char* p) const { return (end && p >= end) ? '\0' : *p; }
 };
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsSeparator(char c) {
+    return c == '*' || c == ',' || c == '=' || c == '@';
+}
+
 // SkipSeparators over a bounded text.
 const char* SkipLeading(const BoundedText& t, const char* p) {
-    auto blank = [&](const char* q) { return t.At(q) == ' ' || t.At(q) == '\t'; };
-    while (blank(p)) ++p;
-    const char c = t.At(p);
-    if (c == '*' || c == ',' || c == '=' || c == '@') {
+    while (IsBlank(t.At(p))) ++p;
+    if (IsSeparator(t.At(p))) {
         ++p;
-        while (blank(p)) ++p;
+        while (IsBlank(t.At(p))) ++p;
     }
     return p;
 }
@@ -72,13 +77,6 @@ const char* FindEntryIn(const char* pattern, const char* text, const BoundedText
         if (after) return after;
     }
     return nullptr;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-bool IsSeparator(char c) {
-    return c == '*' || c == ',' || c == '=' || c == '@';
 }
 
 // Whether two NULs in a row, which end the text of a block, stand before q.

@@ -50,4 +50,23 @@ inline void ClearModeTable(DisplayProfile& profile) {
     profile.modes[0].width = 0;
 }
 
+// The rows a walk of the table reads: mode_count, but never past the table's storage.
+inline int ModeRowCount(const DisplayProfile& profile) {
+    return profile.mode_count <= kMaxModes ? profile.mode_count : kMaxModes;
+}
+
+// The row of cur_mode, or null when cur_mode lies outside the table's storage (the end row
+// is inside it). No mode set leaves it outside; a caller that has not set a mode reads row 0.
+inline const ModeEntry* CurrentModeRow(const DisplayProfile& profile) {
+    if (profile.cur_mode < 0 || profile.cur_mode > kMaxModes) return nullptr;
+    return &profile.modes[profile.cur_mode];
+}
+
+// The current row's name: the mode's key in MONITOR.INI and ADJUST.INI and its section in
+// TIMING.INI and the card file. Empty when cur_mode lies outside the table.
+inline const char* CurrentModeName(const DisplayProfile& profile) {
+    const ModeEntry* row = CurrentModeRow(profile);
+    return row ? row->name : "";
+}
+
 }  // namespace vidsyn

@@ -26,7 +26,7 @@ std::uint16_t SmallerLevel(std::uint16_t a, std::uint16_t b) {
 }
 
 std::uint16_t DepthMask(const DisplayProfile& profile) {
-    int rows = profile.mode_count <= kMaxModes ? profile.mode_count : kMaxModes;
+    const int rows = ModeRowCount(profile);
     std::uint16_t mask = 0;
     for (int i = 0; i < rows; ++i) {
         std::uint16_t bpp = profile.modes[i].bpp;

@@ -40,9 +40,9 @@ std::int16_t RestoreMode(LibraryState& lib, std::uint16_t, void* data) {
 std::int16_t GetModeName(LibraryState& lib, std::uint16_t, void* buffer) {
     if (lib.enabled == 0) return kServiceNotAvailable;
     const DisplayProfile& profile = ActiveProfile(lib);
-    if (buffer == nullptr || profile.cur_mode < 0 || profile.cur_mode > kMaxModes)
-        return kServiceRefused;
-    std::memcpy(buffer, profile.modes[profile.cur_mode].name, kModeNameSize);
+    const ModeEntry* row = CurrentModeRow(profile);
+    if (buffer == nullptr || row == nullptr) return kServiceRefused;
+    std::memcpy(buffer, row->name, kModeNameSize);
     return kServiceDone;
 }
 

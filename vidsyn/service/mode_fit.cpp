@@ -11,10 +11,6 @@ namespace {
 constexpr std::uint16_t kPlanarPlanes = 4;
 constexpr std::uint16_t kPixelsPerPlaneByte = 8;
 
-int RowCount(const DisplayProfile& profile) {
-    return profile.mode_count <= kMaxModes ? profile.mode_count : kMaxModes;
-}
-
 // The video memory left to the picture. A reservation larger than the memory leaves
 // nothing, rather than wrapping round to almost 4 GiB.
 std::uint32_t AvailableMemory(const LibraryState& lib, const DisplayProfile& profile) {
@@ -61,7 +57,7 @@ int FitMode(LibraryState& lib, std::uint16_t width, std::uint16_t height, std::u
     std::uint32_t available = AvailableMemory(lib, profile);
     int best = kNoRow;
     int fallback = kNoRow;
-    for (int i = 0; i < RowCount(profile); ++i) {
+    for (int i = 0; i < ModeRowCount(profile); ++i) {
         const ModeEntry& row = profile.modes[i];
         if (row.bpp != bpp || !FitsInMemory(lib, row, available)) continue;
         const ModeEntry* best_row = best == kNoRow ? nullptr : &profile.modes[best];
@@ -77,7 +73,7 @@ int FitMode(LibraryState& lib, std::uint16_t width, std::uint16_t height, std::u
 
 int FindModeRow(const DisplayProfile& profile, std::uint16_t width, std::uint16_t height,
                 std::uint16_t bpp) {
-    for (int i = 0; i < RowCount(profile); ++i) {
+    for (int i = 0; i < ModeRowCount(profile); ++i) {
         const ModeEntry& row = profile.modes[i];
         if (row.width == width && row.height == height && row.bpp == bpp) return i;
     }

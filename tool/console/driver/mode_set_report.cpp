@@ -265,7 +265,7 @@ void PrintJson(Console& console, const ModeSetFacts& f) {
     object["profile"] = f.tv ? "tv" : "monitor";
     object["why"] = WhyChosen(f, Candidates(lib, profile, f.searched_w, f.searched_h, f.wish.bpp));
     if (f.result != 2) {
-        object["mode_name"] = profile.modes[profile.cur_mode].name;
+        object["mode_name"] = vidsyn::CurrentModeName(profile);
         object["cur_mode"] = profile.cur_mode;
         const TimingFacts t = ReadTimingFacts(lib, profile);
         object["h_freq_hz"] = t.h_hz;

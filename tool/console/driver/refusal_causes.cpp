@@ -18,8 +18,7 @@ const char kAdjustmentOpen[] = "an adjustment is open (adjust end --close ends i
 // depth, or none of them fits in the video memory left after the reservation.
 std::string NoModeOfDepth(const vidsyn::LibraryState& lib, bool tv, std::uint16_t bpp) {
     const vidsyn::DisplayProfile& profile = tv ? lib.tv_profile : lib.monitor_profile;
-    const int rows =
-        profile.mode_count <= vidsyn::kMaxModes ? profile.mode_count : vidsyn::kMaxModes;
+    const int rows = vidsyn::ModeRowCount(profile);
     bool any = false;
     for (int i = 0; i < rows; ++i) any = any || profile.modes[i].bpp == bpp;
     const std::string depth = std::to_string(bpp) + " bits per pixel";
