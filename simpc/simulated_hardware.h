@@ -90,11 +90,23 @@ class SimulatedHardware : public vidsyn::CardBus {
     std::string TraceText() const;
     std::string TakeTraceText();
     void set_trace_enabled(bool on) { trace_.enabled = on; }
+    // Turns off (or on again) the records that grow with the calls and that only tests and
+    // the tool read: the BIOS calls and what the aux port's devices received. A host that
+    // never reads them (the Windows library) turns them off before the first access.
+    void set_records_kept(bool on) {
+        records_kept_ = on;
+        aux_.set_recording(on);
+    }
 
   private:
     std::uint64_t Tick();  // the time of an access, advancing the clock past it
     // A poll that repeats the previous one skips ahead to when its answer can change.
     void SkipRepeatedPoll(std::uint16_t port, bool is_read, std::uint8_t value);
+    // An access that is no poll: the next one repeats nothing. Port 0 is no port a poll reads.
+    void EndPollingLoop() {
+        last_port_ = 0;
+        last_was_read_ = false;
+    }
     std::uint8_t ReadPort(std::uint16_t port, std::uint64_t now);
     bool WritePort(std::uint16_t port, std::uint8_t value, std::uint64_t now);
     void RecordPort(TraceKind kind, std::uint16_t port, std::uint32_t value, std::uint64_t now,
@@ -112,6 +124,7 @@ class SimulatedHardware : public vidsyn::CardBus {
     bool last_was_read_ = false;
     std::map<std::uint16_t, std::uint32_t> mmio_;
     std::vector<BiosCall> bios_calls_;
+    bool records_kept_ = true;
 };
 
 }  // namespace simpc

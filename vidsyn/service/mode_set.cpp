@@ -112,7 +112,12 @@ std::int16_t SetModeBySize(LibraryState& lib, DisplayProfile& profile, std::uint
     int index = FindModeRow(profile, width, height, bpp);
     if (index == kNoRow) return kNoSuchRow;
     SelectModeRow(profile, index);
-    hardware::ProgramMode(lib, profile);
+    // ProgramMode's result is dropped on purpose: the row is the current mode from here on,
+    // whether or not its programming ran to the end. A programming that stopped early (a card
+    // file without the mode's scripts, an unknown clock or DAC) leaves the screen dark until a
+    // later mode set, and the driver still gets the mode it asked for, so that its state and
+    // the library's stay on the same row.
+    static_cast<void>(hardware::ProgramMode(lib, profile));
     return 0;
 }
 

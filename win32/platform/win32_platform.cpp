@@ -29,6 +29,7 @@ std::uint32_t SixteenBitVersion(std::uint32_t system_version) {
 Win32Platform::Win32Platform(simpc::MachineConfig card_config)
     : SimulatedHardware(std::move(card_config)) {
     set_trace_enabled(false);
+    set_records_kept(false);
 }
 
 // ----- Files ---------------------------------------------------------------------------------

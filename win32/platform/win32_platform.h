@@ -13,8 +13,9 @@ namespace win32 {
 
 class Win32Platform : public vidsyn::SystemServices, public simpc::SimulatedHardware {
   public:
-    // The hardware as the card configuration describes it (card_config.h). Its trace is off:
-    // nothing reads it inside a Windows process.
+    // The hardware as the card configuration describes it (card_config.h). Its trace and its
+    // records of BIOS calls and aux-port traffic are off: nothing reads them inside a Windows
+    // process, and they would grow with every call.
     explicit Win32Platform(simpc::MachineConfig card_config);
 
     vidsyn::HFILE Lopen(const char* path, std::uint16_t mode) override;
