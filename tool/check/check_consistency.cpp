@@ -11,7 +11,7 @@
 #include <set>
 
 #include "simpc/clock_synth.h"
-#include "tool/frequency_text.h"
+#include "tool/base/frequency_text.h"
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/config/timing_reader.h"

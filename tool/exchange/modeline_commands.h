@@ -5,7 +5,7 @@
 
 #include <iosfwd>
 
-#include "tool/tool_context.h"
+#include "tool/base/tool_context.h"
 
 namespace CLI {
 class App;

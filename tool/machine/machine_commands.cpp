@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "simpc/simulated_pc.h"
+#include "tool/base/tool_context.h"
 #include "tool/machine/machine_session.h"
-#include "tool/tool_context.h"
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/records/display_profile.h"

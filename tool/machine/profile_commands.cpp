@@ -11,7 +11,7 @@
 
 #include "simpc/folder_lock.h"
 #include "simpc/simulated_pc.h"
-#include "tool/tool_context.h"
+#include "tool/base/tool_context.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/profile_writer.h"
 #include "vidsyn/records/library_state.h"

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <vector>
 
-#include "tool/console/applet/applet_output.h"
-#include "tool/frequency_text.h"
+#include "tool/base/frequency_text.h"
+#include "tool/base/number_text.h"
 
 namespace vidsyn_tool {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tool/frequency_text.h"
+#include "tool/base/frequency_text.h"
+#include "tool/base/tool_context.h"
 #include "tool/machine/machine_session.h"
-#include "tool/tool_context.h"
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/profile/profile_locations.h"

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "tool/frequency_text.h"
+#include "tool/base/frequency_text.h"
+#include "tool/base/mode_text.h"
+#include "tool/base/tool_context.h"
 #include "tool/machine/machine_session.h"
-#include "tool/mode_text.h"
 #include "tool/reports/card_view.h"
-#include "tool/tool_context.h"
 #include "vidsyn/config/timing_reader.h"
 #include "vidsyn/hardware/card_file_access.h"
 #include "vidsyn/hardware/clock_dac.h"

@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tool/base/frequency_text.h"
+#include "tool/base/mode_text.h"
+#include "tool/base/tool_context.h"
 #include "tool/exchange/modeline_commands.h"
-#include "tool/frequency_text.h"
 #include "tool/machine/machine_session.h"
-#include "tool/mode_text.h"
-#include "tool/tool_context.h"
 #include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/text_helpers.h"
 

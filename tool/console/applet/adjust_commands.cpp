@@ -10,9 +10,9 @@
 
 #include "simpc/folder_lock.h"
 #include "simpc/simulated_pc.h"
+#include "tool/base/frequency_text.h"
 #include "tool/console/applet/applet_commands.h"
 #include "tool/console/applet/applet_output.h"
-#include "tool/frequency_text.h"
 #include "vidsyn/adjust/geometry_adjustment.h"
 #include "vidsyn/adjust/vsc_entry.h"
 #include "vidsyn/config/timing_reader.h"

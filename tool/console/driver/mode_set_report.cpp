@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "simpc/simulated_pc.h"
+#include "tool/base/frequency_text.h"
 #include "tool/console/console_output.h"
 #include "tool/console/driver/driver_reports.h"
-#include "tool/frequency_text.h"
 #include "tool/reports/card_view.h"
 #include "vidsyn/config/timing_reader.h"
 #include "vidsyn/hardware/card_file_access.h"
