@@ -14,6 +14,7 @@
 
 #include "tool/base/frequency_text.h"
 #include "tool/base/mode_text.h"
+#include "tool/base/number_text.h"
 #include "tool/base/tool_context.h"
 #include "tool/machine/machine_session.h"
 #include "tool/reports/card_view.h"
@@ -46,12 +47,6 @@ constexpr std::uint16_t kStrideRegisters[] = {0xA4E4, 0xA8E4, 0xACE4};
 constexpr std::uint16_t kStreamsRegisters[] = {0x8180, 0x8184, 0x8194, 0x81A0, 0x81C0, 0x81C4,
                                                0x81C8, 0x81CC, 0x81D0, 0x81D4, 0x81D8, 0x81DC,
                                                0x81F0, 0x81F8, 0x81F4, 0x81FC, 0x8200};
-
-std::string Hex(std::uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-    return text;
-}
 
 std::string Mhz(std::optional<double> mhz) {
     if (!mhz) return "none";
