@@ -125,6 +125,7 @@ struct RealFile {
                ("vidsyn-bench-" + std::to_string(random()) + ".ini");
         std::ofstream(path, std::ios::binary) << bytes;
         lib->platform = pc.get();
+        lib->lookup_observer = pc.get();
     }
     ~RealFile() {
         std::error_code ignored;
@@ -134,8 +135,8 @@ struct RealFile {
 
 // Reads the file in blocks of the reader's size until the header text turns up; the bytes
 // before a block's end that could start a header cut by it are carried into the next block.
-bool BlockScan(vidsyn::Platform& platform, const char* path, std::string_view header) {
-    constexpr std::uint16_t kBlock = profile::kSectionBufferSize - 1;
+bool BlockScan(vidsyn::SystemServices& platform, const char* path, std::string_view header) {
+    constexpr std::uint16_t kBlock = vidsyn::kSectionBufferSize - 1;
     char block[kBlock];
     const HFILE file = platform.Lopen(path, OF_READ);
     if (file == HFILE_ERROR) return false;

@@ -39,7 +39,7 @@ using vidsyn::LibraryState;
 // fixed arrays, so that counting allocates nothing in the calls it measures.
 class CountingPlatform : public vidsyn_test::FaultPlatform {
   public:
-    CountingPlatform(vidsyn::Platform& inner, const LibraryState& lib)
+    CountingPlatform(vidsyn::SystemServices& inner, const LibraryState& lib)
         : FaultPlatform(inner), lib_(lib) {}
 
     vidsyn::HFILE Lopen(const char* path, std::uint16_t mode) override {
@@ -62,7 +62,7 @@ class CountingPlatform : public vidsyn_test::FaultPlatform {
     int sections = 0;  // distinct file and section pairs
 
   private:
-    using Name = std::array<char, vidsyn::profile::kNameSize>;
+    using Name = std::array<char, vidsyn::kNameSize>;
     void NoteCachedSection() {
         const auto& reader = lib_.profile.reader;
         const bool note = !skip_next_ && !reader.cache_stale;
@@ -112,7 +112,8 @@ struct ExampleMachine {
         if (!pc) return;
         pc->set_trace_enabled(trace);
         counting = std::make_unique<CountingPlatform>(*pc, *lib);
-        lib->platform = counting.get();
+        lib->platform = {counting.get(), pc.get()};
+        lib->lookup_observer = pc.get();
         vidsyn::service::LibraryInit(*lib, 0, 0, 1024, nullptr);
         DriverResources resources = {};
         resources.mmio_selector = pc->config().mmio_selector;
@@ -254,7 +255,8 @@ void StartUp(benchmark::State& state) {
     double opens = 0;
     for (auto _ : state) {
         *machine.lib = LibraryState{};
-        machine.lib->platform = machine.counting.get();
+        machine.lib->platform = {machine.counting.get(), machine.pc.get()};
+        machine.lib->lookup_observer = machine.pc.get();
         machine.counting->Reset();
         benchmark::DoNotOptimize(vidsyn::service::LibraryInit(*machine.lib, 0, 0, 1024, nullptr));
         opens += machine.counting->opens;

@@ -60,12 +60,15 @@ install(TARGETS vidsyn_shared vidsyn_static simpc_shared EXPORT vidsynTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 
-# --- Headers: the entries and caller records, the platform interface and how a host program
-# starts the library on its platform; the simulated PC's own headers for its library.
+# --- Headers: the entries and caller records, the platform interface, the profile reader's
+# lookup observer and how a host program starts the library on its platform; the simulated
+# PC's own headers for its library.
 install(FILES ${CMAKE_SOURCE_DIR}/vidsyn/vidsyn.h ${CMAKE_SOURCE_DIR}/vidsyn/library_host.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vidsyn COMPONENT dev)
 install(FILES ${CMAKE_SOURCE_DIR}/vidsyn/platform/platform.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vidsyn/platform COMPONENT dev)
+install(FILES ${CMAKE_SOURCE_DIR}/vidsyn/profile/profile_lookup.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vidsyn/profile COMPONENT dev)
 file(GLOB SIMPC_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/simpc/*.h)
 install(FILES ${SIMPC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/simpc COMPONENT dev)
 

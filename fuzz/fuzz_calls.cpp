@@ -69,7 +69,7 @@ struct Started {
     std::unique_ptr<vidsyn::LibraryState> state = std::make_unique<vidsyn::LibraryState>();
 
     Started() {
-        vidsyn::service::LoadGlobalLibrary(&machine.platform());
+        vidsyn::service::LoadGlobalLibrary(machine.platform());
         REQUIRE(machine.disk.OpenCount(std::string(vidsyn_fuzz::kTimingFolder) + "card021A.ini") >
                 0);
         *state = vidsyn::service::GlobalLibrary();

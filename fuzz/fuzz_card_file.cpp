@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t len
     if (data.ConsumeBool())
         machine.disk.SetFile(std::string(vidsyn_fuzz::kTimingFolder) + "TIMING.INI",
                              data.ConsumeRandomLengthString(16384));
-    vidsyn::service::LoadGlobalLibrary(&machine.platform());
+    vidsyn::service::LoadGlobalLibrary(machine.platform());
     REQUIRE(machine.disk.OpenHandles() == 0);
     std::uint16_t enable[16] = {16};
     VIDSYN(VIDSYN_ENABLE, 0, enable);

@@ -59,7 +59,7 @@ struct ExampleMachine {
 // Everything of the simulated PC, except that its file functions reach the in-memory disk.
 class MemoryDrivesPc : public vidsyn_test::FaultPlatform {
   public:
-    MemoryDrivesPc(vidsyn::Platform& pc, vidsyn_test::MemoryPlatform& disk)
+    MemoryDrivesPc(vidsyn::SystemServices& pc, vidsyn_test::MemoryPlatform& disk)
         : FaultPlatform(pc), disk_(disk) {}
     vidsyn::HFILE Lopen(const char* path, std::uint16_t mode) override {
         return disk_.Lopen(path, mode);
@@ -102,11 +102,12 @@ struct FuzzMachine {
         pc->set_trace_enabled(false);
         ResetFiles();
         drives = std::make_unique<MemoryDrivesPc>(*pc, disk);
-        // As a platform: given a FaultPlatform, the constructor would copy it instead.
-        faults =
-            std::make_unique<vidsyn_test::FaultPlatform>(static_cast<vidsyn::Platform&>(*drives));
+        // As system services: given a FaultPlatform, the constructor would copy it instead.
+        faults = std::make_unique<vidsyn_test::FaultPlatform>(
+            static_cast<vidsyn::SystemServices&>(*drives));
     }
-    vidsyn::Platform& platform() { return *faults; }
+    // The faults over the drives, beside the simulated PC's card bus.
+    vidsyn::PlatformLinks platform() { return {faults.get(), pc.get()}; }
     // The disk back to the example's files.
     void ResetFiles() {
         disk.RemoveAll();

@@ -38,7 +38,7 @@ struct Session {
     FuzzedDataProvider& data;
 
     explicit Session(FuzzedDataProvider& provider) : data(provider) {
-        lib->platform = &faults;
+        lib->platform = {&faults, &disk};
         lib->profile.reader.section_buffer[kSectionBufferSize - 1] = kSentinel;
     }
 
@@ -89,7 +89,7 @@ struct Session {
             std::vector<char> buffer(64);
             lib->platform = &disk;
             ProfileGetString(*lib, section.c_str(), key.c_str(), "", buffer.data(), 64, path);
-            lib->platform = &faults;
+            lib->platform = {&faults, &disk};
             REQUIRE(value == buffer.data());  // what was written reads back
         }
     }
@@ -130,7 +130,7 @@ struct Session {
         InvalidateSectionCache(*lib);
         ProfileGetString(*lib, section.c_str(), nullptr, "", listing.data(), kSectionBufferSize,
                          path);
-        lib->platform = &faults;
+        lib->platform = {&faults, &disk};
         return lib->profile.reader.cache_stale ? 0 : lib->profile.reader.cached_length;
     }
 

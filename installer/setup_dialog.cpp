@@ -43,10 +43,4 @@ const DialogTemplate* FindDialogTemplate(const char* name) {
     return nullptr;
 }
 
-const DialogItem* FindDialogItem(const DialogTemplate& dialog, int id) {
-    for (int i = 0; i < dialog.item_count; ++i)
-        if (dialog.items[i].id == id) return &dialog.items[i];
-    return nullptr;
-}
-
 }  // namespace installer

@@ -55,7 +55,4 @@ const DialogTemplate& SetupDialog();
 // The template of the given name (compared without regard to case), or nullptr.
 const DialogTemplate* FindDialogTemplate(const char* name);
 
-// The item of the template with the given command id, or nullptr.
-const DialogItem* FindDialogItem(const DialogTemplate& dialog, int id);
-
 }  // namespace installer

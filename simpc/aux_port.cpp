@@ -18,6 +18,7 @@ constexpr int kWordClocks = kUnlockClocks + kStartClocks + kDataClocks + 1;
 
 void AuxPort::Write(std::uint8_t value, std::uint64_t seq) {
     value_ = value;
+    if (!recording_) return;
     const bool clock = value & kClockLine;
     const bool data = value & kDataLine;
     if (!(value & kEnable) && !in_word_) {

@@ -43,6 +43,9 @@ class AuxPort {
 
     const std::vector<BusMessage>& messages() const { return messages_; }
     const std::vector<ClockWord>& clock_words() const { return words_; }
+    // Whether messages and words are recorded (the default). A host that never reads them
+    // turns this off before the first write: the port then only keeps its value.
+    void set_recording(bool on) { recording_ = on; }
 
   private:
     void BusEdge(bool clock, bool data, std::uint64_t seq);
@@ -50,6 +53,7 @@ class AuxPort {
     void EndMessage(std::uint64_t seq);
 
     std::uint8_t value_ = 0x03;
+    bool recording_ = true;
     bool clock_ = true, data_ = true;
 
     // Two-wire bus.

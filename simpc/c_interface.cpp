@@ -32,7 +32,7 @@ extern "C" int SimpcStartMachine(const char* folder, char* error, size_t error_s
         auto machine = simpc::SimulatedPc::Load(folder ? folder : "", errors);
         if (machine) {
             CurrentMachine() = std::move(machine);
-            vidsyn::StartLibrary(CurrentMachine().get());
+            vidsyn::StartLibrary(CurrentMachine().get(), CurrentMachine().get());
             return 0;
         }
         reason = errors.empty() ? "the machine folder cannot be loaded" : errors.front().Text();

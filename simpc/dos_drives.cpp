@@ -51,8 +51,7 @@ DosDrives::DosDrives(DosDrives&& other) noexcept
       host_mode_(other.host_mode_),
       current_(other.current_),
       files_(other.files_),
-      opens_(std::move(other.opens_)),
-      creates_(std::move(other.creates_)) {
+      opens_(std::move(other.opens_)) {
     for (OpenFile& file : other.files_) file = OpenFile{};
 }
 
@@ -168,8 +167,6 @@ HFILE DosDrives::Lopen(const char* path, std::uint16_t mode) {
 // is a normal one. An existing read-only file is not created over.
 HFILE DosDrives::Lcreat(const char* path, std::uint16_t /*attributes*/) {
     if (!path) path = "";
-    const auto dos = host_mode_ ? std::nullopt : ParseDosPath(path, current_);
-    Count(creates_, path, dos ? &*dos : nullptr);
     HostEntry entry;
     if (!Locate(path, true, entry)) return HFILE_ERROR;
     if (entry.exists && (!entry.regular() || entry.read_only())) return HFILE_ERROR;

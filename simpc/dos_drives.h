@@ -77,11 +77,8 @@ class DosDrives {
     bool host_mode() const { return host_mode_; }
     const std::filesystem::path& machine_root() const { return root_; }
 
-    // Every Lopen and Lcreat call, successful or not, counted per file under the upper-case
-    // full DOS path (the path as given in host mode, or when it cannot be parsed).
-    using Counts = std::map<std::string, int, std::less<>>;
-    const Counts& opens_per_path() const { return opens_; }
-    const Counts& creates_per_path() const { return creates_; }
+    // The Lopen calls of a file, successful or not, counted under the upper-case full DOS
+    // path (the path as given in host mode, or when it cannot be parsed).
     int OpensOf(const std::string& path) const;
     int open_handle_count() const;
 
@@ -101,6 +98,7 @@ class DosDrives {
     static constexpr int kFirstHandle = 5;
     static constexpr int kMaxOpen = 250;
 
+    using Counts = std::map<std::string, int, std::less<>>;
     // Counts a call on path (parsed as dos, or null) without allocating for a path seen before.
     static void Count(Counts& counts, const char* path, const DosPath* dos);
     // The host entry of a path, found afresh.
@@ -114,7 +112,6 @@ class DosDrives {
     DosPath current_;  // drive C, root
     std::array<OpenFile, kMaxOpen> files_{};
     Counts opens_;
-    Counts creates_;
 };
 
 }  // namespace simpc

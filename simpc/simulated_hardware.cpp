@@ -68,7 +68,7 @@ void SimulatedHardware::Note(std::string text) {
 // ----- BIOS ----------------------------------------------------------------------------------
 
 void SimulatedHardware::Int10(BiosRegisters& registers) {
-    SkipRepeatedPoll(0, false, 0);  // any other access ends a polling loop
+    EndPollingLoop();  // any other access ends a polling loop
     const BiosRegisters in = registers;
     const std::uint64_t when = Tick();
     // What the call did is put into words only for the trace; with it off, the event is
@@ -95,7 +95,7 @@ void SimulatedHardware::Int10(BiosRegisters& registers) {
     } else if (tracing) {
         meaning = "not supported";
     }
-    bios_calls_.push_back({in, registers, when});
+    if (records_kept_) bios_calls_.push_back({in, registers, when});
     trace_.Event(when, tracing ? Format("INT 10h AX=%04X BX=%04X -> AX=%04X DX=%04X: ", in.ax,
                                         in.bx, registers.ax, registers.dx) +
                                      meaning
@@ -202,7 +202,7 @@ void SimulatedHardware::OutByte(std::uint16_t port, std::uint8_t value) {
 }
 
 std::uint16_t SimulatedHardware::InWord(std::uint16_t port) {
-    SkipRepeatedPoll(0, true, 0);
+    EndPollingLoop();
     const std::uint64_t now = Tick();
     const std::uint8_t low = ReadPort(port, now);
     const std::uint8_t high = ReadPort(static_cast<std::uint16_t>(port + 1), now);
@@ -212,7 +212,7 @@ std::uint16_t SimulatedHardware::InWord(std::uint16_t port) {
 }
 
 void SimulatedHardware::OutWord(std::uint16_t port, std::uint16_t value) {
-    SkipRepeatedPoll(0, false, 0);
+    EndPollingLoop();
     const std::uint64_t now = Tick();
     const bool low_ignored = WritePort(port, static_cast<std::uint8_t>(value), now);
     const bool high_ignored =
@@ -237,7 +237,7 @@ bool SimulatedHardware::MmioReachable(std::uint16_t selector, std::uint16_t offs
 }
 
 std::uint32_t SimulatedHardware::ReadMmio32(std::uint16_t selector, std::uint16_t offset) {
-    SkipRepeatedPoll(0, false, 0);  // any other access ends a polling loop
+    EndPollingLoop();  // any other access ends a polling loop
     const std::uint64_t now = Tick();
     std::uint32_t value = 0xFFFFFFFFu;
     const bool reachable = MmioReachable(selector, offset);
@@ -251,7 +251,7 @@ std::uint32_t SimulatedHardware::ReadMmio32(std::uint16_t selector, std::uint16_
 
 void SimulatedHardware::WriteMmio32(std::uint16_t selector, std::uint16_t offset,
                                     std::uint32_t value) {
-    SkipRepeatedPoll(0, false, 0);  // any other access ends a polling loop
+    EndPollingLoop();  // any other access ends a polling loop
     const std::uint64_t now = Tick();
     const bool reachable = MmioReachable(selector, offset);
     if (reachable) mmio_[offset] = value;

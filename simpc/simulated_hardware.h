@@ -2,8 +2,9 @@
 // channel 2, the aux port's devices, the video BIOS and the Windows 95 virtual devices, with
 // the virtual clock and the trace they share.
 //
-// SimulatedPc puts the machine folder's Windows around it; the Windows build of the library
-// links it alone, under the real Windows, for everything a PC without the card cannot give.
+// It is the card bus of the platform interface. SimulatedPc puts the machine folder's Windows
+// around it; the Windows build of the library takes it alone, under the real Windows, for
+// everything a PC without the card cannot give.
 //
 // The video BIOS (interrupt 10h): function 00h (AH = 0, mode in AL) and function 4F02h (mode
 // in BX) set a mode: the call is recorded and the card's registers go back to the plain text
@@ -28,6 +29,7 @@
 #include "simpc/text_format.h"
 #include "simpc/trace.h"
 #include "vidsyn/platform/platform.h"
+#include "vidsyn/profile/profile_lookup.h"
 
 namespace simpc {
 
@@ -38,24 +40,24 @@ struct BiosCall {
     std::uint64_t time_ns = 0;
 };
 
-class SimulatedHardware {
+class SimulatedHardware : public vidsyn::CardBus {
   public:
     explicit SimulatedHardware(MachineConfig config) : config_(std::move(config)) {}
 
-    // --- The platform operations the hardware answers.
-    void Int10(vidsyn::BiosRegisters& registers);
-    std::uint8_t InByte(std::uint16_t port);
-    void OutByte(std::uint16_t port, std::uint8_t value);
-    std::uint16_t InWord(std::uint16_t port);
-    void OutWord(std::uint16_t port, std::uint16_t value);
-    std::uint32_t ReadMmio32(std::uint16_t selector, std::uint16_t offset);
-    void WriteMmio32(std::uint16_t selector, std::uint16_t offset, std::uint32_t value);
-    std::uint32_t GetVxdEntryPoint(std::uint16_t device_id);
-    std::uint16_t GetCurrentVmId();
-    void CallVxd(std::uint32_t entry, vidsyn::VxdRegisters& registers);
+    // --- The card bus.
+    void Int10(vidsyn::BiosRegisters& registers) override;
+    std::uint8_t InByte(std::uint16_t port) override;
+    void OutByte(std::uint16_t port, std::uint8_t value) override;
+    std::uint16_t InWord(std::uint16_t port) override;
+    void OutWord(std::uint16_t port, std::uint16_t value) override;
+    std::uint32_t ReadMmio32(std::uint16_t selector, std::uint16_t offset) override;
+    void WriteMmio32(std::uint16_t selector, std::uint16_t offset, std::uint32_t value) override;
+    std::uint32_t GetVxdEntryPoint(std::uint16_t device_id) override;
+    std::uint16_t GetCurrentVmId() override;
+    void CallVxd(std::uint32_t entry, vidsyn::VxdRegisters& registers) override;
     std::uint16_t CallConfigManager(std::uint32_t entry, std::uint16_t function,
                                     std::uint32_t devnode, void* buffer, std::uint32_t length,
-                                    std::uint32_t flags);
+                                    std::uint32_t flags) override;
 
     // An event of the system around the hardware, traced at the current virtual time.
     void Note(std::string text);
@@ -67,7 +69,8 @@ class SimulatedHardware {
     }
     // A lookup of the library's profile reader, traced at the current virtual time.
     void NoteProfileLookup(const char* path, const char* section, const char* key,
-                           vidsyn::ProfileLookupSource source, std::uint16_t section_length) {
+                           vidsyn::profile::ProfileLookupSource source,
+                           std::uint16_t section_length) {
         trace_.ProfileLookup(now_ns_, path, section, key, source, section_length);
     }
 
@@ -87,11 +90,23 @@ class SimulatedHardware {
     std::string TraceText() const;
     std::string TakeTraceText();
     void set_trace_enabled(bool on) { trace_.enabled = on; }
+    // Turns off (or on again) the records that grow with the calls and that only tests and
+    // the tool read: the BIOS calls and what the aux port's devices received. A host that
+    // never reads them (the Windows library) turns them off before the first access.
+    void set_records_kept(bool on) {
+        records_kept_ = on;
+        aux_.set_recording(on);
+    }
 
   private:
     std::uint64_t Tick();  // the time of an access, advancing the clock past it
     // A poll that repeats the previous one skips ahead to when its answer can change.
     void SkipRepeatedPoll(std::uint16_t port, bool is_read, std::uint8_t value);
+    // An access that is no poll: the next one repeats nothing. Port 0 is no port a poll reads.
+    void EndPollingLoop() {
+        last_port_ = 0;
+        last_was_read_ = false;
+    }
     std::uint8_t ReadPort(std::uint16_t port, std::uint64_t now);
     bool WritePort(std::uint16_t port, std::uint8_t value, std::uint64_t now);
     void RecordPort(TraceKind kind, std::uint16_t port, std::uint32_t value, std::uint64_t now,
@@ -109,6 +124,7 @@ class SimulatedHardware {
     bool last_was_read_ = false;
     std::map<std::uint16_t, std::uint32_t> mmio_;
     std::vector<BiosCall> bios_calls_;
+    bool records_kept_ = true;
 };
 
 }  // namespace simpc

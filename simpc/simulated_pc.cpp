@@ -41,10 +41,10 @@ std::unique_ptr<SimulatedPc> SimulatedPc::ForHostFiles() {
 }
 
 SimulatedPc::SimulatedPc(DosDrives drives, MachineConfig config, Registry registry)
-    : folder_(drives.machine_root()),
+    : SimulatedHardware(std::move(config)),
+      folder_(drives.machine_root()),
       drives_(std::move(drives)),
-      registry_(std::move(registry)),
-      hardware_(std::move(config)) {}
+      registry_(std::move(registry)) {}
 
 bool SimulatedPc::SaveRegistry() const {
     return !folder_.empty() && registry_.Save(folder_ / "registry.reg");

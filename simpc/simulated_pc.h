@@ -2,12 +2,13 @@
 //
 // It is composed of parts, each in its own file: the DOS drives of the machine folder, the
 // machine settings (machine.ini), the registry (registry.reg), the card's register file, the
-// timer, the retrace model, the aux port and the trace. This class routes each platform
-// operation to its part, advances virtual time by a fixed cost per port and memory-mapped
-// access (virtual_time.h), and keeps the records that tests and the tool read back.
+// timer, the retrace model, the aux port and the trace. This class gives the system services
+// from the machine folder's parts and keeps the records that tests and the tool read back.
 //
-// The hardware (card, timer, BIOS, virtual devices) is SimulatedHardware; this class owns one
-// and forwards those operations to it.
+// The card bus (card, timer, BIOS, virtual devices, with the virtual clock and the trace) is
+// SimulatedHardware, which this class is built on: a SimulatedPc is both parts of a platform
+// and attaches as one (vidsyn::PlatformLinks). It also observes the profile reader's lookups,
+// for the trace.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,9 @@ struct PostedMessage {
     std::uint32_t long_param = 0;
 };
 
-class SimulatedPc : public vidsyn::Platform {
+class SimulatedPc : public vidsyn::SystemServices,
+                    public SimulatedHardware,
+                    public vidsyn::profile::ProfileLookupObserver {
   public:
     // Loads the machine folder (drives, machine.ini, optional registry.reg). Returns null and
     // fills errors ("file:line: message") when the folder is missing or malformed.
@@ -45,8 +48,9 @@ class SimulatedPc : public vidsyn::Platform {
     static std::unique_ptr<SimulatedPc> ForHostFiles();
 
     SimulatedPc(DosDrives drives, MachineConfig config, Registry registry = Registry{});
+    virtual ~SimulatedPc() = default;
 
-    // --- The platform operations.
+    // --- The system services.
     vidsyn::HFILE Lopen(const char* path, std::uint16_t mode) override;
     vidsyn::HFILE Lcreat(const char* path, std::uint16_t attributes) override;
     std::uint16_t Lread(vidsyn::HFILE file, void* buffer, std::uint16_t count) override;
@@ -83,71 +87,34 @@ class SimulatedPc : public vidsyn::Platform {
                                std::uint32_t size) override;
     std::int32_t RegCloseKey(vidsyn::HKEY key) override;
 
-    // The hardware answers these.
-    std::uint32_t GetVxdEntryPoint(std::uint16_t device_id) override {
-        return hardware_.GetVxdEntryPoint(device_id);
-    }
-    std::uint16_t GetCurrentVmId() override { return hardware_.GetCurrentVmId(); }
-    void CallVxd(std::uint32_t entry, vidsyn::VxdRegisters& registers) override {
-        hardware_.CallVxd(entry, registers);
-    }
-    std::uint16_t CallConfigManager(std::uint32_t entry, std::uint16_t function,
-                                    std::uint32_t devnode, void* buffer, std::uint32_t length,
-                                    std::uint32_t flags) override {
-        return hardware_.CallConfigManager(entry, function, devnode, buffer, length, flags);
-    }
-    void Int10(vidsyn::BiosRegisters& registers) override { hardware_.Int10(registers); }
-    std::uint8_t InByte(std::uint16_t port) override { return hardware_.InByte(port); }
-    void OutByte(std::uint16_t port, std::uint8_t value) override {
-        hardware_.OutByte(port, value);
-    }
-    std::uint16_t InWord(std::uint16_t port) override { return hardware_.InWord(port); }
-    void OutWord(std::uint16_t port, std::uint16_t value) override {
-        hardware_.OutWord(port, value);
-    }
-    std::uint32_t ReadMmio32(std::uint16_t selector, std::uint16_t offset) override {
-        return hardware_.ReadMmio32(selector, offset);
-    }
-    void WriteMmio32(std::uint16_t selector, std::uint16_t offset, std::uint32_t value) override {
-        hardware_.WriteMmio32(selector, offset, value);
-    }
-
     // Traced, to show what the library read; no virtual time passes.
     void ProfileLookup(const char* path, const char* section, const char* key,
-                       vidsyn::ProfileLookupSource source, std::uint16_t section_length) override {
-        hardware_.NoteProfileLookup(path, section, key, source, section_length);
+                       vidsyn::profile::ProfileLookupSource source,
+                       std::uint16_t section_length) override {
+        NoteProfileLookup(path, section, key, source, section_length);
     }
 
     // --- What tests and the tool read back.
-    const MachineConfig& config() const { return hardware_.config(); }
     // The machine folder; empty for ForHostFiles.
     const std::filesystem::path& folder() const { return folder_; }
     DosDrives& drives() { return drives_; }
     const DosDrives& drives() const { return drives_; }
 
-    // The card: registers (sr, cr, gr, ar, misc, dac_mask), lock and selector counters.
-    CardRegisters& card() { return hardware_.card(); }
-    const CardRegisters& card() const { return hardware_.card(); }
-    const CardCounters& counters() const { return hardware_.card().counters; }
-    // Memory-mapped registers written so far, by offset.
-    const std::map<std::uint16_t, std::uint32_t>& mmio() const { return hardware_.mmio(); }
+    // The card's lock and selector counters.
+    const CardCounters& counters() const { return card().counters; }
     // The selector through which the memory-mapped window answers ([card] selector).
     std::uint16_t mmio_selector() const { return config().mmio_selector; }
     ProgrammedClocks clocks() const { return ReadProgrammedClocks(card()); }
     CrtcTiming crtc_timing() const { return DecodeCrtcTiming(card()); }
     FrameTiming frame_timing() const { return ComputeFrameTiming(card()); }
-    const PitTimer& timer() const { return hardware_.timer(); }
 
     // Virtual time since power-on.
-    std::uint64_t time_ns() const { return hardware_.time_ns(); }
     double time_us() const { return static_cast<double>(time_ns()) / 1000.0; }
-    void AdvanceTime(std::uint64_t ns) { hardware_.AdvanceTime(ns); }
 
     // What the aux port's devices received, in order.
-    const std::vector<BusMessage>& bus_messages() const { return hardware_.aux().messages(); }
-    const std::vector<ClockWord>& clock_words() const { return hardware_.aux().clock_words(); }
+    const std::vector<BusMessage>& bus_messages() const { return aux().messages(); }
+    const std::vector<ClockWord>& clock_words() const { return aux().clock_words(); }
 
-    const std::vector<BiosCall>& bios_calls() const { return hardware_.bios_calls(); }
     const std::vector<PostedMessage>& posted_messages() const { return posted_; }
     int loaded_module_count() const { return hw_detect_loads_; }
 
@@ -157,28 +124,18 @@ class SimulatedPc : public vidsyn::Platform {
     // folder.
     bool SaveRegistry() const;
 
-    // The trace since the last Take: raw entries, and the folded text.
-    const Trace& trace() const { return hardware_.trace(); }
-    std::string TraceText() const { return hardware_.TraceText(); }
-    // The folded text of the trace since the last call, which then starts afresh.
-    std::string TakeTraceText() { return hardware_.TakeTraceText(); }
-    // Turns recording off (or on again), for long runs that need no trace.
-    void set_trace_enabled(bool on) { hardware_.set_trace_enabled(on); }
-
   private:
-    void Note(std::string text) { hardware_.Note(std::move(text)); }
     // With the trace off, an event's text is not made: the event is only counted, as Note
     // counts it, and the call allocates nothing.
-    bool tracing() const { return hardware_.trace().enabled; }
+    bool tracing() const { return trace().enabled; }
     std::int32_t Untraced(std::int32_t status) {
-        hardware_.Note(std::string());
+        Note(std::string());
         return status;
     }
 
     std::filesystem::path folder_;
     DosDrives drives_;
     Registry registry_;
-    SimulatedHardware hardware_;
     int hw_detect_loads_ = 0;  // LoadLibrary("tavkhw.dll") not yet freed
     std::vector<PostedMessage> posted_;
 };

@@ -74,19 +74,19 @@ std::int16_t SimulatedPc::ReplaceFile(const char* from, const char* to) {
 std::int16_t SimulatedPc::GetPrivateProfileString(const char* section, const char* key,
                                                   const char* default_text, char* buffer,
                                                   std::int16_t size, const char* file) {
-    return GetSystemProfileString(drives_, hardware_.config().windows_directory, section, key,
-                                  default_text, buffer, size, file);
+    return GetSystemProfileString(drives_, config().windows_directory, section, key, default_text,
+                                  buffer, size, file);
 }
 
 std::uint16_t SimulatedPc::GetWindowsDirectory(char* buffer, std::uint16_t size) {
-    const std::string& dir = hardware_.config().windows_directory;
+    const std::string& dir = config().windows_directory;
     if (!buffer || size < dir.size() + 1) return static_cast<std::uint16_t>(dir.size() + 1);
     std::memcpy(buffer, dir.c_str(), dir.size() + 1);
     return static_cast<std::uint16_t>(dir.size());
 }
 
 std::uint32_t SimulatedPc::GetVersion() {
-    return hardware_.config().VersionCode();
+    return config().VersionCode();
 }
 
 void SimulatedPc::UnlockData() {}
@@ -94,7 +94,7 @@ void SimulatedPc::UnlockData() {}
 // ----- Modules -------------------------------------------------------------------------------
 
 HMODULE SimulatedPc::LoadLibrary(const char* name) {
-    if (!name || !SameName(ModuleFileName(name), "tavkhw.dll") || !hardware_.config().card_detect) {
+    if (!name || !SameName(ModuleFileName(name), "tavkhw.dll") || !config().card_detect) {
         Note("LoadLibrary " + Quoted(name) + " -> 2 (file not found)");
         return kFileNotFound;
     }
@@ -110,7 +110,7 @@ FarProc SimulatedPc::GetProcAddress(HMODULE module, const char* name) {
     if (name && module == kHwDetectModule && hw_detect_loads_ > 0 &&
         std::strcmp(name, "hw_detect") == 0)
         proc = kHwDetectProc;
-    if (name && module == kUserModule && hardware_.config().user_postmessage &&
+    if (name && module == kUserModule && config().user_postmessage &&
         std::strcmp(name, "PostMessage") == 0)
         proc = kPostMessageProc;
     Note(Format("GetProcAddress 0x%04X %s -> %s", module, Quoted(name).c_str(),
@@ -141,9 +141,9 @@ std::uint16_t SimulatedPc::CallHwDetect(FarProc proc, std::uint16_t function, st
     std::uint16_t result = 0xFFFF;
     if (proc == kHwDetectProc && hw_detect_loads_ > 0) {
         if (function == 4) {
-            result = hardware_.config().card_id;
+            result = config().card_id;
         } else if (function == 7 && buffer) {
-            const std::string& text = hardware_.config().card_text;
+            const std::string& text = config().card_text;
             std::memcpy(buffer, text.c_str(), std::min(text.size(), kMaxCardText) + 1);
             result = 0;
         }

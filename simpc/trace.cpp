@@ -268,13 +268,13 @@ class Folder {
         const std::string text = "profile " + trace_.text(e.text) + " ";
         const std::string section = e.value ? Format("section of %u bytes", e.value)
                                             : std::string("no such section: the default");
-        switch (static_cast<vidsyn::ProfileLookupSource>(e.index)) {
-            case vidsyn::ProfileLookupSource::kUnreadable:
+        switch (static_cast<vidsyn::profile::ProfileLookupSource>(e.index)) {
+            case vidsyn::profile::ProfileLookupSource::kUnreadable:
                 return text + list(0) + ": the file could not be read: the default";
-            case vidsyn::ProfileLookupSource::kFile:
+            case vidsyn::profile::ProfileLookupSource::kFile:
                 return text + keys[0] + ": read from the file, " + section +
                        (keys.size() > 1 ? "; then from the cache " + list(1) : std::string());
-            case vidsyn::ProfileLookupSource::kCache:
+            case vidsyn::profile::ProfileLookupSource::kCache:
                 break;
         }
         return text + list(0) + ": from the cache, " + section;
@@ -521,7 +521,7 @@ void AppendKey(std::string& keys, const char* key) {
 // Most lookups are cache answers joining the entry before them, so that case is tried first
 // and builds no text of its own.
 void Trace::ProfileLookup(std::uint64_t time_ns, const char* path, const char* section,
-                          const char* key, vidsyn::ProfileLookupSource source,
+                          const char* key, vidsyn::profile::ProfileLookupSource source,
                           std::uint16_t section_length) {
     if (!enabled) {
         ++next_seq_;
@@ -530,10 +530,11 @@ void Trace::ProfileLookup(std::uint64_t time_ns, const char* path, const char* s
     WriteHeld();
     const std::string_view path_text = path ? path : "";
     const std::string_view section_text = section ? section : "";
-    if (source == vidsyn::ProfileLookupSource::kCache && !entries_.empty()) {
+    if (source == vidsyn::profile::ProfileLookupSource::kCache && !entries_.empty()) {
         TraceEntry& last = entries_.back();
         if (last.profile_lookup &&
-            last.index != static_cast<std::uint8_t>(vidsyn::ProfileLookupSource::kUnreadable) &&
+            last.index !=
+                static_cast<std::uint8_t>(vidsyn::profile::ProfileLookupSource::kUnreadable) &&
             NamesFileAndSection(text(last.text), path_text, section_text)) {
             std::string& keys = texts_[last.keys - text_base_];
             keys += '\0';

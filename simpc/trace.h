@@ -25,6 +25,7 @@
 
 #include "simpc/aux_port.h"
 #include "vidsyn/platform/platform.h"
+#include "vidsyn/profile/profile_lookup.h"
 
 namespace simpc {
 
@@ -84,7 +85,7 @@ class Trace {
     // A lookup of the library's profile reader (no key: the section's list). One answered from
     // the cache right after a lookup of the same file and section joins that entry.
     void ProfileLookup(std::uint64_t time_ns, const char* path, const char* section,
-                       const char* key, vidsyn::ProfileLookupSource source,
+                       const char* key, vidsyn::profile::ProfileLookupSource source,
                        std::uint16_t section_length);
 
     // The most entries kept between two Takes: 30 to 60 mode sets.

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "tool/command_table.h"
+#include "tool/base/tool_context.h"
+#include "tool/base/word_suggestion.h"
+#include "tool/console/command_table.h"
 #include "tool/manual_page.h"
-#include "tool/tool_context.h"
-#include "tool/word_suggestion.h"
 
 namespace {
 

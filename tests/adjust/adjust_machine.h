@@ -67,7 +67,7 @@ class VscTest : public ::testing::Test {
     void TearDown() override { vidsyn::service::LoadGlobalLibrary(nullptr); }
 
     vidsyn::LibraryState& lib() { return vidsyn::service::GlobalLibrary(); }
-    vidsyn::config::DisplayProfile& profile() { return vidsyn::ActiveProfile(lib()); }
+    vidsyn::DisplayProfile& profile() { return vidsyn::ActiveProfile(lib()); }
     simpc::SimulatedPc& pc() { return *pc_; }
 
     static std::int32_t Vsc(std::uint16_t function, std::uint32_t parameter, void* data,
@@ -83,7 +83,7 @@ class VscTest : public ::testing::Test {
 
     // Makes a row of the active table the current mode, as a mode set leaves it.
     void SelectMode(std::uint16_t width, std::uint16_t height, std::uint16_t bpp) {
-        vidsyn::config::DisplayProfile& p = profile();
+        vidsyn::DisplayProfile& p = profile();
         for (std::int16_t i = 0; i < p.mode_count; ++i) {
             const auto& row = p.modes[i];
             if (row.width != width || row.height != height || row.bpp != bpp) continue;

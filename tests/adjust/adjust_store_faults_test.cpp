@@ -35,7 +35,7 @@ class AdjustStoreFaults : public vidsyn_test::VscTest {
     void SetUp() override {
         VscTest::SetUp();
         faults_ = std::make_unique<vidsyn_test::FaultPlatform>(pc());
-        lib().platform = faults_.get();
+        lib().platform = {faults_.get(), &pc()};
         ASSERT_EQ(SetMode(640, 480, 8), 0);
     }
     // Opens an adjustment of 640 x 480 x 8 whose front porch is 10 pixels shorter.

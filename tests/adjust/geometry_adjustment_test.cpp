@@ -56,7 +56,7 @@ class GeometryAdjustment : public VscTest {
         return r;
     }
     std::int32_t End(std::uint16_t flags) { return Vsc(kVscEndAdjust, flags, nullptr); }
-    const hardware::TimingParams& adjusted() { return lib().adjustment.adjusted; }
+    const vidsyn::TimingParams& adjusted() { return lib().adjustment.adjusted; }
     // The timing the card's CRT controller registers encode now.
     simpc::CrtcTiming card() { return pc().crtc_timing(); }
 };
@@ -322,7 +322,7 @@ TEST_F(GeometryAdjustment, StoringWithoutChangeKeepsTheMonitorsOwnAdjustment) {
 }
 
 TEST(PorchPercent, ZeroSpanReportsZeroAndSetsBothPorchesToOne) {
-    hardware::TimingParams t;
+    vidsyn::TimingParams t;
     t.h_total = 740, t.h_disp = 640, t.h_sync = 98, t.h_bp = 1, t.h_fp = 1;
     EXPECT_EQ(PorchPercent(t, false), 0);
     SetPorchPercent(t, 100, false);

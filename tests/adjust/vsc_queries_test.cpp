@@ -123,8 +123,8 @@ TEST_F(VscQueries, StatusTextIsFiveLinesEndingWithTheMonitorsMaximum) {
 TEST_F(VscQueries, StatusTextOfTheLongestNamesFitsIn177Bytes) {
     const std::string monitor(39, 'M');
     folder.WriteProfile("MONITOR.INI", "[" + monitor + "]\r\nmaxKHz=-32768\r\n");
-    profile::CopyText(profile().monitor_name, monitor.c_str(), config::kMonitorNameSize);
-    std::memset(profile().modes[0].name, 'N', config::kModeNameSize);  // no terminator at all
+    profile::CopyText(profile().monitor_name, monitor.c_str(), vidsyn::kMonitorNameSize);
+    std::memset(profile().modes[0].name, 'N', vidsyn::kModeNameSize);  // no terminator at all
     profile().cur_mode = 0;
     char text[200];
     std::memset(text, 0xCC, sizeof text);

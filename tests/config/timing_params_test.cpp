@@ -12,7 +12,6 @@
 namespace {
 
 using namespace vidsyn;
-using namespace vidsyn::hardware;
 using namespace vidsyn::config;
 using vidsyn_test::MachineLibrary;
 using vidsyn_test::ProfileMachine;
@@ -29,14 +28,14 @@ class TimingTest : public ::testing::Test {
     void Start(const std::string& name = "640,480,8") {
         machine = std::make_unique<MachineLibrary>(folder);
         auto& profile = machine->monitor();
-        profile::CopyText(profile.modes[0].name, name.c_str(), config::kModeNameSize);
+        profile::CopyText(profile.modes[0].name, name.c_str(), vidsyn::kModeNameSize);
         profile.mode_count = 1;
         profile.cur_mode = 0;
-        profile::CopyText(profile.monitor_name, "Mon", config::kMonitorNameSize);
-        profile::CopyText(profile.card_file, "card021A.ini", config::kCardFileSize);
+        profile::CopyText(profile.monitor_name, "Mon", vidsyn::kMonitorNameSize);
+        profile::CopyText(profile.card_file, "card021A.ini", vidsyn::kCardFileSize);
     }
     LibraryState& lib() { return *machine->lib; }
-    config::DisplayProfile& profile() { return machine->monitor(); }
+    vidsyn::DisplayProfile& profile() { return machine->monitor(); }
 
     ProfileMachine folder;
     std::unique_ptr<MachineLibrary> machine;
@@ -175,7 +174,7 @@ TEST_F(TimingTest, StoredAdjustmentIsKeptUnderTheMonitorsOwnName) {
     t.h_total = 800;
     ApplyStoredAdjustment(lib(), profile(), t);
     EXPECT_EQ(t.h_total, 800);
-    profile::CopyText(profile().monitor_name, "Other", config::kMonitorNameSize);
+    profile::CopyText(profile().monitor_name, "Other", vidsyn::kMonitorNameSize);
     ApplyStoredAdjustment(lib(), profile(), t);
     EXPECT_EQ(t.h_total, 792);
 }

@@ -11,6 +11,8 @@ namespace vidsyn_test {
 namespace {
 
 using namespace vidsyn::hardware;
+using vidsyn::TimingParams;
+using vidsyn::TimingScale;
 
 TimingParams Timing(int h_total, int h_disp, int h_fp, int h_sync, int h_sync_delay, int v_total,
                     int v_disp, int v_fp, int v_sync, int v_bp) {

@@ -60,7 +60,7 @@ class ExampleMachine {
         lib = std::make_unique<vidsyn::LibraryState>();
         lib->platform = pc.get();
         lib->resources.mmio_selector = pc->mmio_selector();
-        vidsyn::config::DisplayProfile& p = lib->monitor_profile;
+        vidsyn::DisplayProfile& p = lib->monitor_profile;
         std::strcpy(p.card_file, "card021A.ini");
         std::strcpy(p.monitor_name, "Example 17 inch monitor");
         p.card_id = 0x021A;
@@ -77,7 +77,7 @@ class ExampleMachine {
         p.cur_height = height;
         p.cur_bpp = bpp;
     }
-    vidsyn::config::DisplayProfile& profile() { return lib->monitor_profile; }
+    vidsyn::DisplayProfile& profile() { return lib->monitor_profile; }
     // Runs ProgramMode; returns its result and the virtual time it took in ms.
     std::int16_t Program(double* duration_ms = nullptr) {
         const std::uint64_t start = pc->time_ns();

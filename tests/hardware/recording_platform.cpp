@@ -283,7 +283,7 @@ RecordingMachine::RecordingMachine() {
 }
 
 void RecordingMachine::SelectMode(std::uint16_t width, std::uint16_t height, std::uint16_t bpp) {
-    vidsyn::config::ModeEntry& row = profile.modes[0];
+    vidsyn::ModeEntry& row = profile.modes[0];
     row.width = width;
     row.height = height;
     row.bpp = bpp;

@@ -118,7 +118,7 @@ inline constexpr const char* kCardFilePath = "C:\\WINDOWS\\TAVK\\TIMING\\CARD021
 struct RecordingMachine {
     RecordingPlatform card;
     vidsyn::LibraryState lib;
-    vidsyn::config::DisplayProfile& profile = lib.monitor_profile;
+    vidsyn::DisplayProfile& profile = lib.monitor_profile;
 
     RecordingMachine();
     // Makes row 0 the current mode: "W,H,BPP", with cur_width, cur_height, cur_bpp.

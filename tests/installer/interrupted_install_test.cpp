@@ -10,8 +10,8 @@
 
 #include "tests/installer/faulty_system.h"
 #include "tests/installer/installer_fixture.h"
+#include "tool/base/tool_context.h"
 #include "tool/machine/restart_commands.h"
-#include "tool/tool_context.h"
 
 namespace installer_test {
 namespace {

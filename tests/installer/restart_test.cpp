@@ -9,8 +9,8 @@
 #include "tests/installer/faulty_system.h"
 #include "tests/installer/installer_fixture.h"
 #include "tests/installer/program_helpers.h"
+#include "tool/base/tool_context.h"
 #include "tool/machine/restart_commands.h"
-#include "tool/tool_context.h"
 
 namespace installer_test {
 namespace {

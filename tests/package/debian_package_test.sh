@@ -64,7 +64,7 @@ done
 grep -qx "prefix=/usr" "$dev/$multiarch/pkgconfig/vidsyn-simpc.pc" \
   || fail "the packaged vidsyn-simpc.pc does not name /usr"
 headers=$(cd "$dev/include/vidsyn" && find . -type f | sort | tr '\n' ' ')
-[[ $headers == "./library_host.h ./platform/platform.h ./vidsyn.h " ]] || fail "headers: $headers"
+[[ $headers == "./library_host.h ./platform/platform.h ./profile/profile_lookup.h ./vidsyn.h " ]] || fail "headers: $headers"
 
 tool=$root/vidsyn/usr
 for page in vidsyn vidsyn-installer; do

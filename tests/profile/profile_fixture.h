@@ -16,7 +16,7 @@ struct ProfileFixture {
     std::unique_ptr<vidsyn::LibraryState> state = std::make_unique<vidsyn::LibraryState>();
     vidsyn::LibraryState& lib = *state;
 
-    ProfileFixture() { lib.platform = &faults; }
+    ProfileFixture() { lib.platform = {&faults, &disk}; }
 };
 
 }  // namespace vidsyn_test

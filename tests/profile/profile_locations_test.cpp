@@ -18,7 +18,7 @@ constexpr std::uint32_t kWindows31 = 0x0A03;
 
 class ProfileLocations : public ::testing::Test, protected vidsyn_test::ProfileFixture {
   protected:
-    config::DisplayProfile profile;
+    vidsyn::DisplayProfile profile;
 
     ProfileLocations() { std::strcpy(profile.card_file, "card021A.ini"); }
 };
@@ -73,7 +73,7 @@ TEST_F(ProfileLocations, Windows3ReadsTavkpathOnceInTheLibrarysLifetime) {
     disk.SetSystemIni("XBOOT.DESCRIPTION", "tavkpath", "E:\\OTHER");
     EXPECT_STREQ(ProfileFilePath(lib, profile, ProfileFile::kMonitorFile, nullptr),
                  "D:\\VID\\TIMING\\MONITOR.INI");
-    config::DisplayProfile tv = profile;  // the TV profile starts as a copy
+    vidsyn::DisplayProfile tv = profile;  // the TV profile starts as a copy
     EXPECT_STREQ(InstallDirectory(lib, tv), "D:\\VID\\");
 }
 

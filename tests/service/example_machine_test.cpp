@@ -17,8 +17,9 @@
 namespace {
 
 using namespace vidsyn;
+using profile::ProfileLookupSource;
 
-std::set<std::string> ModeNames(const config::DisplayProfile& profile) {
+std::set<std::string> ModeNames(const vidsyn::DisplayProfile& profile) {
     std::set<std::string> names;
     for (int i = 0; i < profile.mode_count; ++i) names.insert(profile.modes[i].name);
     return names;
@@ -32,7 +33,7 @@ TEST(ExampleMachine, StartUpGivesTheDocumentedProfiles) {
     lib->platform = pc.get();
     service::LibraryInit(*lib, 0, 0, service::kLocalHeapSize, nullptr);
 
-    const config::DisplayProfile& monitor = lib->monitor_profile;
+    const vidsyn::DisplayProfile& monitor = lib->monitor_profile;
     EXPECT_EQ(monitor.card_id, 0x021A);
     EXPECT_EQ(monitor.card_memory, 4u * 1048576u);
     EXPECT_STREQ(monitor.monitor_name, "Example 17 inch monitor");
@@ -43,7 +44,7 @@ TEST(ExampleMachine, StartUpGivesTheDocumentedProfiles) {
         for (const char* depth : {"8", "16", "24"})
             EXPECT_TRUE(names.count(std::string(size) + "," + depth)) << size << "," << depth;
 
-    const config::DisplayProfile& tv = lib->tv_profile;
+    const vidsyn::DisplayProfile& tv = lib->tv_profile;
     EXPECT_EQ(tv.tv_norm, 1);
     EXPECT_STREQ(tv.monitor_name, "PAL TV");
     const auto tv_names = ModeNames(tv);
@@ -53,9 +54,9 @@ TEST(ExampleMachine, StartUpGivesTheDocumentedProfiles) {
 }
 
 // Counts the files the library opens and the profile lookups it reports, passing both on.
-class LookupCounter : public vidsyn_test::FaultPlatform {
+class LookupCounter : public vidsyn_test::FaultPlatform, public profile::ProfileLookupObserver {
   public:
-    using FaultPlatform::FaultPlatform;
+    explicit LookupCounter(simpc::SimulatedPc& pc) : FaultPlatform(pc), pc_(pc) {}
     HFILE Lopen(const char* path, std::uint16_t mode) override {
         ++opens;
         return FaultPlatform::Lopen(path, mode);
@@ -63,7 +64,7 @@ class LookupCounter : public vidsyn_test::FaultPlatform {
     void ProfileLookup(const char* path, const char* section, const char* key,
                        ProfileLookupSource source, std::uint16_t section_length) override {
         ++lookups[static_cast<int>(source)];
-        FaultPlatform::ProfileLookup(path, section, key, source, section_length);
+        pc_.ProfileLookup(path, section, key, source, section_length);
     }
     void Reset() {
         opens = 0;
@@ -71,6 +72,9 @@ class LookupCounter : public vidsyn_test::FaultPlatform {
     }
     int opens = 0;
     std::array<int, 3> lookups = {};  // by ProfileLookupSource
+
+  private:
+    simpc::SimulatedPc& pc_;
 };
 
 // Telling the platform about each lookup changes nothing the reader does: a mode set of the
@@ -82,7 +86,8 @@ TEST(ExampleMachine, AModeSetReportsEveryProfileLookup) {
     ASSERT_TRUE(pc);
     auto lib = std::make_unique<LibraryState>();
     LookupCounter counter(*pc);
-    lib->platform = &counter;
+    lib->platform = {&counter, pc.get()};
+    lib->lookup_observer = &counter;
     service::LibraryInit(*lib, 0, 0, service::kLocalHeapSize, nullptr);
     DriverResources resources = {};
     resources.mmio_selector = pc->config().mmio_selector;

@@ -78,7 +78,7 @@ TEST(ModeName, TheWholeFortyByteFieldOfTheCurrentRow) {
     EXPECT_EQ(VIDSYN(VIDSYN_GET_MODE_NAME, 0, name), -1);  // before Enable
     ASSERT_EQ(VIDSYN(VIDSYN_ENABLE, 0, nullptr), 0x1000);
     ASSERT_EQ(Set(Wish(800, 600, 16)), 0);
-    vidsyn::config::DisplayProfile& profile = machine.lib().monitor_profile;
+    vidsyn::DisplayProfile& profile = machine.lib().monitor_profile;
     std::memset(profile.modes[profile.cur_mode].name + 11, 0x5A, 29);  // bytes after the NUL
     std::memset(name, 0, sizeof name);
     EXPECT_EQ(VIDSYN(VIDSYN_GET_MODE_NAME, 0, name), 0);

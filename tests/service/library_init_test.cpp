@@ -65,8 +65,8 @@ class StartUpTest : public ::testing::Test {
         lib->platform = pc.get();
     }
     std::int16_t Start() { return LibraryInit(*lib, 0, 0, kLocalHeapSize, nullptr); }
-    config::DisplayProfile& monitor() { return lib->monitor_profile; }
-    config::DisplayProfile& tv() { return lib->tv_profile; }
+    vidsyn::DisplayProfile& monitor() { return lib->monitor_profile; }
+    vidsyn::DisplayProfile& tv() { return lib->tv_profile; }
 
     ProfileMachine folder;
     std::unique_ptr<RegistryPc> pc;

@@ -210,7 +210,7 @@ TEST(FitRule, TheTableIsRebuiltWhenTheMonitorChanges) {
         "\"DeviceDesc\"=\"Known monitor\"\n\"Driver\"=\"MONITOR\\\\0000\"\n";
     DriverMachine machine(setup);
     machine.StartEnabled();
-    vidsyn::config::DisplayProfile& monitor = machine.lib().monitor_profile;
+    vidsyn::DisplayProfile& monitor = machine.lib().monitor_profile;
     ASSERT_STREQ(monitor.monitor_name, "Known monitor");
     ModeRequest request = Wish(1024, 768, 8);
     EXPECT_EQ(Find(request), 0);  // the first FindMode builds the table

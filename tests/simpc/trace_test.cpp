@@ -149,7 +149,7 @@ TEST(TraceTest, ServicesOfTheSystemAreTraced) {
 // Cache answers join the lookup just before them when it named the same file and section
 // (spelt alike), never a failed read's line; another event or section starts a new line.
 TEST(TraceTest, ProfileLookupsFoldByFileAndSection) {
-    using Source = vidsyn::ProfileLookupSource;
+    using Source = vidsyn::profile::ProfileLookupSource;
     MachineFolder folder;
     auto pc = folder.Load();
     const char* card = "C:\\CARD.INI";

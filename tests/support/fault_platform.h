@@ -1,8 +1,10 @@
-// A platform that forwards every operation to another one and makes chosen file calls fail
+// System services that pass every operation on to another's and make chosen file calls fail
 // as a FaultPlan says: the n-th call of one kind (create, open, read, write, seek, close,
 // remove, rename), either that call only or every call from it on, as an error or (reads and
 // writes) a short count. Tests count the calls of a clean run, then fail call 1, 2, 3 ... in
-// turn and check after each run that the data is intact. Free of any test framework.
+// turn and check after each run that the data is intact. The card bus is not wrapped: the
+// library is attached to the faults beside the inner platform's own card bus. Free of any
+// test framework.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +14,10 @@
 
 namespace vidsyn_test {
 
-class FaultPlatform : public vidsyn::Platform {
+class FaultPlatform : public vidsyn::SystemServices {
   public:
-    explicit FaultPlatform(vidsyn::Platform& inner) : inner_(inner) {}
+    explicit FaultPlatform(vidsyn::SystemServices& inner) : inner_(inner) {}
+    virtual ~FaultPlatform() = default;
     // Not copied: a FaultPlatform handed in as the inner platform must be wrapped, not copied.
     FaultPlatform(const FaultPlatform&) = delete;
     FaultPlatform& operator=(const FaultPlatform&) = delete;
@@ -88,37 +91,8 @@ class FaultPlatform : public vidsyn::Platform {
     }
     std::int32_t RegCloseKey(vidsyn::HKEY key) override { return inner_.RegCloseKey(key); }
 
-    std::uint32_t GetVxdEntryPoint(std::uint16_t device_id) override {
-        return inner_.GetVxdEntryPoint(device_id);
-    }
-    std::uint16_t GetCurrentVmId() override { return inner_.GetCurrentVmId(); }
-    void CallVxd(std::uint32_t entry, vidsyn::VxdRegisters& registers) override {
-        inner_.CallVxd(entry, registers);
-    }
-    std::uint16_t CallConfigManager(std::uint32_t entry, std::uint16_t function,
-                                    std::uint32_t devnode, void* buffer, std::uint32_t length,
-                                    std::uint32_t flags) override {
-        return inner_.CallConfigManager(entry, function, devnode, buffer, length, flags);
-    }
-
-    void Int10(vidsyn::BiosRegisters& registers) override { inner_.Int10(registers); }
-    std::uint8_t InByte(std::uint16_t port) override { return inner_.InByte(port); }
-    void OutByte(std::uint16_t port, std::uint8_t value) override { inner_.OutByte(port, value); }
-    std::uint16_t InWord(std::uint16_t port) override { return inner_.InWord(port); }
-    void OutWord(std::uint16_t port, std::uint16_t value) override { inner_.OutWord(port, value); }
-    std::uint32_t ReadMmio32(std::uint16_t selector, std::uint16_t offset) override {
-        return inner_.ReadMmio32(selector, offset);
-    }
-    void WriteMmio32(std::uint16_t selector, std::uint16_t offset, std::uint32_t value) override {
-        inner_.WriteMmio32(selector, offset, value);
-    }
-    void ProfileLookup(const char* path, const char* section, const char* key,
-                       vidsyn::ProfileLookupSource source, std::uint16_t section_length) override {
-        inner_.ProfileLookup(path, section, key, source, section_length);
-    }
-
   private:
-    vidsyn::Platform& inner_;
+    vidsyn::SystemServices& inner_;
     FaultPlan plan_;
 };
 

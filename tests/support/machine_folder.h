@@ -64,7 +64,7 @@ struct MachineLibrary {
         : pc(folder.Load()), lib(std::make_unique<vidsyn::LibraryState>()) {
         lib->platform = pc.get();
     }
-    vidsyn::config::DisplayProfile& monitor() { return lib->monitor_profile; }
+    vidsyn::DisplayProfile& monitor() { return lib->monitor_profile; }
 
     std::unique_ptr<simpc::SimulatedPc> pc;
     std::unique_ptr<vidsyn::LibraryState> lib;

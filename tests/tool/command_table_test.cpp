@@ -1,6 +1,6 @@
 // The tool's command table and the command line built from it: every row becomes the
 // subcommand of its name, under its parent, with the row's help, and the manual page shows it.
-#include "tool/command_table.h"
+#include "tool/console/command_table.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "tool/base/tool_context.h"
 #include "tool/manual_page.h"
-#include "tool/tool_context.h"
 
 namespace {
 

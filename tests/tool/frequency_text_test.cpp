@@ -1,6 +1,6 @@
 // The one rule for printed frequencies: Hz and kHz with 2 decimals, MHz with 3, halves rounded
 // away from zero, from the exact value however the caller holds it.
-#include "tool/frequency_text.h"
+#include "tool/base/frequency_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Modes as users write them: WIDTHxHEIGHTxBPP or the profile files' WIDTH,HEIGHT,BPP, taken by
 // every command that names a mode.
-#include "tool/mode_text.h"
+#include "tool/base/mode_text.h"
 
 #include <gtest/gtest.h>
 

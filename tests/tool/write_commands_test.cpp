@@ -225,7 +225,7 @@ TEST_F(WriteCommands, WritersGiveUpOnALockHeldTooLong) {
 // folder's write lock was held then.
 class LockWatch : public vidsyn_test::FaultPlatform {
   public:
-    LockWatch(vidsyn::Platform& inner, fs::path folder)
+    LockWatch(vidsyn::SystemServices& inner, fs::path folder)
         : FaultPlatform(inner), folder_(std::move(folder)) {}
     vidsyn::HFILE Lopen(const char* path, std::uint16_t mode) override {
         if (watching && std::string(path).ends_with("ADJUST.INI")) {
@@ -247,7 +247,7 @@ TEST_F(WriteCommands, StoreReadsItsLineBackUnderTheLock) {
     auto pc = machine.Load();
     ASSERT_TRUE(pc);
     LockWatch watch(*pc, machine.path());
-    vidsyn::service::LoadGlobalLibrary(&watch);
+    vidsyn::service::LoadGlobalLibrary({&watch, pc.get()}, pc.get());
     DriverResources resources = {};
     resources.mmio_selector = pc->config().mmio_selector;
     VIDSYN(VIDSYN_SET_RESOURCES, 0, &resources);

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "simpc/text_format.h"
+#include "tool/base/tool_context.h"
 #include "tool/check/check_consistency.h"
 #include "tool/check/check_findings.h"
 #include "tool/check/check_reader_traps.h"
 #include "tool/check/check_summary.h"
 #include "tool/machine/machine_session.h"
-#include "tool/tool_context.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/records/library_state.h"
 

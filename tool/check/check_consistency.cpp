@@ -11,7 +11,7 @@
 #include <set>
 
 #include "simpc/clock_synth.h"
-#include "tool/frequency_text.h"
+#include "tool/base/frequency_text.h"
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/config/timing_reader.h"
@@ -25,12 +25,12 @@ namespace vidsyn_tool {
 
 namespace {
 
+using vidsyn::DisplayProfile;
 using vidsyn::LibraryState;
-using vidsyn::config::DisplayProfile;
-using vidsyn::hardware::TimingParams;
+using vidsyn::TimingParams;
 namespace profile = vidsyn::profile;
 
-constexpr std::uint16_t kValueBuffer = profile::kSectionBufferSize;
+constexpr std::uint16_t kValueBuffer = vidsyn::kSectionBufferSize;
 constexpr char kAbsent[] = "\x01";  // a default that no profile file holds
 // A pixel clock this far from the timing's is worth a word (the tolerance of published
 // monitor timings); this far, the monitor is driven well away from the timing it expects.
@@ -125,7 +125,7 @@ class ConsistencyChecker {
     void Probe(const std::string& name, const std::string& monitor) {
         DisplayProfile& p = *probe_;
         p.modes[0] = {};
-        profile::CopyText(p.modes[0].name, name.c_str(), vidsyn::config::kModeNameSize);
+        profile::CopyText(p.modes[0].name, name.c_str(), vidsyn::kModeNameSize);
         vidsyn::config::ParseModeName(lib_, name.c_str(), p.modes[0].width, p.modes[0].height,
                                       p.modes[0].bpp);
         p.modes[1] = {};
@@ -134,7 +134,7 @@ class ConsistencyChecker {
         p.cur_width = p.modes[0].width;
         p.cur_height = p.modes[0].height;
         p.cur_bpp = p.modes[0].bpp;
-        profile::CopyText(p.monitor_name, monitor.c_str(), vidsyn::config::kMonitorNameSize);
+        profile::CopyText(p.monitor_name, monitor.c_str(), vidsyn::kMonitorNameSize);
     }
 
     // --- Files and card.
@@ -176,7 +176,7 @@ class ConsistencyChecker {
         CheckHandler("dac", vidsyn::hardware::DacHandlerTable, "DAC");
         CheckHandler("pll", vidsyn::hardware::PixelClockHandlerTable, "clock synthesizer");
         for (const char* key : {"tv_monitor_pal", "tv_monitor_ntsc"}) {
-            const auto name = Read(card, "CARD", key, vidsyn::config::kMonitorNameSize);
+            const auto name = Read(card, "CARD", key, vidsyn::kMonitorNameSize);
             if (!name || !files_.monitor || Explained(card, "CARD", key)) continue;
             if (!ModesOf(*name).empty()) continue;
             Add(Severity::kError, card, card.text.EntryLine("CARD", key),
@@ -339,7 +339,7 @@ class ConsistencyChecker {
             Add(severity, t, h ? h->line : 0, missing);
         }
         TimingParams base;
-        vidsyn::hardware::TimingScale scale;
+        vidsyn::TimingScale scale;
         vidsyn::config::ReadTimingParams(lib_, *probe_, base, scale);
         CheckTotal(name, absent, {"H_TOTAL", "H_DISP", "H_FP", "H_SYNC", "H_BP"},
                    {base.h_total, base.h_disp, base.h_fp, base.h_sync, base.h_bp});
@@ -450,7 +450,7 @@ class ConsistencyChecker {
         // dot clock must be the pixel clock times that for the monitor to get the timing's line
         // frequency; the pixels then run at the dot clock times h_div/h_mul.
         TimingParams base;
-        vidsyn::hardware::TimingScale scale;
+        vidsyn::TimingScale scale;
         vidsyn::config::ReadTimingParams(lib_, *probe_, base, scale);
         const bool scaled = scale.h_mul != scale.h_div && scale.h_mul > 0 && scale.h_div > 0;
         const double ratio = scaled ? static_cast<double>(scale.h_mul) / scale.h_div : 1.0;
@@ -541,7 +541,7 @@ class ConsistencyChecker {
     void CheckListedMode(const std::string& monitor, const std::string& name) {
         Probe(name, monitor);
         TimingParams adjusted, base;
-        vidsyn::hardware::TimingScale scale;
+        vidsyn::TimingScale scale;
         vidsyn::config::ReadAdjustedTiming(lib_, *probe_, adjusted, base, scale);
         const std::uint16_t base_code = vidsyn::config::CheckFrequencyLimits(lib_, *probe_, base);
         const std::uint16_t adjusted_code =

@@ -38,10 +38,6 @@ std::optional<ProfileText> ProfileText::Load(simpc::SimulatedPc& pc, const std::
     return ProfileText(bytes.str(), std::move(name), dos_path);
 }
 
-ProfileText ProfileText::FromBytes(std::string bytes, std::string name, std::string dos_path) {
-    return ProfileText(std::move(bytes), std::move(name), std::move(dos_path));
-}
-
 ProfileText::ProfileText(std::string bytes, std::string name, std::string dos_path)
     : bytes_(std::move(bytes)), name_(std::move(name)), dos_path_(std::move(dos_path)) {
     // A CR LF pair is one line break; a CR or an LF alone is one too.

@@ -40,7 +40,6 @@ class ProfileText {
     // Reads the file a DOS path names on the machine; none when it cannot be read.
     static std::optional<ProfileText> Load(simpc::SimulatedPc& pc, const std::string& dos_path,
                                            std::string name);
-    static ProfileText FromBytes(std::string bytes, std::string name, std::string dos_path);
 
     const std::string& name() const { return name_; }
     const std::string& dos_path() const { return dos_path_; }

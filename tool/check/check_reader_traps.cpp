@@ -20,13 +20,12 @@ namespace {
 using vidsyn::LibraryState;
 namespace profile = vidsyn::profile;
 
-constexpr std::uint16_t kValueBuffer = profile::kSectionBufferSize;
-constexpr std::uint16_t kLoadSize = profile::kSectionBufferSize - 1;  // as the reader loads
+constexpr std::uint16_t kValueBuffer = vidsyn::kSectionBufferSize;
+constexpr std::uint16_t kLoadSize = vidsyn::kSectionBufferSize - 1;  // as the reader loads
 constexpr std::uint16_t kNameValueSize = 128;  // monitor aliases, RESOLUTIONS, MCFG, streams
 constexpr std::uint16_t kMonitorIdSize = 5;
 constexpr std::uint16_t kAdjustmentSize = 40;
-constexpr int kSeenSectionBytes =
-    profile::kSectionBufferSize - 3;  // the 7165 bytes the reader sees
+constexpr int kSeenSectionBytes = vidsyn::kSectionBufferSize - 3;  // the 7165 bytes the reader sees
 
 // A section as the library's LoadSection delivers it, with the file offsets of its text.
 struct LoadedSection {
@@ -34,7 +33,7 @@ struct LoadedSection {
     std::size_t header = 0;      // offset of the header's "["
     std::size_t text_start = 0;  // offset of the first byte of the text
     std::size_t end = 0;         // offset where the library's text ends
-    std::vector<char> buffer = std::vector<char>(profile::kSectionBufferSize, '\0');
+    std::vector<char> buffer = std::vector<char>(vidsyn::kSectionBufferSize, '\0');
 
     // The text after the rest of the header line, where the reader looks keys up.
     const char* body() const { return profile::NextLine(buffer.data()); }
@@ -122,7 +121,7 @@ std::string LineValue(const std::string& key, const std::string& line) {
 
 // The line of the entry the library's FindEntry lands on for key, or 0.
 int FoundLine(const ProfileText& text, const LoadedSection& s, const std::string& key) {
-    char pattern[profile::kNameSize];
+    char pattern[vidsyn::kNameSize];
     profile::BuildKeyPattern(pattern, key.c_str());
     const char* at = profile::FindEntry(pattern, s.body());
     return at ? text.LineOf(s.OffsetOf(at)) : 0;
@@ -458,7 +457,7 @@ std::uint16_t ValueBufferSize(FileRole role, const std::string& section, const s
             return kAdjustmentSize;
         case FileRole::kInstallFile:
             if (SameName(key, "card_file")) return vidsyn::config::kCardValueSize;
-            if (SameName(key, "monitor")) return vidsyn::config::kMonitorNameSize;
+            if (SameName(key, "monitor")) return vidsyn::kMonitorNameSize;
             return kValueBuffer;
         case FileRole::kTimingFile:
             return kValueBuffer;

@@ -12,8 +12,8 @@
 #include "simpc/clock_synth.h"
 #include "simpc/simulated_pc.h"
 #include "simpc/text_format.h"
+#include "tool/base/frequency_text.h"
 #include "tool/check/check_consistency.h"
-#include "tool/frequency_text.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/config/timing_reader.h"
 #include "vidsyn/hardware/clock_dac.h"
@@ -28,8 +28,8 @@ namespace vidsyn_tool {
 
 namespace {
 
+using vidsyn::DisplayProfile;
 using vidsyn::LibraryState;
-using vidsyn::config::DisplayProfile;
 using vidsyn::profile::ProfileFile;
 namespace profile = vidsyn::profile;
 
@@ -44,7 +44,7 @@ std::string Printf(const char* format, auto... args) {
 
 // A key of a profile file through the library's reader; empty when missing.
 std::string Read(LibraryState& lib, DisplayProfile& p, ProfileFile file, const std::string& section,
-                 const char* key, std::uint16_t size = profile::kSectionBufferSize) {
+                 const char* key, std::uint16_t size = vidsyn::kSectionBufferSize) {
     std::vector<char> value(size, '\0');
     const std::string path = profile::ProfileFilePath(lib, p, file, nullptr);
     profile::ProfileGetString(lib, section.c_str(), key, "", value.data(), size, path.c_str());
@@ -64,7 +64,7 @@ std::string MonitorSection(LibraryState& lib, DisplayProfile& p) {
 }
 
 int TableRow(const DisplayProfile& p, const std::string& name) {
-    for (int i = 0; i < p.mode_count && i < vidsyn::config::kMaxModes; ++i)
+    for (int i = 0; i < p.mode_count && i < vidsyn::kMaxModes; ++i)
         if (profile::EqualsIgnoreCase(p.modes[i].name, name.c_str())) return i;
     return -1;
 }
@@ -113,7 +113,7 @@ class SummaryBuilder {
         auto probe = std::make_unique<DisplayProfile>(p);
         auto& entry = probe->modes[0];
         entry = {};
-        profile::CopyText(entry.name, row.mode.c_str(), vidsyn::config::kModeNameSize);
+        profile::CopyText(entry.name, row.mode.c_str(), vidsyn::kModeNameSize);
         vidsyn::config::ParseModeName(lib_, entry.name, entry.width, entry.height, entry.bpp);
         probe->modes[1] = {};
         probe->mode_count = 1;
@@ -122,8 +122,8 @@ class SummaryBuilder {
         probe->cur_bpp = entry.bpp;
         row.in_table = TableRow(p, row.mode) >= 0;
         if (HasSection(lib_, *probe, ProfileFile::kTimingFile, row.mode)) {
-            vidsyn::hardware::TimingParams adjusted, base;
-            vidsyn::hardware::TimingScale scale;
+            vidsyn::TimingParams adjusted, base;
+            vidsyn::TimingScale scale;
             vidsyn::config::ReadAdjustedTiming(lib_, *probe, adjusted, base, scale);
             vidsyn::config::ModeFrequencies(lib_, *probe, row.h_freq_hz, row.v_refresh_tenths);
             row.v_total = adjusted.v_total;

@@ -8,10 +8,10 @@
 #include <iostream>
 #include <sstream>
 
-#include "tool/command_table.h"
+#include "tool/base/tool_context.h"
+#include "tool/base/word_suggestion.h"
+#include "tool/console/command_table.h"
 #include "tool/console/terminal_input.h"
-#include "tool/tool_context.h"
-#include "tool/word_suggestion.h"
 
 namespace vidsyn_tool {
 

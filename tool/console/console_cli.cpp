@@ -5,11 +5,11 @@
 #include <iostream>
 
 #include "simpc/simulated_pc.h"
+#include "tool/base/tool_context.h"
 #include "tool/console/console.h"
 #include "tool/exchange/monitor_command.h"
 #include "tool/exchange/monitor_export_command.h"
 #include "tool/machine/machine_session.h"
-#include "tool/tool_context.h"
 #include "vidsyn/vidsyn.h"
 
 namespace vidsyn_tool {

@@ -9,12 +9,6 @@
 
 namespace vidsyn_tool {
 
-std::string Hex(std::uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(value));
-    return text;
-}
-
 std::string ResultMeaning(ResultKind kind, std::int32_t result) {
     switch (kind) {
         case ResultKind::kMode:

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tool/base/number_text.h"
 #include "tool/console/console.h"
 
 namespace vidsyn_tool {
@@ -52,8 +53,5 @@ void PrintServiceResult(Console& console, const std::string& service, ResultKind
 
 // The fields of a ModeRequest under its own names.
 nlohmann::ordered_json ModeFields(const void* mode_request);
-
-// Hexadecimal text of a value: "0x%0*X".
-std::string Hex(std::uint32_t value, int digits);
 
 }  // namespace vidsyn_tool

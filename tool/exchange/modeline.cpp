@@ -1,8 +1,8 @@
 // Modelines, fb.modes entries and TIMING.INI sections written from a timing.
 #include "tool/exchange/modeline.h"
 
+#include "tool/base/frequency_text.h"
 #include "tool/exchange/exchange_text.h"
-#include "tool/frequency_text.h"
 
 namespace vidsyn_tool {
 

@@ -24,22 +24,22 @@ namespace vidsyn_tool {
 
 namespace {
 
+using vidsyn::DisplayProfile;
 using vidsyn::LibraryState;
-using vidsyn::config::DisplayProfile;
 
 // The pixel clock of the current mode in kHz ("MHz" of TIMING.INI); 0 when not given.
 std::uint32_t PixelClockKhz(LibraryState& lib, DisplayProfile& profile) {
-    char value[vidsyn::profile::kSectionBufferSize];
+    char value[vidsyn::kSectionBufferSize];
     const char* path = vidsyn::profile::ProfileFilePath(
         lib, profile, vidsyn::profile::ProfileFile::kTimingFile, nullptr);
-    if (vidsyn::profile::ProfileGetString(lib, profile.modes[profile.cur_mode].name, "MHz", "",
-                                          value, sizeof value, path) == 0)
+    if (vidsyn::profile::ProfileGetString(lib, vidsyn::CurrentModeName(profile), "MHz", "", value,
+                                          sizeof value, path) == 0)
         return 0;
     const std::int32_t khz = vidsyn::profile::ParseNumber(lib, value, 0);
     return khz > 0 ? static_cast<std::uint32_t>(khz) : 0;
 }
 
-ExchangeTiming FromRecord(const vidsyn::hardware::TimingParams& r, std::uint32_t pixel_khz) {
+ExchangeTiming FromRecord(const vidsyn::TimingParams& r, std::uint32_t pixel_khz) {
     ExchangeTiming t;
     t.h_disp = r.h_disp, t.h_fp = r.h_fp, t.h_sync = r.h_sync, t.h_bp = r.h_bp;
     t.h_total = r.h_total;
@@ -170,10 +170,10 @@ int RunImport(const ToolOptions& options, const std::string& given_name) {
 
 int PrintTimingExchange(LibraryState& lib, DisplayProfile& profile, ExchangeFormat format,
                         bool json, std::ostream& out, std::ostream& errors) {
-    vidsyn::hardware::TimingParams base;
-    vidsyn::hardware::TimingScale scale;
+    vidsyn::TimingParams base;
+    vidsyn::TimingScale scale;
     vidsyn::config::ReadTimingParams(lib, profile, base, scale);
-    const std::string name = profile.modes[profile.cur_mode].name;
+    const std::string name = vidsyn::CurrentModeName(profile);
     const ExchangeTiming t = FromRecord(base, PixelClockKhz(lib, profile));
     std::string fault = ModelineFault(t);
     if (t.pixel_khz == 0) fault = "TIMING.INI gives no MHz (pixel clock)";

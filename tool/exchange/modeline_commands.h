@@ -5,17 +5,15 @@
 
 #include <iosfwd>
 
-#include "tool/tool_context.h"
+#include "tool/base/tool_context.h"
 
 namespace CLI {
 class App;
 }
 namespace vidsyn {
 struct LibraryState;
-}
-namespace vidsyn::config {
 struct DisplayProfile;
-}
+}  // namespace vidsyn
 
 namespace vidsyn_tool {
 
@@ -24,7 +22,7 @@ enum class ExchangeFormat { kReport, kModeline, kFbMode };
 // Prints the base timing of the profile's current mode, as TIMING.INI gives it, in format
 // (modeline or fb.modes entry; as JSON with json). Returns the tool's exit code: 1 when the
 // mode's timing cannot be written in that format (no "MHz", a sync past the total).
-int PrintTimingExchange(vidsyn::LibraryState& lib, vidsyn::config::DisplayProfile& profile,
+int PrintTimingExchange(vidsyn::LibraryState& lib, vidsyn::DisplayProfile& profile,
                         ExchangeFormat format, bool json, std::ostream& out, std::ostream& errors);
 
 // Adds "--modeline" and "--fbmode" to the timing command, storing the choice in *format.

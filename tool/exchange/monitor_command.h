@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/tool_context.h"
+#include "tool/base/tool_context.h"
 
 namespace vidsyn_tool {
 

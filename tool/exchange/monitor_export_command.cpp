@@ -24,8 +24,8 @@ namespace vidsyn_tool {
 
 namespace {
 
+using vidsyn::DisplayProfile;
 using vidsyn::LibraryState;
-using vidsyn::config::DisplayProfile;
 
 std::optional<int> ParseWords(const std::vector<std::string>& words, std::string& file) {
     CLI::App app{
@@ -70,10 +70,10 @@ std::optional<ExchangeTiming> SectionTiming(LibraryState& lib, const std::string
     probe = lib.monitor_profile;
     std::snprintf(probe.modes[0].name, sizeof probe.modes[0].name, "%s", name.c_str());
     probe.cur_mode = 0;
-    vidsyn::hardware::TimingParams r;
-    vidsyn::hardware::TimingScale scale;
+    vidsyn::TimingParams r;
+    vidsyn::TimingScale scale;
     if (vidsyn::config::ReadTimingParams(lib, probe, r, scale) != 0) return std::nullopt;
-    char value[vidsyn::profile::kSectionBufferSize];
+    char value[vidsyn::kSectionBufferSize];
     const std::string path = vidsyn::profile::ProfileFilePath(
         lib, probe, vidsyn::profile::ProfileFile::kTimingFile, nullptr);
     if (vidsyn::profile::ProfileGetString(lib, name.c_str(), "MHz", "", value, sizeof value,

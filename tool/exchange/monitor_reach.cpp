@@ -16,8 +16,8 @@ namespace vidsyn_tool {
 
 namespace {
 
+using vidsyn::DisplayProfile;
 using vidsyn::LibraryState;
-using vidsyn::config::DisplayProfile;
 using vidsyn::profile::ProfileFile;
 
 std::string ProfileValue(LibraryState& lib, DisplayProfile& profile, ProfileFile file,
@@ -54,7 +54,7 @@ std::string WhyNotInTable(LibraryState& lib, DisplayProfile& p, const MonitorTim
     const std::string section = MonitorSection(lib, p);
     if (ProfileValue(lib, p, ProfileFile::kMonitorFile, section, t.name.c_str()).empty())
         add("not listed in MONITOR.INI's section [" + section + "]");
-    if (why.empty() && p.mode_count >= vidsyn::config::kMaxModes) add("the mode table is full");
+    if (why.empty() && p.mode_count >= vidsyn::kMaxModes) add("the mode table is full");
     return why.empty() ? "left out of the mode table" : why;
 }
 
@@ -97,8 +97,8 @@ std::string WhyNotTheClock(LibraryState& lib, DisplayProfile& p, const MonitorTi
 std::string WhyOutsideLimits(LibraryState& lib, DisplayProfile& p, int row) {
     const std::int16_t cur_mode = p.cur_mode;
     p.cur_mode = static_cast<std::int16_t>(row);
-    vidsyn::hardware::TimingParams timing;
-    vidsyn::hardware::TimingScale scale;
+    vidsyn::TimingParams timing;
+    vidsyn::TimingScale scale;
     vidsyn::config::ReadTimingParams(lib, p, timing, scale);
     const std::uint16_t code = vidsyn::config::CheckFrequencyLimits(lib, p, timing);
     p.cur_mode = cur_mode;

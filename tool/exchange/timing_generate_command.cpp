@@ -15,6 +15,8 @@
 #include <string>
 
 #include "simpc/folder_lock.h"
+#include "tool/base/frequency_text.h"
+#include "tool/base/tool_context.h"
 #include "tool/exchange/clock_choice.h"
 #include "tool/exchange/exchange_text.h"
 #include "tool/exchange/known_timings.h"
@@ -26,9 +28,7 @@
 #include "tool/exchange/timing_generator.h"
 #include "tool/exchange/timing_words.h"
 #include "tool/exchange/video_formats.h"
-#include "tool/frequency_text.h"
 #include "tool/machine/machine_session.h"
-#include "tool/tool_context.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/records/library_state.h"
 
@@ -225,7 +225,7 @@ MachineView ViewOnMachine(MachineSession& session, const ExchangeTiming& t) {
     const double mhz = t.pixel_khz / 1000.0;
     v.clock = ClosestPixelClock(mhz);
     v.pll = PllValue(mhz, v.clock);
-    const vidsyn::config::DisplayProfile& profile = session.lib().monitor_profile;
+    const vidsyn::DisplayProfile& profile = session.lib().monitor_profile;
     v.monitor_name = profile.monitor_name;
     if (t.h_disp > profile.max_width || t.v_disp > profile.max_height) {
         v.monitor_accepts = false;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "simpc/simulated_pc.h"
+#include "tool/base/tool_context.h"
 #include "tool/machine/machine_session.h"
-#include "tool/tool_context.h"
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/records/display_profile.h"
@@ -64,7 +64,7 @@ struct Installation {
 // known to be one of the library's cards (cardFFFF.ini otherwise), or on Windows 3.1 the one
 // INSTALL.INI names, as card identification names it at start-up.
 std::string LibraryCardFile(vidsyn::LibraryState& lib, const simpc::SimulatedPc& pc) {
-    vidsyn::config::DisplayProfile& profile = lib.monitor_profile;
+    vidsyn::DisplayProfile& profile = lib.monitor_profile;
     profile.card_id = pc.config().card_detect ? static_cast<std::int16_t>(pc.config().card_id)
                                               : vidsyn::config::kNoCard;
     vidsyn::config::ValidateCardId(profile);

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "tool/machine/machine_session.h"
-#include "tool/tool_context.h"
+#include "tool/base/tool_context.h"
 
 namespace vidsyn_tool {
 

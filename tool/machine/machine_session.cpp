@@ -61,7 +61,7 @@ std::unique_ptr<MachineSession> MachineSession::Open(const ToolOptions& options,
         for (const auto& error : load_errors) errors << error.Text() << "\n";
         return nullptr;
     }
-    vidsyn::service::LoadGlobalLibrary(session->pc_.get());
+    vidsyn::service::LoadGlobalLibrary(session->pc_.get(), session->pc_.get());
     return session;
 }
 

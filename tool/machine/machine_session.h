@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "simpc/simulated_pc.h"
-#include "tool/tool_context.h"
+#include "tool/base/tool_context.h"
 #include "vidsyn/records/library_state.h"
 
 namespace vidsyn_tool {

@@ -11,7 +11,7 @@
 
 #include "simpc/folder_lock.h"
 #include "simpc/simulated_pc.h"
-#include "tool/tool_context.h"
+#include "tool/base/tool_context.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/profile_writer.h"
 #include "vidsyn/records/library_state.h"
@@ -74,7 +74,7 @@ int RunGet(const ToolOptions& options, const ProfileArguments& args) {
     if (!pc) return kExitNotFound;
     auto lib = std::make_unique<vidsyn::LibraryState>();
     lib->platform = pc.get();
-    std::vector<char> buffer(vidsyn::profile::kSectionBufferSize, '\0');
+    std::vector<char> buffer(vidsyn::kSectionBufferSize, '\0');
     const char* key = args.key.empty() ? nullptr : args.key.c_str();
     const char* default_text = args.has_default ? args.default_text.c_str() : nullptr;
     std::uint16_t length = vidsyn::profile::ProfileGetString(

@@ -18,7 +18,7 @@
 #include "simpc/folder_lock.h"
 #include "simpc/ini_lines.h"
 #include "simpc/machine_config.h"
-#include "tool/tool_context.h"
+#include "tool/base/tool_context.h"
 
 namespace vidsyn_tool {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "simpc/simulated_pc.h"
-#include "tool/console/console_output.h"
-#include "tool/frequency_text.h"
+#include "tool/base/frequency_text.h"
+#include "tool/base/number_text.h"
 
 namespace vidsyn_tool {
 

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <vector>
 
-#include "tool/console/applet/applet_output.h"
-#include "tool/frequency_text.h"
+#include "tool/base/frequency_text.h"
+#include "tool/base/number_text.h"
 
 namespace vidsyn_tool {
 
@@ -225,7 +225,7 @@ void DrawLegend(Svg& svg, double x, double y, bool adjusted) {
 
 }  // namespace
 
-RasterGeometry GeometryOf(const vidsyn::hardware::TimingParams& t, std::uint32_t h_freq_hz) {
+RasterGeometry GeometryOf(const vidsyn::TimingParams& t, std::uint32_t h_freq_hz) {
     RasterGeometry g;
     g.horizontal = {Unsigned(t.h_total), Unsigned(t.h_disp), Unsigned(t.h_fp), Unsigned(t.h_sync)};
     g.vertical = {Unsigned(t.v_total), Unsigned(t.v_disp), Unsigned(t.v_fp), Unsigned(t.v_sync)};

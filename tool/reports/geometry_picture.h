@@ -31,7 +31,7 @@ struct RasterGeometry {
     std::uint32_t refresh_mhz = 0;  // thousandths of a hertz
 };
 
-RasterGeometry GeometryOf(const vidsyn::hardware::TimingParams& timing, std::uint32_t h_freq_hz);
+RasterGeometry GeometryOf(const vidsyn::TimingParams& timing, std::uint32_t h_freq_hz);
 
 struct PictureInput {
     std::string mode_name;    // "640,480,8"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tool/frequency_text.h"
+#include "tool/base/frequency_text.h"
+#include "tool/base/tool_context.h"
 #include "tool/machine/machine_session.h"
-#include "tool/tool_context.h"
 #include "vidsyn/config/card_identification.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/profile/profile_locations.h"
@@ -23,8 +23,8 @@ namespace vidsyn_tool {
 
 namespace {
 
+using vidsyn::DisplayProfile;
 using vidsyn::LibraryState;
-using vidsyn::config::DisplayProfile;
 using vidsyn::profile::ProfileFile;
 
 // A key of MONITOR.INI, read through the library's own reader; empty when missing.

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "tool/frequency_text.h"
+#include "tool/base/frequency_text.h"
+#include "tool/base/mode_text.h"
+#include "tool/base/number_text.h"
+#include "tool/base/tool_context.h"
 #include "tool/machine/machine_session.h"
-#include "tool/mode_text.h"
 #include "tool/reports/card_view.h"
-#include "tool/tool_context.h"
 #include "vidsyn/config/timing_reader.h"
 #include "vidsyn/hardware/card_file_access.h"
 #include "vidsyn/hardware/clock_dac.h"
@@ -34,8 +35,8 @@ namespace vidsyn_tool {
 namespace {
 
 using nlohmann::ordered_json;
+using vidsyn::DisplayProfile;
 using vidsyn::LibraryState;
-using vidsyn::config::DisplayProfile;
 
 // The CRT controller registers of the timing set, in the order they are written, then the
 // line pitch's offset registers.
@@ -46,12 +47,6 @@ constexpr std::uint16_t kStrideRegisters[] = {0xA4E4, 0xA8E4, 0xACE4};
 constexpr std::uint16_t kStreamsRegisters[] = {0x8180, 0x8184, 0x8194, 0x81A0, 0x81C0, 0x81C4,
                                                0x81C8, 0x81CC, 0x81D0, 0x81D4, 0x81D8, 0x81DC,
                                                0x81F0, 0x81F8, 0x81F4, 0x81FC, 0x8200};
-
-std::string Hex(std::uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-    return text;
-}
 
 std::string Mhz(std::optional<double> mhz) {
     if (!mhz) return "none";
@@ -246,8 +241,8 @@ ProgramReport RunProgramMode(LibraryState& lib, simpc::SimulatedPc& pc, DisplayP
     r.bus_messages = Since(pc.bus_messages(), messages_before);
     r.bios_calls = Since(pc.bios_calls(), bios_before);
     r.locked_writes = pc.counters().locked_writes() - locked_before;
-    vidsyn::hardware::TimingParams base;
-    vidsyn::hardware::TimingScale scale;
+    vidsyn::TimingParams base;
+    vidsyn::TimingScale scale;
     vidsyn::config::ReadTimingParams(lib, profile, base, scale);
     r.scale = HorizontalScale{scale.h_mul, scale.h_div};
     return r;
@@ -402,7 +397,7 @@ int RunProgram(const ToolOptions& options, const std::string& mode, const std::s
     resources.mmio_selector = session->pc().mmio_selector();
     vidsyn::service::SetResources(lib, 0, &resources);
     ProgramReport report = RunProgramMode(lib, session->pc(), profile, want_trace);
-    report.mode = profile.modes[profile.cur_mode].name;
+    report.mode = vidsyn::CurrentModeName(profile);
     report.profile_name = tv ? "tv" : "monitor";
     if (options.json) {
         std::cout << ReportJson(report).dump(2) << "\n";

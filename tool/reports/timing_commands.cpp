@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tool/base/frequency_text.h"
+#include "tool/base/mode_text.h"
+#include "tool/base/tool_context.h"
 #include "tool/exchange/modeline_commands.h"
-#include "tool/frequency_text.h"
 #include "tool/machine/machine_session.h"
-#include "tool/mode_text.h"
-#include "tool/tool_context.h"
 #include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/text_helpers.h"
 
@@ -20,10 +20,10 @@ namespace vidsyn_tool {
 
 namespace {
 
+using vidsyn::DisplayProfile;
 using vidsyn::LibraryState;
-using vidsyn::config::DisplayProfile;
-using vidsyn::hardware::TimingParams;
-using vidsyn::hardware::TimingScale;
+using vidsyn::TimingParams;
+using vidsyn::TimingScale;
 
 struct TimingField {
     const char* key;   // the TIMING.INI key
@@ -166,7 +166,7 @@ int RunTiming(const ToolOptions& options, const std::string& mode, const std::st
         return kExitOk;
     }
     nlohmann::ordered_json result = {
-        {"name", profile.modes[profile.cur_mode].name},
+        {"name", vidsyn::CurrentModeName(profile)},
         {"profile", tv ? "tv" : "monitor"},
         {"monitor_name", profile.monitor_name},
         {"base", TimingJson(r.base)},

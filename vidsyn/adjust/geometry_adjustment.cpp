@@ -27,24 +27,17 @@ namespace vidsyn::adjust {
 
 namespace {
 
-using hardware::TimingParams;
-
 constexpr std::uint16_t kPositionRange = 100;
 constexpr std::uint16_t kAdjustmentTextSize = 40;  // "%d,%d,%d,%d" of four 16-bit numbers
-
-const char* CurrentModeName(const config::DisplayProfile& profile) {
-    if (profile.cur_mode < 0 || profile.cur_mode > config::kMaxModes) return "";
-    return profile.modes[profile.cur_mode].name;
-}
 
 // Computes and writes the CRT timing registers of the adjusted record, then runs the mode's
 // register script, whose lines may depend on the timing registers just written.
 void ProgramAdjustedTiming(LibraryState& lib) {
-    config::DisplayProfile& profile = ActiveProfile(lib);
+    DisplayProfile& profile = ActiveProfile(lib);
     hardware::CrtcRegisterSet registers;
     hardware::ComputeCrtcRegisters(lib.adjustment.adjusted, registers, lib.adjustment.scale);
     hardware::WriteCrtcRegisters(lib, registers);
-    char mode_name[config::kModeNameSize];
+    char mode_name[kModeNameSize];
     profile::CopyText(mode_name, CurrentModeName(profile), sizeof mode_name);
     hardware::RunRegisterScript(lib, profile, mode_name);
 }
@@ -165,15 +158,14 @@ void ReportFrequencies(LibraryState& lib, AdjustValue& record) {
 // --- Storing.
 
 // The monitor's own adjustment of the current mode, as its four numbers.
-void ReadMonitorAdjustment(LibraryState& lib, config::DisplayProfile& profile,
-                           std::int16_t numbers[4]) {
-    char path[profile::kNameSize];
+void ReadMonitorAdjustment(LibraryState& lib, DisplayProfile& profile, std::int16_t numbers[4]) {
+    char path[kNameSize];
     profile::CopyText(
         path, profile::ProfileFilePath(lib, profile, profile::ProfileFile::kMonitorFile, nullptr),
         sizeof path);
     char* text = lib.profile.value_buffer;
     profile::ProfileGetString(lib, profile.monitor_name, CurrentModeName(profile), "0,0,0,0", text,
-                              profile::kSectionBufferSize, path);
+                              kSectionBufferSize, path);
     // An empty value reads as four zeros; it must not let the scan continue an earlier one.
     numbers[0] = static_cast<std::int16_t>(profile::ParseNumber(lib, *text ? text : "0", 0));
     for (int i = 1; i < 4; ++i)
@@ -189,7 +181,7 @@ void ReadMonitorAdjustment(LibraryState& lib, config::DisplayProfile& profile,
 // For a monitor without an adjustment of its own the line is exactly base minus adjusted.
 // True when ADJUST.INI holds the line now.
 bool StoreAdjustment(LibraryState& lib) {
-    config::DisplayProfile& profile = ActiveProfile(lib);
+    DisplayProfile& profile = ActiveProfile(lib);
     const TimingParams& base = lib.adjustment.base;
     const TimingParams& adjusted = lib.adjustment.adjusted;
     std::int16_t monitor[4];
@@ -203,11 +195,11 @@ bool StoreAdjustment(LibraryState& lib) {
                   difference(base.v_total, adjusted.v_total, monitor[1]),
                   difference(base.h_fp, adjusted.h_fp, monitor[2]),
                   difference(base.v_fp, adjusted.v_fp, monitor[3]));
-    char section[profile::kNameSize];
+    char section[kNameSize];
     std::snprintf(section, sizeof section, "card%i & %.39s", 1, profile.monitor_name);
-    char key[config::kModeNameSize];
+    char key[kModeNameSize];
     profile::CopyText(key, CurrentModeName(profile), sizeof key);
-    char path[profile::kNameSize];
+    char path[kNameSize];
     profile::CopyText(
         path, profile::ProfileFilePath(lib, profile, profile::ProfileFile::kAdjustFile, nullptr),
         sizeof path);
@@ -241,9 +233,9 @@ std::int32_t BeginAdjust(LibraryState& lib, void* record) {
     const std::size_t room = WordsToBytes(RecordCount(record));
     CopyRecordIn(record, begin, room);
     if (!RecordMatchesCurrentMode(lib, begin)) return kVscNotAcceptable;
-    config::DisplayProfile& profile = ActiveProfile(lib);
+    DisplayProfile& profile = ActiveProfile(lib);
     if (begin.count >= kAdjustBeginNameWords) {
-        profile::CopyText(begin.monitor_name, profile.monitor_name, config::kMonitorNameSize);
+        profile::CopyText(begin.monitor_name, profile.monitor_name, kMonitorNameSize);
         CopyRecordOut(begin, record, room);
     }
     lib.adjust_active = 1;

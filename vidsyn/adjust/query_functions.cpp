@@ -32,16 +32,10 @@ constexpr std::uint16_t kMonitorInfoNameSize = sizeof(MonitorInfo::monitor_name)
 constexpr std::uint16_t kListedMinWidth = 640;
 constexpr std::uint16_t kListedDepths[] = {8, 15, 16, 24, 32};
 
-// The row of cur_mode, or null when cur_mode lies outside the table's storage.
-const config::ModeEntry* CurrentRow(const config::DisplayProfile& profile) {
-    if (profile.cur_mode < 0 || profile.cur_mode > config::kMaxModes) return nullptr;
-    return &profile.modes[profile.cur_mode];
-}
-
 // A number of a monitor's section in MONITOR.INI; 0 when the key is missing.
-std::int32_t ReadMonitorNumber(LibraryState& lib, config::DisplayProfile& profile,
-                               const char* monitor, const char* key) {
-    char path[profile::kNameSize];
+std::int32_t ReadMonitorNumber(LibraryState& lib, DisplayProfile& profile, const char* monitor,
+                               const char* key) {
+    char path[kNameSize];
     profile::CopyText(
         path, profile::ProfileFilePath(lib, profile, profile::ProfileFile::kMonitorFile, nullptr),
         sizeof path);
@@ -51,15 +45,15 @@ std::int32_t ReadMonitorNumber(LibraryState& lib, config::DisplayProfile& profil
 }
 
 // Builds the active profile's table again with frequencies from now on, keeping cur_mode.
-void RebuildWithFrequencies(LibraryState& lib, config::DisplayProfile& profile) {
+void RebuildWithFrequencies(LibraryState& lib, DisplayProfile& profile) {
     const std::int16_t saved_mode = profile.cur_mode;
     profile.freq_state = config::kFrequenciesComputed;
     config::BuildModeTable(lib, profile);
     profile.cur_mode = saved_mode;
 }
 
-bool TableHasDepth(const config::DisplayProfile& profile, std::uint16_t bpp) {
-    for (int i = 0; i < profile.mode_count && i < config::kMaxModes; ++i) {
+bool TableHasDepth(const DisplayProfile& profile, std::uint16_t bpp) {
+    for (int i = 0; i < ModeRowCount(profile); ++i) {
         if (profile.modes[i].bpp == bpp) return true;
     }
     return false;
@@ -76,10 +70,10 @@ std::int32_t GetLibraryVersion(std::uint32_t parameter, void* record) {
 
 std::int32_t GetStatusText(LibraryState& lib, char* buffer) {
     if (!buffer) return kVscNotAcceptable;
-    config::DisplayProfile& profile = ActiveProfile(lib);
+    DisplayProfile& profile = ActiveProfile(lib);
     const auto max_khz = static_cast<std::int16_t>(
         ReadMonitorNumber(lib, profile, profile.monitor_name, "maxkHz") & 0xFFFF);
-    const config::ModeEntry* row = CurrentRow(profile);
+    const ModeEntry* row = CurrentModeRow(profile);
     // Names hold at most 39 characters, so the text never exceeds 176 characters; the
     // precisions also bound a name whose terminator is missing.
     const int length = std::snprintf(
@@ -97,7 +91,7 @@ std::int32_t GetStatusText(LibraryState& lib, char* buffer) {
 std::int32_t GetCardInfo(LibraryState& lib, std::uint32_t parameter, void* record) {
     if ((parameter & 0xFFFF) != 0 || !record) return kVscNotAcceptable;
     if (RecordCount(record) < kCardInfoWords) return kVscDone;
-    const config::DisplayProfile& profile = ActiveProfile(lib);
+    const DisplayProfile& profile = ActiveProfile(lib);
     const CardInfo card = {kCardInfoWords, static_cast<std::uint16_t>(profile.card_id),
                            profile.processor, profile.dac_type, profile.pll};
     CopyRecordOut(card, record);
@@ -106,10 +100,10 @@ std::int32_t GetCardInfo(LibraryState& lib, std::uint32_t parameter, void* recor
 
 std::int32_t GetModeInfo(LibraryState& lib, std::uint32_t parameter, void* record) {
     if ((parameter & 0xFFFF) != 0 || !record) return kVscNotAcceptable;
-    config::DisplayProfile& profile = ActiveProfile(lib);
+    DisplayProfile& profile = ActiveProfile(lib);
     if (profile.freq_state == 0) RebuildWithFrequencies(lib, profile);
     if (RecordCount(record) < kModeInfoWords) return kVscDone;
-    const config::ModeEntry* row = CurrentRow(profile);
+    const ModeEntry* row = CurrentModeRow(profile);
     // Copied in whole, so that the name's bytes after its terminator stay the caller's.
     ModeInfo info;
     CopyRecordIn(record, info);
@@ -141,10 +135,10 @@ std::int32_t ListResolutions(LibraryState& lib, std::uint16_t window, void* buff
     ResolutionEntry first = {};
     if (capacity > 0) CopyElementIn(buffer, 0, first);
     const std::uint16_t filter = first.bpp;
-    const config::DisplayProfile& profile = ActiveProfile(lib);
+    const DisplayProfile& profile = ActiveProfile(lib);
     std::int32_t matching = 0;
-    for (int i = 0; i < profile.mode_count && i < config::kMaxModes; ++i) {
-        const config::ModeEntry& row = profile.modes[i];
+    for (int i = 0; i < ModeRowCount(profile); ++i) {
+        const ModeEntry& row = profile.modes[i];
         if (filter != 0 && filter != row.bpp) continue;
         if (row.width < kListedMinWidth) continue;
         if (matching < capacity) {
@@ -160,7 +154,7 @@ std::int32_t ListDepths(LibraryState& lib, std::uint16_t window, void* buffer,
                         std::uint16_t size_bytes) {
     if (window != 0 || !buffer) return kVscNotAcceptable;
     const std::uint16_t capacity = size_bytes / sizeof(std::uint16_t);
-    const config::DisplayProfile& profile = ActiveProfile(lib);
+    const DisplayProfile& profile = ActiveProfile(lib);
     std::int32_t offered = 0;
     for (std::uint16_t depth : kListedDepths) {
         if (!TableHasDepth(profile, depth)) continue;
@@ -174,13 +168,13 @@ std::int32_t GetModeRates(LibraryState& lib, std::uint16_t window, void* record)
     if (window != 0 || !record || RecordCount(record) < kModeRatesWords) return kVscNotAcceptable;
     ModeRates rates;
     CopyRecordIn(record, rates);
-    config::DisplayProfile& profile = ActiveProfile(lib);
+    DisplayProfile& profile = ActiveProfile(lib);
     int index = 0;
-    for (; index < profile.mode_count && index < config::kMaxModes; ++index) {
-        const config::ModeEntry& row = profile.modes[index];
+    for (; index < ModeRowCount(profile); ++index) {
+        const ModeEntry& row = profile.modes[index];
         if (row.width == rates.width && row.height == rates.height && row.bpp == rates.bpp) break;
     }
-    if (index >= profile.mode_count || index >= config::kMaxModes) return kVscNotAcceptable;
+    if (index >= ModeRowCount(profile)) return kVscNotAcceptable;
     if (profile.modes[index].h_freq == 0) RebuildWithFrequencies(lib, profile);
     rates.h_freq = profile.modes[index].h_freq;
     rates.v_freq = profile.modes[index].v_freq;
@@ -191,7 +185,7 @@ std::int32_t GetModeRates(LibraryState& lib, std::uint16_t window, void* record)
 std::int32_t GetMonitorInfo(LibraryState& lib, std::uint16_t window, void* record) {
     if (window != 0 || !record) return kVscNotAcceptable;
     if (RecordCount(record) < kMonitorInfoBytes) return kVscDone;
-    config::DisplayProfile& profile = ActiveProfile(lib);
+    DisplayProfile& profile = ActiveProfile(lib);
     MonitorInfo info;
     CopyRecordIn(record, info);
     if (info.monitor_name[0] == '\0')

@@ -8,8 +8,6 @@
 
 namespace vidsyn::config {
 
-struct DisplayProfile;
-
 constexpr std::int16_t kNoCard = -1;
 constexpr int kCardValueSize = 40;    // every card value is read into 40 bytes
 extern const char kNoCardFileName[];  // "cardffff.ini"

@@ -8,8 +8,6 @@
 
 namespace vidsyn::config {
 
-struct DisplayProfile;
-
 constexpr std::uint16_t kFrequenciesComputed = 2;  // freq_state: every build computes them
 
 // -> 0 when the table was built; 1 when the monitor's section lists no entries or lists more

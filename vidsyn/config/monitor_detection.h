@@ -9,8 +9,6 @@
 
 namespace vidsyn::config {
 
-struct DisplayProfile;
-
 // The display device's configuration record. Only the fields below are relied on.
 #pragma pack(push, 1)
 struct DisplayInfo {

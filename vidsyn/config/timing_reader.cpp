@@ -12,23 +12,13 @@
 
 namespace vidsyn::config {
 
-using hardware::TimingParams;
-using hardware::TimingScale;
-
 namespace {
 
-using config::DisplayProfile;
 using profile::ProfileFile;
 
 constexpr int kAdjustmentSize = 40;
 constexpr std::int16_t kLargestTotal = 0x7FFF;  // the largest total a timing field holds
 constexpr std::int16_t kSmallestTotal = 1;
-
-// The current mode's name, or an empty name when cur_mode lies outside the table.
-const char* ModeName(const DisplayProfile& profile) {
-    if (profile.cur_mode < 0 || profile.cur_mode > config::kMaxModes) return "";
-    return profile.modes[profile.cur_mode].name;
-}
 
 // Reads key from section of file into the common value buffer; -> characters read.
 std::uint16_t ReadValue(LibraryState& lib, DisplayProfile& profile, ProfileFile file,
@@ -51,7 +41,7 @@ std::int16_t ReadSyncDelay(LibraryState& lib, DisplayProfile& profile) {
     if (depth && *depth &&
         ReadValue(lib, profile, ProfileFile::kCardFile, depth, "H_SYNC_DELAY", nullptr) > 0)
         delay = static_cast<std::int16_t>(profile::ParseNumber(lib, lib.profile.value_buffer, 0));
-    if (ReadValue(lib, profile, ProfileFile::kCardFile, ModeName(profile), "H_SYNC_DELAY",
+    if (ReadValue(lib, profile, ProfileFile::kCardFile, CurrentModeName(profile), "H_SYNC_DELAY",
                   nullptr) > 0)
         delay =
             static_cast<std::int16_t>(profile::ParseNumber(lib, lib.profile.value_buffer, delay));
@@ -76,7 +66,7 @@ bool ReadKhzLimit(LibraryState& lib, DisplayProfile& profile, const char* key, s
 
 std::int16_t ReadTimingParams(LibraryState& lib, DisplayProfile& profile, TimingParams& timing,
                               TimingScale& scale) {
-    const char* name = ModeName(profile);
+    const char* name = CurrentModeName(profile);
     auto scale_factor = [&](const char* key) {
         return static_cast<std::uint16_t>(
             ReadNumber(lib, profile, ProfileFile::kCardFile, name, key, "1", 1));
@@ -142,11 +132,11 @@ void ApplyAdjustment(LibraryState& lib, const char* text, TimingParams& timing) 
 }
 
 void ApplyStoredAdjustment(LibraryState& lib, DisplayProfile& profile, TimingParams& timing) {
-    char section[profile::kNameSize];
+    char section[kNameSize];
     profile::JoinText(section, "CARD1 & ", profile.monitor_name);
     char adjustment[kAdjustmentSize];
     const char* path = profile::ProfileFilePath(lib, profile, ProfileFile::kAdjustFile, nullptr);
-    profile::ProfileGetString(lib, section, ModeName(profile), "+0,+0,+0,+0", adjustment,
+    profile::ProfileGetString(lib, section, CurrentModeName(profile), "+0,+0,+0,+0", adjustment,
                               sizeof adjustment, path);
     ApplyAdjustment(lib, adjustment, timing);
 }
@@ -156,14 +146,15 @@ void ReadAdjustedTiming(LibraryState& lib, DisplayProfile& profile, TimingParams
     ReadTimingParams(lib, profile, base, scale);
     adjusted = base;
     ApplyStoredAdjustment(lib, profile, adjusted);
-    ReadValue(lib, profile, ProfileFile::kMonitorFile, profile.monitor_name, ModeName(profile),
-              "0,0,0,0");
+    ReadValue(lib, profile, ProfileFile::kMonitorFile, profile.monitor_name,
+              CurrentModeName(profile), "0,0,0,0");
     ApplyAdjustment(lib, lib.profile.value_buffer, adjusted);
 }
 
 std::uint32_t HorizontalFrequency(LibraryState& lib, DisplayProfile& profile,
                                   const TimingParams& timing) {
-    if (ReadValue(lib, profile, ProfileFile::kTimingFile, ModeName(profile), "MHz", nullptr) == 0)
+    if (ReadValue(lib, profile, ProfileFile::kTimingFile, CurrentModeName(profile), "MHz",
+                  nullptr) == 0)
         return 0;
     // A total of 0 or below has no frequency.
     if (timing.h_total <= 0) return 0;

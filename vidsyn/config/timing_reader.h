@@ -19,23 +19,21 @@ enum FrequencyLimitCode : std::uint16_t {
     kRefreshTooLow = 5,   // below 90 % of hz
 };
 
-std::int16_t ReadTimingParams(LibraryState& lib, DisplayProfile& profile,
-                              hardware::TimingParams& timing, hardware::TimingScale& scale);
-void ApplyAdjustment(LibraryState& lib, const char* text, hardware::TimingParams& timing);
-void ApplyStoredAdjustment(LibraryState& lib, DisplayProfile& profile,
-                           hardware::TimingParams& timing);
-void ReadAdjustedTiming(LibraryState& lib, DisplayProfile& profile,
-                        hardware::TimingParams& adjusted, hardware::TimingParams& base,
-                        hardware::TimingScale& scale);
+std::int16_t ReadTimingParams(LibraryState& lib, DisplayProfile& profile, TimingParams& timing,
+                              TimingScale& scale);
+void ApplyAdjustment(LibraryState& lib, const char* text, TimingParams& timing);
+void ApplyStoredAdjustment(LibraryState& lib, DisplayProfile& profile, TimingParams& timing);
+void ReadAdjustedTiming(LibraryState& lib, DisplayProfile& profile, TimingParams& adjusted,
+                        TimingParams& base, TimingScale& scale);
 // Pixel clock / h_total in Hz; 0 when "MHz" is missing or h_total is 0.
 std::uint32_t HorizontalFrequency(LibraryState& lib, DisplayProfile& profile,
-                                  const hardware::TimingParams& timing);
+                                  const TimingParams& timing);
 // Horizontal frequency in Hz and vertical refresh in 0.1 Hz of the current mode's adjusted
 // timing.
 void ModeFrequencies(LibraryState& lib, DisplayProfile& profile, std::uint32_t& hfreq,
                      std::uint32_t& vrefresh);
 std::uint16_t CheckFrequencyLimits(LibraryState& lib, DisplayProfile& profile,
-                                   const hardware::TimingParams& timing);
+                                   const TimingParams& timing);
 // 1 when the four limits were found, 0 when cur_mode is not below mode_count.
 std::int16_t FindAdjustmentLimits(LibraryState& lib, DisplayProfile& profile,
                                   std::uint16_t& h_total_max, std::uint16_t& h_total_min,

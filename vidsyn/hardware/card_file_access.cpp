@@ -11,25 +11,19 @@ namespace vidsyn::hardware {
 
 namespace {
 
-const config::ModeEntry kNoMode{};
-
-const char* CardFilePath(LibraryState& lib, config::DisplayProfile& profile) {
+const char* CardFilePath(LibraryState& lib, DisplayProfile& profile) {
     return profile::ProfileFilePath(lib, profile, profile::ProfileFile::kCardFile, nullptr);
 }
 
 }  // namespace
 
-const config::ModeEntry& CurrentModeEntry(const config::DisplayProfile& profile) {
-    if (profile.cur_mode < 0 || profile.cur_mode > config::kMaxModes) return kNoMode;
-    return profile.modes[profile.cur_mode];
+const char* ModeSectionName(const DisplayProfile& profile) {
+    return CurrentModeName(profile);
 }
 
-const char* ModeSectionName(const config::DisplayProfile& profile) {
-    return CurrentModeEntry(profile).name;
-}
-
-const char* DepthSectionName(const config::DisplayProfile& profile) {
-    const std::uint16_t bpp = CurrentModeEntry(profile).bpp;
+const char* DepthSectionName(const DisplayProfile& profile) {
+    const ModeEntry* row = CurrentModeRow(profile);
+    const std::uint16_t bpp = row ? row->bpp : 0;
     switch (bpp) {
         case 4:
         case 8:
@@ -52,17 +46,16 @@ std::int32_t ParseFirstNumber(LibraryState& lib, const char* text, std::int32_t 
     return profile::ParseNumber(lib, text, default_value);
 }
 
-std::uint16_t ReadCardValue(LibraryState& lib, config::DisplayProfile& profile, const char* section,
+std::uint16_t ReadCardValue(LibraryState& lib, DisplayProfile& profile, const char* section,
                             const char* key, std::uint16_t size) {
-    if (size > profile::kSectionBufferSize) size = profile::kSectionBufferSize;
+    if (size > kSectionBufferSize) size = kSectionBufferSize;
     return profile::ProfileGetString(lib, section, key, "", ValueBuffer(lib), size,
                                      CardFilePath(lib, profile));
 }
 
-std::uint16_t ReadCardSection(LibraryState& lib, config::DisplayProfile& profile,
-                              const char* section) {
+std::uint16_t ReadCardSection(LibraryState& lib, DisplayProfile& profile, const char* section) {
     return profile::ProfileGetString(lib, section, nullptr, "", ValueBuffer(lib),
-                                     profile::kSectionBufferSize, CardFilePath(lib, profile));
+                                     kSectionBufferSize, CardFilePath(lib, profile));
 }
 
 }  // namespace vidsyn::hardware

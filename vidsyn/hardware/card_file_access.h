@@ -1,5 +1,5 @@
-// The card file as the register programming reads it: the current mode's row and the names
-// of its three script scopes, and reads of keys and whole sections into the common value
+// The card file as the register programming reads it: the names of the current mode's
+// three script scopes, and reads of keys and whole sections into the common value
 // buffer.
 #pragma once
 
@@ -7,30 +7,22 @@
 
 #include "vidsyn/records/forward_declarations.h"
 
-namespace vidsyn::config {
-struct DisplayProfile;
-struct ModeEntry;
-}  // namespace vidsyn::config
-
 namespace vidsyn::hardware {
 
 constexpr const char* kRegdefSection = "REGDEF";
 
-// The row at cur_mode; an index outside the table gives an empty row (no name, depth 0).
-const config::ModeEntry& CurrentModeEntry(const config::DisplayProfile& profile);
 // The current mode's name: its section in the card file.
-const char* ModeSectionName(const config::DisplayProfile& profile);
+const char* ModeSectionName(const DisplayProfile& profile);
 // The current mode's pixel-depth section ("8BPP", ...); empty for a depth that has none.
-const char* DepthSectionName(const config::DisplayProfile& profile);
+const char* DepthSectionName(const DisplayProfile& profile);
 
 // Reads key of section of the card file into the common value buffer (size bytes at most,
 // default empty) and returns the value's length; 0 when it is missing.
-std::uint16_t ReadCardValue(LibraryState& lib, config::DisplayProfile& profile, const char* section,
+std::uint16_t ReadCardValue(LibraryState& lib, DisplayProfile& profile, const char* section,
                             const char* key, std::uint16_t size);
 // Reads the whole section into the common value buffer: lines each ended by a NUL, one more
 // NUL after the last. Returns the total length of the lines; 0 when missing or empty.
-std::uint16_t ReadCardSection(LibraryState& lib, config::DisplayProfile& profile,
-                              const char* section);
+std::uint16_t ReadCardSection(LibraryState& lib, DisplayProfile& profile, const char* section);
 // Parses the first number of a list and starts the shared scan there. A lone "+" or "-"
 // reads as a number without moving the scan, which would otherwise go on wherever the last
 // scan stopped, perhaps in a buffer that no longer exists; here it goes on in text.

@@ -49,19 +49,19 @@ ValueWriter FindHandler(const HandlerEntry* table, std::int16_t id) {
     return nullptr;
 }
 
-std::int16_t ProgramPixelClock(LibraryState& lib, config::DisplayProfile& profile) {
+std::int16_t ProgramPixelClock(LibraryState& lib, DisplayProfile& profile) {
     const ValueWriter write =
         FindHandler(PixelClockHandlerTable, static_cast<std::int16_t>(profile.pll));
     if (!write) return 1;
-    if (ReadCardValue(lib, profile, ModeSectionName(profile), "pll", profile::kSectionBufferSize)) {
+    if (ReadCardValue(lib, profile, ModeSectionName(profile), "pll", kSectionBufferSize)) {
         ParseFirstNumber(lib, ValueBuffer(lib), 0);  // the clock in MHz, for the reader only
         write(lib, ValueBuffer(lib));
     }
     return 0;
 }
 
-std::int16_t ProgramDac(LibraryState& lib, config::DisplayProfile& profile) {
-    if (ReadCardValue(lib, profile, "CARD", "DAC", profile::kSectionBufferSize))
+std::int16_t ProgramDac(LibraryState& lib, DisplayProfile& profile) {
+    if (ReadCardValue(lib, profile, "CARD", "DAC", kSectionBufferSize))
         profile.dac_type =
             static_cast<std::uint16_t>(ParseFirstNumber(lib, ValueBuffer(lib), 0xFFFF));
     const ValueWriter write =
@@ -70,13 +70,13 @@ std::int16_t ProgramDac(LibraryState& lib, config::DisplayProfile& profile) {
     // The mode section's value is written last, so it wins over the depth's.
     const char* scopes[] = {DepthSectionName(profile), ModeSectionName(profile)};
     for (const char* scope : scopes) {
-        if (ReadCardValue(lib, profile, scope, "DAC", profile::kSectionBufferSize))
+        if (ReadCardValue(lib, profile, scope, "DAC", kSectionBufferSize))
             write(lib, ValueBuffer(lib));
     }
     return 0;
 }
 
-std::int16_t ProgramMemoryClock(LibraryState& lib, config::DisplayProfile& profile) {
+std::int16_t ProgramMemoryClock(LibraryState& lib, DisplayProfile& profile) {
     if (ReadCardValue(lib, profile, "MCFG", "default", kMemoryClockKeySize) == 0) return 1;
     const ValueWriter write =
         FindHandler(MemoryClockHandlerTable, static_cast<std::int16_t>(profile.pll));

@@ -30,11 +30,11 @@ ValueWriter FindHandler(const HandlerEntry* table, std::int16_t id);
 
 // 1 when pll is not in the pixel clock table (nothing written), otherwise 0, also when the
 // mode section has no "pll" key.
-std::int16_t ProgramPixelClock(LibraryState& lib, config::DisplayProfile& profile);
+std::int16_t ProgramPixelClock(LibraryState& lib, DisplayProfile& profile);
 // Refreshes dac_type from [CARD] "DAC"; 1 when it is not in the DAC table, otherwise 0.
-std::int16_t ProgramDac(LibraryState& lib, config::DisplayProfile& profile);
+std::int16_t ProgramDac(LibraryState& lib, DisplayProfile& profile);
 // 1 when [MCFG] has no "default" key or pll is not in the memory clock table, otherwise 0.
-std::int16_t ProgramMemoryClock(LibraryState& lib, config::DisplayProfile& profile);
+std::int16_t ProgramMemoryClock(LibraryState& lib, DisplayProfile& profile);
 // SR0B <- the value's first number.
 void WriteDacControl(LibraryState& lib, const char* value);
 // Memory clock: SR11, SR10 from the start of the value. Pixel clock: SR13, SR12 from the

@@ -33,7 +33,7 @@ std::uint16_t OffsetValue(std::uint16_t pixels, std::uint16_t bpp) {
 
 }  // namespace
 
-void SetLinePitch(LibraryState& lib, config::DisplayProfile& profile, std::uint16_t pixels) {
+void SetLinePitch(LibraryState& lib, DisplayProfile& profile, std::uint16_t pixels) {
     profile.line_pitch = pixels;
     const std::uint16_t bytes_per_pixel = static_cast<std::uint16_t>((profile.cur_bpp + 1) / 8);
     const std::uint16_t bytes = static_cast<std::uint16_t>(pixels * bytes_per_pixel);

@@ -11,6 +11,6 @@ namespace vidsyn::hardware {
 
 // Programs a scan line of pixels pixels at the profile's cur_bpp and stores pixels in
 // line_pitch.
-void SetLinePitch(LibraryState& lib, config::DisplayProfile& profile, std::uint16_t pixels);
+void SetLinePitch(LibraryState& lib, DisplayProfile& profile, std::uint16_t pixels);
 
 }  // namespace vidsyn::hardware

@@ -27,7 +27,7 @@ std::int16_t StopModeSet(LibraryState& lib) {
 
 }  // namespace
 
-std::int16_t ProgramMode(LibraryState& lib, config::DisplayProfile& profile) {
+std::int16_t ProgramMode(LibraryState& lib, DisplayProfile& profile) {
     UnlockCrtcTiming(lib);
     SetDacPixelMask(lib, kDacMaskBlank);
     TimerDelay(lib, kBlankSettleTicks);
@@ -49,7 +49,7 @@ std::int16_t ProgramMode(LibraryState& lib, config::DisplayProfile& profile) {
     return 0;
 }
 
-std::int16_t ApplyModeTiming(LibraryState& lib, config::DisplayProfile& profile) {
+std::int16_t ApplyModeTiming(LibraryState& lib, DisplayProfile& profile) {
     std::int16_t result = RunRegisterScript(lib, profile, kRegdefSection);
     result |= RunRegisterScript(lib, profile, DepthSectionName(profile));
 

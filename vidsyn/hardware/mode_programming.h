@@ -24,17 +24,17 @@ bool HasAuxBusDevice(std::int16_t card_id);
 // Programs the profile's current mode. 0 when the whole sequence ran and the screen is on;
 // 1 when it stopped early (a script section missing, or pll or dac_type unknown), with the
 // DAC mask restored but the screen left dark.
-std::int16_t ProgramMode(LibraryState& lib, config::DisplayProfile& profile);
+std::int16_t ProgramMode(LibraryState& lib, DisplayProfile& profile);
 // Register scripts around the CRT controller timing. 0 when all three script sections were
 // present, otherwise 1; the timing registers are written in either case.
-std::int16_t ApplyModeTiming(LibraryState& lib, config::DisplayProfile& profile);
-void InitSequencer(LibraryState& lib, config::DisplayProfile& profile);
+std::int16_t ApplyModeTiming(LibraryState& lib, DisplayProfile& profile);
+void InitSequencer(LibraryState& lib, DisplayProfile& profile);
 void ResetGraphicsController(LibraryState& lib);
 void ResetAttributeController(LibraryState& lib);
 // The control register (0x8504) <- 0x8000, then 0x4000.
 void ControlRegisterPulse(LibraryState& lib);
-void ConfigureTvOutput(LibraryState& lib, config::DisplayProfile& profile);
+void ConfigureTvOutput(LibraryState& lib, DisplayProfile& profile);
 // Takes the card out of the accelerated modes; clears tv_norm. The screen stays off.
-void LeaveEnhancedMode(LibraryState& lib, config::DisplayProfile& profile);
+void LeaveEnhancedMode(LibraryState& lib, DisplayProfile& profile);
 
 }  // namespace vidsyn::hardware

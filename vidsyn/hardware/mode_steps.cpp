@@ -29,7 +29,7 @@ bool HasAuxBusDevice(std::int16_t card_id) {
     return card_id == 0x001A || card_id == 0x011A || card_id == 0x021B || card_id == 0x041B;
 }
 
-void InitSequencer(LibraryState& lib, config::DisplayProfile& profile) {
+void InitSequencer(LibraryState& lib, DisplayProfile& profile) {
     static constexpr std::uint8_t kStandard[][2] = {
         {kSr00Reset, 0x03},        {kSr01ClockingMode, 0x01}, {kSr02MapMask, 0x0F},
         {kSr03CharacterMap, 0x00}, {kSr04MemoryMode, 0x0E},   {kSr08Unlock, kSr08UnlockKey}};
@@ -68,7 +68,7 @@ void ControlRegisterPulse(LibraryState& lib) {
     WriteMmio32(lib, kMmioControl, kControlPulseSecond);
 }
 
-void ConfigureTvOutput(LibraryState& lib, config::DisplayProfile& profile) {
+void ConfigureTvOutput(LibraryState& lib, DisplayProfile& profile) {
     UnlockExtendedCrtc(lib);
     WriteSequencer(lib, kSr08Unlock, kSr08UnlockKey);
     WriteSequencer(lib, kSr0D, 0);
@@ -89,7 +89,7 @@ void ConfigureTvOutput(LibraryState& lib, config::DisplayProfile& profile) {
     }
 }
 
-void LeaveEnhancedMode(LibraryState& lib, config::DisplayProfile& profile) {
+void LeaveEnhancedMode(LibraryState& lib, DisplayProfile& profile) {
     ScreenOff(lib);
     ModifyCrtcIndexedTwice(lib, kCr67, kCr67LowBits, kCr67LeavePattern);
     TimerDelay(lib, kLeaveSettleTicks);

@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint16_t kStreamsKeySize = 128;
 
 // The last of the three scopes that has a "streams" key decides; none means off.
-void ReadStreamsSwitch(LibraryState& lib, config::DisplayProfile& profile) {
+void ReadStreamsSwitch(LibraryState& lib, DisplayProfile& profile) {
     profile.streams = 0;
     const char* scopes[] = {"regdef", DepthSectionName(profile), ModeSectionName(profile)};
     for (const char* scope : scopes) {
@@ -62,7 +62,7 @@ bool StreamsPixelFormat(std::uint16_t bpp, std::uint32_t& format) {
     }
 }
 
-void SwitchStreamsOn(LibraryState& lib, const config::DisplayProfile& profile) {
+void SwitchStreamsOn(LibraryState& lib, const DisplayProfile& profile) {
     WriteSequencer(lib, kSr1C, kSr1CSetUp);
     TimerDelay(lib, 200);
     WaitVerticalRetrace(lib);
@@ -97,7 +97,7 @@ void SwitchStreamsOn(LibraryState& lib, const config::DisplayProfile& profile) {
 
 }  // namespace
 
-void ApplyPowerPhase(LibraryState& lib, config::DisplayProfile& profile, std::uint16_t code) {
+void ApplyPowerPhase(LibraryState& lib, DisplayProfile& profile, std::uint16_t code) {
     EnableMmioRegisters(lib);
     ReadStreamsSwitch(lib, profile);
 

@@ -19,6 +19,6 @@ enum PowerPhaseCode : std::uint16_t {
 
 // Refreshes profile.streams from the three scopes, switches the streams registers and runs
 // the phase column of the code.
-void ApplyPowerPhase(LibraryState& lib, config::DisplayProfile& profile, std::uint16_t code);
+void ApplyPowerPhase(LibraryState& lib, DisplayProfile& profile, std::uint16_t code);
 
 }  // namespace vidsyn::hardware

@@ -35,7 +35,7 @@ std::uint16_t ReadRegisterNumber(LibraryState& lib, const char* line) {
     return RegisterNumber(number);
 }
 
-bool SkippedWhileStreamsOff(const config::DisplayProfile& profile, std::uint16_t reg) {
+bool SkippedWhileStreamsOff(const DisplayProfile& profile, std::uint16_t reg) {
     return reg == kMmioStreamsLast && profile.streams == 0;
 }
 
@@ -80,7 +80,7 @@ void ModifyRegister(LibraryState& lib, std::uint16_t reg, Operation operation,
     WriteCrtcWord(lib, index, operation == Operation::kAnd ? old_value & byte : old_value | byte);
 }
 
-void WritePlainValue(LibraryState& lib, const config::DisplayProfile& profile, std::uint16_t reg,
+void WritePlainValue(LibraryState& lib, const DisplayProfile& profile, std::uint16_t reg,
                      std::uint32_t value) {
     if (reg == kCr67) {
         WaitVerticalRetrace(lib);
@@ -93,7 +93,7 @@ void WritePlainValue(LibraryState& lib, const config::DisplayProfile& profile, s
     }
 }
 
-void RunRegisterLine(LibraryState& lib, const config::DisplayProfile& profile, const char* line) {
+void RunRegisterLine(LibraryState& lib, const DisplayProfile& profile, const char* line) {
     std::uint16_t reg = ReadRegisterNumber(lib, line);
     const std::int32_t value = ParseNumber(lib, nullptr, kNoValue);
     if (value != kNoValue) {
@@ -118,15 +118,14 @@ struct PhasedLine {
     std::uint32_t first = 0;
 };
 
-void WritePhasedPlain(LibraryState& lib, const config::DisplayProfile& profile,
-                      const PhasedLine& line, std::uint32_t value) {
+void WritePhasedPlain(LibraryState& lib, const DisplayProfile& profile, const PhasedLine& line,
+                      std::uint32_t value) {
     if (!SkippedWhileStreamsOff(profile, line.reg)) WriteMmio32(lib, line.reg, value);
 }
 
 // A column that holds no value repeats column 0 as it was given: the same plain value, or
 // the same AND or OR. When column 0 held no value either, the column writes nothing.
-void RepeatFirstColumn(LibraryState& lib, const config::DisplayProfile& profile,
-                       const PhasedLine& line) {
+void RepeatFirstColumn(LibraryState& lib, const DisplayProfile& profile, const PhasedLine& line) {
     if (!line.has_first) return;
     if (line.first_operation == Operation::kPlain) {
         WritePhasedPlain(lib, profile, line, line.first);
@@ -145,7 +144,7 @@ bool AtEmptyColumn(LibraryState& lib) {
     return position == nullptr || *position == ',' || *position == '\0';
 }
 
-void RunPhasedColumn(LibraryState& lib, const config::DisplayProfile& profile, PhasedLine& line,
+void RunPhasedColumn(LibraryState& lib, const DisplayProfile& profile, PhasedLine& line,
                      std::uint16_t column) {
     const bool requested = column == line.requested;
     const std::int32_t number = ParseNumber(lib, nullptr, kNoValue);
@@ -175,17 +174,15 @@ void RunPhasedColumn(LibraryState& lib, const config::DisplayProfile& profile, P
 
 }  // namespace
 
-std::int16_t RunRegisterScript(LibraryState& lib, config::DisplayProfile& profile,
-                               const char* section) {
+std::int16_t RunRegisterScript(LibraryState& lib, DisplayProfile& profile, const char* section) {
     if (ReadCardSection(lib, profile, section) == 0) return 1;
     for (const char* line = ValueBuffer(lib); *line; line = NextLineOf(line))
         RunRegisterLine(lib, profile, line);
     return 0;
 }
 
-std::int16_t RunSequencerList(LibraryState& lib, config::DisplayProfile& profile,
-                              const char* section) {
-    if (ReadCardValue(lib, profile, section, "SR", profile::kSectionBufferSize) == 0) return 1;
+std::int16_t RunSequencerList(LibraryState& lib, DisplayProfile& profile, const char* section) {
+    if (ReadCardValue(lib, profile, section, "SR", kSectionBufferSize) == 0) return 1;
     auto next = [&lib]() {
         return static_cast<std::uint8_t>(ParseNumber(lib, nullptr, kNoRegister));
     };
@@ -205,8 +202,8 @@ std::int16_t RunSequencerList(LibraryState& lib, config::DisplayProfile& profile
     return 0;
 }
 
-std::int16_t RunPhasedScript(LibraryState& lib, config::DisplayProfile& profile,
-                             const char* section, std::uint16_t column) {
+std::int16_t RunPhasedScript(LibraryState& lib, DisplayProfile& profile, const char* section,
+                             std::uint16_t column) {
     if (ReadCardSection(lib, profile, section) == 0) return 0;
     for (const char* text = ValueBuffer(lib); *text; text = NextLineOf(text)) {
         PhasedLine line;
@@ -218,7 +215,7 @@ std::int16_t RunPhasedScript(LibraryState& lib, config::DisplayProfile& profile,
     return 1;
 }
 
-void RunPhasedScripts(LibraryState& lib, config::DisplayProfile& profile, std::uint16_t column) {
+void RunPhasedScripts(LibraryState& lib, DisplayProfile& profile, std::uint16_t column) {
     RunPhasedScript(lib, profile, kRegdefSection, column);
     RunPhasedScript(lib, profile, DepthSectionName(profile), column);
     RunPhasedScript(lib, profile, ModeSectionName(profile), column);

@@ -1,24 +1,29 @@
-// The platform interface: the only way the library reaches anything outside itself.
+// The platform interface: the only way the library reaches anything outside itself, in two
+// tables of operations.
 //
-// Everything a 16-bit Windows display library touches (KERNEL file functions, SYSTEM.INI,
-// module loading, the registry, the Windows 95 virtual devices behind interrupt 2Fh, the video
-// BIOS, I/O ports and the card's memory-mapped registers) is one operation of this table. The
+// SystemServices is what the system around the library gives a 16-bit Windows display library:
+// KERNEL's file functions, SYSTEM.INI and the Windows environment, module loading and the
+// registry. CardBus is what reaches the graphics card and the PC's own devices: the video BIOS,
+// the Windows 95 virtual devices behind interrupt 2Fh, I/O ports (the card's and timer channel
+// 2's) and the card's memory-mapped registers. A Platform is one object that gives both. The
 // library never calls a slot directly but through the wrappers of system_calls.h, the single
-// choke point where a missing platform is caught.
+// choke point where a missing part is caught and answered by the null platform
+// (null_platform.h).
 //
-// Implementations: the simulated PC (simpc/); the fault-injecting wrapper and the null
-// platform of the tests (tests/support/); and the Win32 back-end (win32/platform/) that the
-// Windows library VSYNCTL.DLL is built on. The Win32 back-end hands the file, profile,
-// Windows-environment, module, registry and message operations to Win32 and answers the card's
-// side (ports, memory-mapped registers, timer channel 2, the video BIOS and the virtual
-// devices) from the simulated PC's hardware, as described by its card configuration. Nothing
-// here may name a host operating system.
+// Implementations: the simulated PC (simpc/), whose hardware model is the card bus and whose
+// machine folder gives the system services; the Win32 back-end (win32/platform/) that the
+// Windows library VSYNCTL.DLL is built on, which gives the system services from Win32 and takes
+// the card bus from the simulated PC's hardware; the null platform; and the test fakes
+// (tests/support/), of which the fault-injecting wrapper wraps the system services only.
+// Nothing here may name a host operating system.
 //
 // Integer widths follow the 16-bit Windows API: handles and counts are 16 bits, registry and
 // virtual-device values 32 bits. A "far pointer" of the original API is a native pointer here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace vidsyn {
 
@@ -59,13 +64,6 @@ constexpr std::uint16_t kVxdConfigManager = 0x0033;  // CONFIGMG
 constexpr std::uint32_t VDD_GET_DISPLAY_CONFIG = 0x85;
 constexpr std::uint16_t CM_GET_DEVICE_ID = 7;
 
-// Where the profile reader took the answer to a lookup from.
-enum class ProfileLookupSource : std::uint8_t {
-    kCache,       // the section the reader holds from the lookup before: no file opened
-    kFile,        // the file was opened and searched for the section
-    kUnreadable,  // the file could not be opened or not read cleanly: the default is used
-};
-
 // Registers of a real-mode interrupt 10h call, in and out.
 struct BiosRegisters {
     std::uint16_t ax = 0;
@@ -83,12 +81,12 @@ struct VxdRegisters {
     void* es_di = nullptr;  // ES:DI, the record the device reads or fills
 };
 
-// ----- The table of operations ---------------------------------------------------------------
+// ----- The system services -------------------------------------------------------------------
 
-class Platform {
+// Neither part is ever deleted through a pointer to it (a Platform may be), so that the null
+// platform needs no destructor to run.
+class SystemServices {
   public:
-    virtual ~Platform() = default;
-
     // --- KERNEL file functions. Paths are DOS paths ("C:\WINDOWS\TAVK\TIMING\MONITOR.INI");
     // a relative path is taken against the current directory. No operation touches anything
     // outside the machine's drives.
@@ -189,6 +187,14 @@ class Platform {
     // RegCloseKey: releases a key from RegOpenKey.
     virtual std::int32_t RegCloseKey(HKEY key) = 0;
 
+  protected:
+    ~SystemServices() = default;
+};
+
+// ----- The card bus ---------------------------------------------------------------------------
+
+class CardBus {
+  public:
     // --- Windows 95 virtual devices, reached through interrupt 2Fh.
 
     // INT 2Fh AX=1684h, BX=device: the device's protected-mode entry point (ES:DI as one
@@ -224,22 +230,35 @@ class Platform {
     virtual std::uint32_t ReadMmio32(std::uint16_t selector, std::uint16_t offset) = 0;
     virtual void WriteMmio32(std::uint16_t selector, std::uint16_t offset, std::uint32_t value) = 0;
 
-    // --- Observation. Changes nothing and answers nothing; a platform that records what the
-    // library does overrides it, every other one keeps the empty default.
+  protected:
+    ~CardBus() = default;
+};
 
-    // Told after each lookup of the profile reader: the file's path, the section and the key
-    // as the caller named them (no key: the whole section's list), where the answer came
-    // from, and the length of the section's text the reader holds (0: the file has no such
-    // section). A lookup from the cache opens no file; one with kFile opened and closed it
-    // once.
-    virtual void ProfileLookup(const char* path, const char* section, const char* key,
-                               ProfileLookupSource source, std::uint16_t section_length) {
-        static_cast<void>(path);
-        static_cast<void>(section);
-        static_cast<void>(key);
-        static_cast<void>(source);
-        static_cast<void>(section_length);
-    }
+// ----- Both in one object ---------------------------------------------------------------------
+
+// A platform that gives the system services and the card bus itself.
+class Platform : public SystemServices, public CardBus {
+  public:
+    virtual ~Platform() = default;
+};
+
+// What the library is attached to: the system services and the card bus. One object may give
+// both (a Platform, the simulated PC); a wrapper of the system services (the fault-injecting
+// one of the tests) comes beside the card bus it leaves alone. A null part reaches nothing.
+struct PlatformLinks {
+    SystemServices* system = nullptr;
+    CardBus* bus = nullptr;
+
+    constexpr PlatformLinks() = default;
+    constexpr PlatformLinks(std::nullptr_t) {}
+    constexpr PlatformLinks(SystemServices* system_services, CardBus* card_bus)
+        : system(system_services), bus(card_bus) {}
+    // One object that gives both parts.
+    template <typename Host>
+    requires std::is_convertible_v<Host*, SystemServices*> && std::is_convertible_v<Host*, CardBus*>
+    constexpr PlatformLinks(Host* host) : system(host), bus(host) {}
+
+    friend bool operator==(const PlatformLinks&, const PlatformLinks&) = default;
 };
 
 }  // namespace vidsyn

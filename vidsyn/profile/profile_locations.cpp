@@ -58,26 +58,26 @@ std::int16_t WindowsVersionCode(LibraryState& lib) {
     return location.version_code;
 }
 
-const char* InstallDirectory(LibraryState& lib, config::DisplayProfile& profile) {
+const char* InstallDirectory(LibraryState& lib, DisplayProfile& profile) {
     LocationState& location = lib.profile.location;
     if (WindowsVersionCode(lib) > kWindows95Threshold) {
-        char windows[config::kInstallDirSize];
-        const std::uint16_t n = sys::GetWindowsDirectory(lib, windows, config::kInstallDirSize);
-        if (n == 0 || n >= config::kInstallDirSize) windows[0] = '\0';  // too long: none
+        char windows[kInstallDirSize];
+        const std::uint16_t n = sys::GetWindowsDirectory(lib, windows, kInstallDirSize);
+        if (n == 0 || n >= kInstallDirSize) windows[0] = '\0';  // too long: none
         JoinText(profile.install_dir, windows, "\\TAVK");
     } else if (!location.directory_read) {
         // Read once in the library's lifetime; later edits of SYSTEM.INI are not seen.
         sys::GetPrivateProfileString(lib, kBootSection, "tavkpath", "", profile.install_dir,
-                                     config::kInstallDirSize, kSystemIni);
+                                     kInstallDirSize, kSystemIni);
     }
     location.directory_read = true;
     return profile.install_dir;
 }
 
-const char* ProfileFilePath(LibraryState& lib, config::DisplayProfile& profile, ProfileFile file,
+const char* ProfileFilePath(LibraryState& lib, DisplayProfile& profile, ProfileFile file,
                             const char* name) {
     const FileLocation location = LocationOf(file);
-    char card_file[config::kCardFileSize + 1];
+    char card_file[kCardFileSize + 1];
     const char* file_name = location.name;
     if (file == ProfileFile::kCardFile) {
         // The record's field may lack its NUL; take at most its 13 bytes.

@@ -18,9 +18,9 @@ enum class ProfileFile : std::uint16_t {
 };
 
 // The full path, in a shared text valid until the next call.
-const char* ProfileFilePath(LibraryState& lib, config::DisplayProfile& profile, ProfileFile file,
+const char* ProfileFilePath(LibraryState& lib, DisplayProfile& profile, ProfileFile file,
                             const char* name);
-const char* InstallDirectory(LibraryState& lib, config::DisplayProfile& profile);
+const char* InstallDirectory(LibraryState& lib, DisplayProfile& profile);
 std::int16_t WindowsVersionCode(LibraryState& lib);
 
 }  // namespace vidsyn::profile

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vidsyn/profile/file_slots.h"
+#include "vidsyn/profile/profile_lookup.h"
 #include "vidsyn/profile/text_helpers.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/records/system_calls.h"
@@ -28,14 +29,19 @@ struct BoundedText {
     char At(const char* p) const { return (end && p >= end) ? '\0' : *p; }
 };
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsSeparator(char c) {
+    return c == '*' || c == ',' || c == '=' || c == '@';
+}
+
 // SkipSeparators over a bounded text.
 const char* SkipLeading(const BoundedText& t, const char* p) {
-    auto blank = [&](const char* q) { return t.At(q) == ' ' || t.At(q) == '\t'; };
-    while (blank(p)) ++p;
-    const char c = t.At(p);
-    if (c == '*' || c == ',' || c == '=' || c == '@') {
+    while (IsBlank(t.At(p))) ++p;
+    if (IsSeparator(t.At(p))) {
         ++p;
-        while (blank(p)) ++p;
+        while (IsBlank(t.At(p))) ++p;
     }
     return p;
 }
@@ -71,13 +77,6 @@ const char* FindEntryIn(const char* pattern, const char* text, const BoundedText
         if (after) return after;
     }
     return nullptr;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-bool IsSeparator(char c) {
-    return c == '*' || c == ',' || c == '=' || c == '@';
 }
 
 // Whether two NULs in a row, which end the text of a block, stand before q.
@@ -219,6 +218,13 @@ bool CacheHolds(const ReaderState& reader, const char* path, const char* section
            EqualsIgnoreCase(section, reader.cached_section);
 }
 
+// Tells the library's lookup observer, when it has one, where a lookup's answer came from.
+void TellLookup(LibraryState& lib, const char* path, const char* section, const char* key,
+                ProfileLookupSource source, std::uint16_t section_length) {
+    if (lib.lookup_observer)
+        lib.lookup_observer->ProfileLookup(path, section, key, source, section_length);
+}
+
 }  // namespace
 
 std::uint16_t ProfileGetString(LibraryState& lib, const char* section, const char* key,
@@ -228,12 +234,11 @@ std::uint16_t ProfileGetString(LibraryState& lib, const char* section, const cha
     if (!section || !path) return CopyDefault(default_text, buffer, size);
     ReaderState& reader = lib.profile.reader;
     if (CacheHolds(reader, path, section)) {
-        sys::ProfileLookup(lib, path, section, key, ProfileLookupSource::kCache,
-                           reader.cached_length);
+        TellLookup(lib, path, section, key, ProfileLookupSource::kCache, reader.cached_length);
     } else {
         const std::int16_t slot = FileOpen(lib, path, FileMode::kRead);
         if (slot < 0) {
-            sys::ProfileLookup(lib, path, section, key, ProfileLookupSource::kUnreadable, 0);
+            TellLookup(lib, path, section, key, ProfileLookupSource::kUnreadable, 0);
             return CopyDefault(default_text, buffer, size);
         }
         reader.cached_length =
@@ -245,7 +250,7 @@ std::uint16_t ProfileGetString(LibraryState& lib, const char* section, const cha
         const bool failed = FileFailed(lib, slot) != 0;
         if (FileClose(lib, slot) != 0 || failed) {
             reader.cache_stale = true;
-            sys::ProfileLookup(lib, path, section, key, ProfileLookupSource::kUnreadable, 0);
+            TellLookup(lib, path, section, key, ProfileLookupSource::kUnreadable, 0);
             return CopyDefault(default_text, buffer, size);
         }
         // A name that its copy does not keep whole (a quote, a line break, more than 127
@@ -254,8 +259,7 @@ std::uint16_t ProfileGetString(LibraryState& lib, const char* section, const cha
             CopyValue(reader.cached_file, path, kNameSize) == TextLength(path) &&
             CopyValue(reader.cached_section, section, kNameSize) == TextLength(section);
         if (!whole) reader.cache_stale = true;
-        sys::ProfileLookup(lib, path, section, key, ProfileLookupSource::kFile,
-                           reader.cached_length);
+        TellLookup(lib, path, section, key, ProfileLookupSource::kFile, reader.cached_length);
     }
     if (reader.cached_length == 0) return CopyDefault(default_text, buffer, size);
     if (!key) return ListSection(reader.section_buffer, buffer, size);

@@ -4,7 +4,5 @@
 
 namespace vidsyn {
 struct LibraryState;
-}
-namespace vidsyn::config {
 struct DisplayProfile;
-}
+}  // namespace vidsyn

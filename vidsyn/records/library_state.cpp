@@ -10,7 +10,7 @@ namespace vidsyn {
 
 static_assert(std::is_trivially_destructible_v<LibraryState>,
               "the library state needs no clean-up when the library is unloaded");
-static_assert(sizeof(config::ModeEntry) == 3 * 2 + config::kModeNameSize + 2 * 2,
+static_assert(sizeof(ModeEntry) == 3 * 2 + kModeNameSize + 2 * 2,
               "a mode-table row holds its fields in order, without gaps");
 
 }  // namespace vidsyn

@@ -13,6 +13,10 @@
 #include "vidsyn/records/timing_params.h"
 #include "vidsyn/vidsyn.h"
 
+namespace vidsyn::profile {
+class ProfileLookupObserver;
+}
+
 namespace vidsyn {
 
 struct LibraryState;
@@ -37,9 +41,9 @@ struct NotifyEntry {
 
 // Working state of an open picture-geometry adjustment.
 struct AdjustmentState {
-    hardware::TimingParams adjusted;
-    hardware::TimingParams base;
-    hardware::TimingScale scale;
+    TimingParams adjusted;
+    TimingParams base;
+    TimingScale scale;
     std::uint16_t h_total_max = 0;
     std::uint16_t h_total_min = 0;
     std::uint16_t v_total_max = 0;
@@ -47,13 +51,15 @@ struct AdjustmentState {
 };
 
 struct LibraryState {
-    Platform* platform = nullptr;  // the outside world; null reaches nothing
+    PlatformLinks platform;  // the outside world; a null part reaches nothing
+    // Told about each lookup of the profile reader; null: told to no one.
+    profile::ProfileLookupObserver* lookup_observer = nullptr;
 
-    profile::ProfileEngineState profile;
+    ProfileEngineState profile;
 
     // Display profiles and the active one.
-    config::DisplayProfile monitor_profile;
-    config::DisplayProfile tv_profile;
+    DisplayProfile monitor_profile;
+    DisplayProfile tv_profile;
     bool tv_active = false;  // the TV profile is the active profile
 
     // Driver service state.
@@ -73,7 +79,7 @@ struct LibraryState {
     ModeRequest current_mode = {};
     std::uint8_t mode_flags = 0;  // bit 0: zoom possible; bit 4: saved_monitor_mode valid
     std::uint16_t depth24_reinit = 0;
-    char last_monitor_name[config::kMonitorNameSize] = {};
+    char last_monitor_name[kMonitorNameSize] = {};
     ModeRequest saved_monitor_mode = {};
 
     // Monitor detection: the Configuration Manager's entry point, looked up once.
@@ -89,7 +95,7 @@ struct LibraryState {
     AdjustmentState adjustment;
 };
 
-inline config::DisplayProfile& ActiveProfile(LibraryState& lib) {
+inline DisplayProfile& ActiveProfile(LibraryState& lib) {
     return lib.tv_active ? lib.tv_profile : lib.monitor_profile;
 }
 

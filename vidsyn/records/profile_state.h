@@ -6,7 +6,7 @@
 
 #include "vidsyn/platform/platform.h"
 
-namespace vidsyn::profile {
+namespace vidsyn {
 
 constexpr int kSectionBufferSize = 7168;  // the reader's section buffer and the value buffer
 constexpr int kNameSize = 128;            // paths, cached names, the section header text
@@ -53,4 +53,4 @@ struct ProfileEngineState {
     char value_buffer[kSectionBufferSize] = {};
 };
 
-}  // namespace vidsyn::profile
+}  // namespace vidsyn

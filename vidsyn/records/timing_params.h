@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace vidsyn::hardware {
+namespace vidsyn {
 
 // Horizontal values in pixels, vertical values in lines; hz in thousandths of a hertz.
 struct TimingParams {
@@ -22,7 +22,7 @@ struct TimingParams {
     std::int16_t v_sync_pol = 0;  // 1: negative-going vertical sync
     std::int16_t disp_skew = 0;
     std::int16_t hor_skew = 0;
-    std::uint32_t hz = 0;         // nominal vertical refresh, thousandths of a hertz
+    std::uint32_t hz = 0;  // nominal vertical refresh, thousandths of a hertz
 };
 
 // Factors applied when the record is turned into register values; each 1 when not given.
@@ -33,4 +33,4 @@ struct TimingScale {
     std::uint16_t h_div = 1;
 };
 
-}  // namespace vidsyn::hardware
+}  // namespace vidsyn

@@ -25,8 +25,8 @@ std::uint16_t SmallerLevel(std::uint16_t a, std::uint16_t b) {
     return a < b ? a : b;
 }
 
-std::uint16_t DepthMask(const config::DisplayProfile& profile) {
-    int rows = profile.mode_count <= config::kMaxModes ? profile.mode_count : config::kMaxModes;
+std::uint16_t DepthMask(const DisplayProfile& profile) {
+    const int rows = ModeRowCount(profile);
     std::uint16_t mask = 0;
     for (int i = 0; i < rows; ++i) {
         std::uint16_t bpp = profile.modes[i].bpp;
@@ -51,7 +51,7 @@ std::uint32_t ChipIdentification(LibraryState& lib) {
 }
 
 void FillDriverInfo(LibraryState& lib, DriverInfo& info) {
-    const config::DisplayProfile& profile = ActiveProfile(lib);
+    const DisplayProfile& profile = ActiveProfile(lib);
     std::uint16_t room = info.count;
     std::uint16_t written = 1;
     if (room >= kBasicGroupWords) {

@@ -39,10 +39,10 @@ std::int16_t RestoreMode(LibraryState& lib, std::uint16_t, void* data) {
 // row outside the table (which no mode set leaves) is refused the same way.
 std::int16_t GetModeName(LibraryState& lib, std::uint16_t, void* buffer) {
     if (lib.enabled == 0) return kServiceNotAvailable;
-    const config::DisplayProfile& profile = ActiveProfile(lib);
-    if (buffer == nullptr || profile.cur_mode < 0 || profile.cur_mode > config::kMaxModes)
-        return kServiceRefused;
-    std::memcpy(buffer, profile.modes[profile.cur_mode].name, config::kModeNameSize);
+    const DisplayProfile& profile = ActiveProfile(lib);
+    const ModeEntry* row = CurrentModeRow(profile);
+    if (buffer == nullptr || row == nullptr) return kServiceRefused;
+    std::memcpy(buffer, row->name, kModeNameSize);
     return kServiceDone;
 }
 

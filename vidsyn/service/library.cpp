@@ -18,16 +18,19 @@ LibraryState& GlobalLibrary() {
     return global_library;
 }
 
-std::int16_t LoadGlobalLibrary(Platform* platform) {
+std::int16_t LoadGlobalLibrary(PlatformLinks platform,
+                               profile::ProfileLookupObserver* lookup_observer) {
     global_library = LibraryState{};
     global_library.platform = platform;
+    global_library.lookup_observer = lookup_observer;
     return LibraryInit(global_library, 0, 0, kLocalHeapSize, nullptr);
 }
 
 }  // namespace vidsyn::service
 
-std::int16_t vidsyn::StartLibrary(Platform* platform) {
-    return service::LoadGlobalLibrary(platform);
+std::int16_t vidsyn::StartLibrary(PlatformLinks platform,
+                                  profile::ProfileLookupObserver* lookup_observer) {
+    return service::LoadGlobalLibrary(platform, lookup_observer);
 }
 
 extern "C" int16_t VIDSYN_WINAPI VIDSYN(uint16_t code, uint16_t argument, void* data) {

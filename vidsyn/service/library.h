@@ -5,10 +5,14 @@
 
 #include <cstdint>
 
+#include "vidsyn/platform/platform.h"
+
 namespace vidsyn {
-class Platform;
 struct LibraryState;
 }  // namespace vidsyn
+namespace vidsyn::profile {
+class ProfileLookupObserver;
+}  // namespace vidsyn::profile
 
 namespace vidsyn::service {
 
@@ -18,8 +22,9 @@ constexpr std::uint16_t kLocalHeapSize = 1024;
 // The global library state of the exported entries.
 LibraryState& GlobalLibrary();
 
-// Starts the global library afresh on platform: every field back to its load-time value,
-// then LibraryInit. Returns LibraryInit's result (always 1).
-std::int16_t LoadGlobalLibrary(Platform* platform);
+// Starts the global library afresh on platform, with the lookup observer when given: every
+// field back to its load-time value, then LibraryInit. Returns LibraryInit's result (always 1).
+std::int16_t LoadGlobalLibrary(PlatformLinks platform,
+                               profile::ProfileLookupObserver* lookup_observer = nullptr);
 
 }  // namespace vidsyn::service

@@ -38,14 +38,14 @@ void DetectCard(LibraryState& lib) {
 }
 
 void BuildTvProfile(LibraryState& lib) {
-    config::DisplayProfile& tv = lib.tv_profile;
+    DisplayProfile& tv = lib.tv_profile;
     if (lib.card_caps == 0) {
         tv.mode_count = 0;  // no TV output
         return;
     }
     tv = lib.monitor_profile;
     tv.tv_norm = config::ReadTvNorm(lib);
-    config::ReadTvMonitorName(lib, tv, tv.monitor_name, config::kMonitorNameSize);
+    config::ReadTvMonitorName(lib, tv, tv.monitor_name, kMonitorNameSize);
     config::BuildModeTable(lib, tv);
 }
 
@@ -63,7 +63,7 @@ std::int16_t LibraryInit(LibraryState& lib, std::uint16_t, std::uint16_t, std::u
     if (lib.monitor_profile.card_id != config::kNoCard)
         config::PublishCardDescription(lib, lib.detect_text);
     config::ClassifyCard(lib, lib.monitor_profile);
-    config::ClearModeTable(lib.monitor_profile);
+    ClearModeTable(lib.monitor_profile);
     config::LoadCardConfig(lib, lib.monitor_profile);
     config::BuildModeTable(lib, lib.monitor_profile);
     BuildTvProfile(lib);

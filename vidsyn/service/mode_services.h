@@ -10,10 +10,8 @@
 
 namespace vidsyn {
 struct LibraryState;
-}
-namespace vidsyn::config {
 struct DisplayProfile;
-}
+}  // namespace vidsyn
 
 namespace vidsyn::service {
 
@@ -67,12 +65,12 @@ std::int16_t SetModeRequest(LibraryState& lib, ModeRequest& request);
 // memory. -> kNoRow when no row of the depth fits in memory.
 int FitMode(LibraryState& lib, std::uint16_t width, std::uint16_t height, std::uint16_t bpp);
 // -> the index of the first row with exactly these values, or kNoRow.
-int FindModeRow(const config::DisplayProfile& profile, std::uint16_t width, std::uint16_t height,
+int FindModeRow(const DisplayProfile& profile, std::uint16_t width, std::uint16_t height,
                 std::uint16_t bpp);
 // Makes row index the profile's current mode (cur_mode, cur_width, cur_height, cur_bpp).
-void SelectModeRow(config::DisplayProfile& profile, int index);
+void SelectModeRow(DisplayProfile& profile, int index);
 // FindModeRow, SelectModeRow, then ProgramMode. -> 0, or kNoSuchRow with nothing done.
-std::int16_t SetModeBySize(LibraryState& lib, config::DisplayProfile& profile, std::uint16_t width,
+std::int16_t SetModeBySize(LibraryState& lib, DisplayProfile& profile, std::uint16_t width,
                            std::uint16_t height, std::uint16_t bpp);
 // On processor 988, before a change of colour depth (or after a 24-bit mode was left or
 // restored): a 24-bit mode gets 640x480x8 programmed first, the screen blanked and a pause;

@@ -28,11 +28,11 @@ constexpr std::uint16_t kCardCapsZoom = 0x0001;  // card_caps bit 0: the card ca
 // Re-identifies the monitor on the monitor output and rebuilds its mode table when the
 // monitor's name changed since the last build.
 void RefreshMonitor(LibraryState& lib) {
-    config::DisplayProfile& monitor = lib.monitor_profile;
+    DisplayProfile& monitor = lib.monitor_profile;
     config::IdentifyCardAndMonitor(lib, monitor);
     if (profile::EqualsIgnoreCase(monitor.monitor_name, lib.last_monitor_name)) return;
     config::BuildModeTable(lib, monitor);
-    profile::CopyText(lib.last_monitor_name, monitor.monitor_name, config::kMonitorNameSize);
+    profile::CopyText(lib.last_monitor_name, monitor.monitor_name, kMonitorNameSize);
 }
 
 // Whether the card can magnify the mode just set: it has the capability, its streams
@@ -58,7 +58,7 @@ std::int16_t FindModeRequest(LibraryState& lib, ModeRequest& request) {
     }
     int index = FitMode(lib, width, height, request.bpp);
     if (index == kNoRow) return kModeNone;
-    const config::ModeEntry& row = ActiveProfile(lib).modes[index];
+    const ModeEntry& row = ActiveProfile(lib).modes[index];
     bool other_size = row.width != request.width || row.height != request.height;
     request.width = row.width;
     request.height = row.height;
@@ -76,7 +76,7 @@ std::int16_t SetModeRequest(LibraryState& lib, ModeRequest& request) {
     std::int16_t result = FindModeRequest(lib, request);
     if (result == kModeNone) return kModeNone;
     PrepareDepthChange(lib, request);
-    config::DisplayProfile& profile = ActiveProfile(lib);
+    DisplayProfile& profile = ActiveProfile(lib);
     if (SetModeBySize(lib, profile, request.width, request.height, request.bpp) != 0)
         return kModeNone;
     if (request.virtual_width != request.width)
@@ -107,17 +107,22 @@ std::int16_t SetMode(LibraryState& lib, std::uint16_t, void* request) {
     return result;
 }
 
-std::int16_t SetModeBySize(LibraryState& lib, config::DisplayProfile& profile, std::uint16_t width,
+std::int16_t SetModeBySize(LibraryState& lib, DisplayProfile& profile, std::uint16_t width,
                            std::uint16_t height, std::uint16_t bpp) {
     int index = FindModeRow(profile, width, height, bpp);
     if (index == kNoRow) return kNoSuchRow;
     SelectModeRow(profile, index);
-    hardware::ProgramMode(lib, profile);
+    // ProgramMode's result is dropped on purpose: the row is the current mode from here on,
+    // whether or not its programming ran to the end. A programming that stopped early (a card
+    // file without the mode's scripts, an unknown clock or DAC) leaves the screen dark until a
+    // later mode set, and the driver still gets the mode it asked for, so that its state and
+    // the library's stay on the same row.
+    static_cast<void>(hardware::ProgramMode(lib, profile));
     return 0;
 }
 
 void PrepareDepthChange(LibraryState& lib, const ModeRequest& request) {
-    config::DisplayProfile& profile = ActiveProfile(lib);
+    DisplayProfile& profile = ActiveProfile(lib);
     if (profile.processor != kDepthChangeProcessor) return;
     if (request.bpp == lib.current_mode.bpp && lib.depth24_reinit == 0) return;
     lib.depth24_reinit = 0;

@@ -16,11 +16,11 @@ namespace {
 
 // The TV norm may have been changed in the system since the TV table was built.
 void RefreshTvNorm(LibraryState& lib) {
-    config::DisplayProfile& tv = lib.tv_profile;
+    DisplayProfile& tv = lib.tv_profile;
     std::uint16_t norm = config::ReadTvNorm(lib);
     if (norm == tv.tv_norm) return;
     tv.tv_norm = norm;
-    config::ReadTvMonitorName(lib, tv, tv.monitor_name, config::kMonitorNameSize);
+    config::ReadTvMonitorName(lib, tv, tv.monitor_name, kMonitorNameSize);
     config::BuildModeTable(lib, tv);
 }
 

@@ -42,7 +42,7 @@ bool PhaseForState(std::uint16_t state, std::uint16_t& code) {
 std::int16_t SetPowerState(LibraryState& lib, std::uint16_t state, void*) {
     std::uint16_t code = 0;
     if (!PhaseForState(state, code)) return kServiceRefused;
-    config::DisplayProfile& profile = ActiveProfile(lib);
+    DisplayProfile& profile = ActiveProfile(lib);
     hardware::ApplyPowerPhase(lib, profile, code);
     const ModeRequest& mode = lib.current_mode;
     if (mode.virtual_width != mode.width) hardware::SetLinePitch(lib, profile, mode.virtual_width);

@@ -26,8 +26,10 @@ std::uint32_t SixteenBitVersion(std::uint32_t system_version) {
     return 0x06160000u | minor << 8 | major;
 }
 
-Win32Platform::Win32Platform(simpc::MachineConfig card_config) : hardware_(std::move(card_config)) {
-    hardware_.set_trace_enabled(false);
+Win32Platform::Win32Platform(simpc::MachineConfig card_config)
+    : SimulatedHardware(std::move(card_config)) {
+    set_trace_enabled(false);
+    set_records_kept(false);
 }
 
 // ----- Files ---------------------------------------------------------------------------------
@@ -136,44 +138,6 @@ std::int32_t Win32Platform::RegSetValueEx(HKEY key, const char* name, std::uint3
 
 std::int32_t Win32Platform::RegCloseKey(HKEY key) {
     return win32api::RegistryClose(key);
-}
-
-// ----- The card's hardware -------------------------------------------------------------------
-
-std::uint32_t Win32Platform::GetVxdEntryPoint(std::uint16_t device_id) {
-    return hardware_.GetVxdEntryPoint(device_id);
-}
-std::uint16_t Win32Platform::GetCurrentVmId() {
-    return hardware_.GetCurrentVmId();
-}
-void Win32Platform::CallVxd(std::uint32_t entry, VxdRegisters& registers) {
-    hardware_.CallVxd(entry, registers);
-}
-std::uint16_t Win32Platform::CallConfigManager(std::uint32_t entry, std::uint16_t function,
-                                               std::uint32_t devnode, void* buffer,
-                                               std::uint32_t length, std::uint32_t flags) {
-    return hardware_.CallConfigManager(entry, function, devnode, buffer, length, flags);
-}
-void Win32Platform::Int10(BiosRegisters& registers) {
-    hardware_.Int10(registers);
-}
-std::uint8_t Win32Platform::InByte(std::uint16_t port) {
-    return hardware_.InByte(port);
-}
-void Win32Platform::OutByte(std::uint16_t port, std::uint8_t value) {
-    hardware_.OutByte(port, value);
-}
-std::uint16_t Win32Platform::InWord(std::uint16_t port) {
-    return hardware_.InWord(port);
-}
-void Win32Platform::OutWord(std::uint16_t port, std::uint16_t value) {
-    hardware_.OutWord(port, value);
-}
-std::uint32_t Win32Platform::ReadMmio32(std::uint16_t selector, std::uint16_t offset) {
-    return hardware_.ReadMmio32(selector, offset);
-}
-void Win32Platform::WriteMmio32(std::uint16_t selector, std::uint16_t offset, std::uint32_t value) {
-    hardware_.WriteMmio32(selector, offset, value);
 }
 
 }  // namespace win32

@@ -1,7 +1,8 @@
-// The platform interface on a real Windows: everything Windows provides goes to Win32 (files,
-// SYSTEM.INI, the Windows directory and version, modules, the registry, PostMessage); what a
-// PC without the card cannot give (its ports and memory-mapped registers, timer channel 2, the
-// video BIOS and the Windows 95 virtual devices) is answered by the simulated PC's hardware.
+// The platform interface on a real Windows: the system services go to Win32 (files,
+// SYSTEM.INI, the Windows directory and version, modules, the registry, PostMessage); the card
+// bus, which a PC without the card cannot give (its ports and memory-mapped registers, timer
+// channel 2, the video BIOS and the Windows 95 virtual devices), is the simulated PC's
+// hardware, which this class is built on.
 #pragma once
 
 #include "simpc/machine_config.h"
@@ -10,10 +11,11 @@
 
 namespace win32 {
 
-class Win32Platform : public vidsyn::Platform {
+class Win32Platform : public vidsyn::SystemServices, public simpc::SimulatedHardware {
   public:
-    // The hardware as the card configuration describes it (card_config.h). Its trace is off:
-    // nothing reads it inside a Windows process.
+    // The hardware as the card configuration describes it (card_config.h). Its trace and its
+    // records of BIOS calls and aux-port traffic are off: nothing reads them inside a Windows
+    // process, and they would grow with every call.
     explicit Win32Platform(simpc::MachineConfig card_config);
 
     vidsyn::HFILE Lopen(const char* path, std::uint16_t mode) override;
@@ -51,24 +53,6 @@ class Win32Platform : public vidsyn::Platform {
                                std::uint32_t type, const std::uint8_t* data,
                                std::uint32_t size) override;
     std::int32_t RegCloseKey(vidsyn::HKEY key) override;
-
-    std::uint32_t GetVxdEntryPoint(std::uint16_t device_id) override;
-    std::uint16_t GetCurrentVmId() override;
-    void CallVxd(std::uint32_t entry, vidsyn::VxdRegisters& registers) override;
-    std::uint16_t CallConfigManager(std::uint32_t entry, std::uint16_t function,
-                                    std::uint32_t devnode, void* buffer, std::uint32_t length,
-                                    std::uint32_t flags) override;
-    void Int10(vidsyn::BiosRegisters& registers) override;
-    std::uint8_t InByte(std::uint16_t port) override;
-    void OutByte(std::uint16_t port, std::uint8_t value) override;
-    std::uint16_t InWord(std::uint16_t port) override;
-    void OutWord(std::uint16_t port, std::uint16_t value) override;
-    std::uint32_t ReadMmio32(std::uint16_t selector, std::uint16_t offset) override;
-    void WriteMmio32(std::uint16_t selector, std::uint16_t offset, std::uint32_t value) override;
-    // ProfileLookup keeps the interface's empty default: nothing here records the library.
-
-  private:
-    simpc::SimulatedHardware hardware_;
 };
 
 // The GetVersion value a 16-bit program sees, from the 32-bit system's: Windows 95 and every

@@ -52,7 +52,7 @@ std::string Shown(const char* text, int length) {
 
 class Prober {
   public:
-    Prober(vidsyn::Platform& platform, std::FILE* out) : p_(platform), out_(out) {
+    Prober(vidsyn::SystemServices& platform, std::FILE* out) : p_(platform), out_(out) {
         char directory[144] = {};
         const std::uint16_t length = p_.GetWindowsDirectory(directory, sizeof directory);
         windows_ = length < sizeof directory ? directory : "";
@@ -206,7 +206,7 @@ class Prober {
   private:
     void Line(const char* what, long result) { std::fprintf(out_, "%s -> %ld\n", what, result); }
 
-    vidsyn::Platform& p_;
+    vidsyn::SystemServices& p_;
     std::FILE* out_;
     std::string windows_;
     char buffer_[64] = {};
@@ -214,7 +214,7 @@ class Prober {
 
 }  // namespace
 
-void ProbePlatform(vidsyn::Platform& platform, std::FILE* out) {
+void ProbePlatform(vidsyn::SystemServices& platform, std::FILE* out) {
     Prober probe(platform, out);
     probe.WriteProbeIni();
     for (const char* key :

@@ -12,6 +12,6 @@
 
 namespace probe {
 
-void ProbePlatform(vidsyn::Platform& platform, std::FILE* out);
+void ProbePlatform(vidsyn::SystemServices& platform, std::FILE* out);
 
 }  // namespace probe

@@ -10,9 +10,9 @@
 
 #include "simpc/folder_lock.h"
 #include "simpc/simulated_pc.h"
+#include "tool/base/frequency_text.h"
 #include "tool/console/applet/applet_commands.h"
 #include "tool/console/applet/applet_output.h"
-#include "tool/frequency_text.h"
 #include "tool/machine/machine_session.h"
 #include "vidsyn/adjust/geometry_adjustment.h"
 #include "vidsyn/adjust/vsc_entry.h"
@@ -80,8 +80,8 @@ std::string WrongStateReason(Console& console, bool beginning) {
 // the step asked for.
 std::string SizeRefusal(Console& console, std::uint16_t sub_code, std::uint16_t value) {
     vidsyn::LibraryState& lib = console.library();
-    vidsyn::config::DisplayProfile& profile = vidsyn::ActiveProfile(lib);
-    vidsyn::hardware::TimingParams timing = lib.adjustment.adjusted;
+    vidsyn::DisplayProfile& profile = vidsyn::ActiveProfile(lib);
+    vidsyn::TimingParams timing = lib.adjustment.adjusted;
     if (sub_code == kAdjustHorizontalSize)
         timing.h_total = static_cast<std::int16_t>(lib.adjustment.h_total_max - value - 1);
     else
@@ -126,14 +126,14 @@ struct SizeSpan {
 
 std::optional<SizeSpan> AcceptedSizes(Console& console, std::uint16_t sub_code) {
     vidsyn::LibraryState& lib = console.library();
-    vidsyn::config::DisplayProfile& profile = vidsyn::ActiveProfile(lib);
+    vidsyn::DisplayProfile& profile = vidsyn::ActiveProfile(lib);
     const bool horizontal = sub_code == kAdjustHorizontalSize;
     const std::uint16_t total_max =
         horizontal ? lib.adjustment.h_total_max : lib.adjustment.v_total_max;
     if (total_max < 2) return std::nullopt;
     // The code a set of value v would meet (the library's set: total = total_max - v - 1).
     auto code_of = [&](std::uint32_t v) {
-        vidsyn::hardware::TimingParams timing = lib.adjustment.adjusted;
+        vidsyn::TimingParams timing = lib.adjustment.adjusted;
         const auto total = static_cast<std::int16_t>(total_max - v - 1);
         (horizontal ? timing.h_total : timing.v_total) = total;
         return vidsyn::config::CheckFrequencyLimits(lib, profile, timing);
@@ -303,11 +303,10 @@ CommandStatus Reset(Console& console, CommandWords& words) {
 // The current mode's line in ADJUST.INI, as the library's reader finds it.
 std::string StoredLine(Console& console) {
     vidsyn::LibraryState& lib = console.library();
-    vidsyn::config::DisplayProfile& profile = vidsyn::ActiveProfile(lib);
+    vidsyn::DisplayProfile& profile = vidsyn::ActiveProfile(lib);
     const std::string section = "card1 & " + std::string(profile.monitor_name);
     const int row = profile.cur_mode;
-    const std::string key =
-        row >= 0 && row <= vidsyn::config::kMaxModes ? profile.modes[row].name : "";
+    const std::string key = row >= 0 && row <= vidsyn::kMaxModes ? profile.modes[row].name : "";
     const std::string path = vidsyn::profile::ProfileFilePath(
         lib, profile, vidsyn::profile::ProfileFile::kAdjustFile, nullptr);
     char value[64] = {};

@@ -5,8 +5,8 @@
 #include <optional>
 #include <ostream>
 
-#include "tool/frequency_text.h"
-#include "tool/mode_text.h"
+#include "tool/base/frequency_text.h"
+#include "tool/base/mode_text.h"
 #include "vidsyn/adjust/vsc_entry.h"
 
 namespace vidsyn_tool {
@@ -107,18 +107,6 @@ bool ParseModeTriple(const std::string& text, std::uint16_t& width, std::uint16_
     height = mode->height;
     bpp = mode->bpp;
     return true;
-}
-
-std::string KilohertzText(std::uint32_t hz) {
-    return FrequencyText(hz, 1, FrequencyUnit::kKilohertz);
-}
-
-std::string DecihertzText(std::uint32_t decihertz) {
-    return FrequencyText(decihertz, 10, FrequencyUnit::kHertz);
-}
-
-std::string HertzText(std::uint32_t millihertz) {
-    return FrequencyText(millihertz, 1000, FrequencyUnit::kHertz);
 }
 
 }  // namespace vidsyn_tool

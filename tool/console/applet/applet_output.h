@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "tool/base/number_text.h"
 #include "tool/console/console.h"
 #include "tool/console/console_output.h"
 
@@ -31,10 +32,5 @@ void PrintVscResult(Console& console, const std::string& name, std::uint16_t fun
 // Parses "1024x768x16" or "1024,768,16".
 bool ParseModeTriple(const std::string& text, std::uint16_t& width, std::uint16_t& height,
                      std::uint16_t& bpp);
-
-// "31.468 kHz" from Hz, "59.94 Hz" from thousandths of a hertz, "59.9 Hz" from tenths.
-std::string KilohertzText(std::uint32_t hz);
-std::string HertzText(std::uint32_t millihertz);
-std::string DecihertzText(std::uint32_t decihertz);
 
 }  // namespace vidsyn_tool

@@ -19,12 +19,12 @@ namespace vidsyn_tool {
 
 namespace {
 
-using vidsyn::config::DisplayProfile;
-using vidsyn::hardware::TimingParams;
+using vidsyn::DisplayProfile;
+using vidsyn::TimingParams;
 
 int FindRow(const DisplayProfile& profile, std::uint16_t width, std::uint16_t height,
             std::uint16_t bpp) {
-    for (int i = 0; i < profile.mode_count && i < vidsyn::config::kMaxModes; ++i) {
+    for (int i = 0; i < profile.mode_count && i < vidsyn::kMaxModes; ++i) {
         const auto& row = profile.modes[i];
         if (row.width == width && row.height == height && row.bpp == bpp) return i;
     }
@@ -58,7 +58,7 @@ PictureInput ReadPicture(vidsyn::LibraryState& lib, int row, bool use_open_adjus
     profile.cur_bpp = profile.modes[row].bpp;
 
     TimingParams shown, base;
-    vidsyn::hardware::TimingScale scale;
+    vidsyn::TimingScale scale;
     PictureInput input;
     if (use_open_adjustment) {
         shown = lib.adjustment.adjusted;

@@ -9,11 +9,11 @@
 #include <ostream>
 #include <sstream>
 
+#include "tool/base/mode_text.h"
+#include "tool/base/word_suggestion.h"
 #include "tool/console/console_output.h"
 #include "tool/console/driver/driver_reports.h"
 #include "tool/console/driver/refusal_causes.h"
-#include "tool/mode_text.h"
-#include "tool/word_suggestion.h"
 #include "vidsyn/records/library_state.h"
 #include "vidsyn/vidsyn.h"
 

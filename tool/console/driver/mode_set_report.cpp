@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "simpc/simulated_pc.h"
+#include "tool/base/frequency_text.h"
 #include "tool/console/console_output.h"
 #include "tool/console/driver/driver_reports.h"
-#include "tool/frequency_text.h"
 #include "tool/reports/card_view.h"
 #include "vidsyn/config/timing_reader.h"
 #include "vidsyn/hardware/card_file_access.h"
@@ -26,10 +26,10 @@ namespace vidsyn_tool {
 
 namespace {
 
+using vidsyn::DisplayProfile;
 using vidsyn::LibraryState;
-using vidsyn::config::DisplayProfile;
-using vidsyn::config::ModeEntry;
-using vidsyn::hardware::TimingParams;
+using vidsyn::ModeEntry;
+using vidsyn::TimingParams;
 
 std::string ModeText(std::uint16_t w, std::uint16_t h, std::uint16_t bpp) {
     return std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(bpp);
@@ -55,7 +55,7 @@ std::vector<Candidate> Candidates(const LibraryState& lib, const DisplayProfile&
     std::uint32_t reserved = lib.reservation.reserved_bytes;
     std::uint32_t available = profile.card_memory > reserved ? profile.card_memory - reserved : 0;
     std::vector<Candidate> list;
-    for (int i = 0; i < profile.mode_count && i < vidsyn::config::kMaxModes; ++i) {
+    for (int i = 0; i < profile.mode_count && i < vidsyn::kMaxModes; ++i) {
         const ModeEntry& row = profile.modes[i];
         if (row.bpp != bpp) continue;
         Candidate c;
@@ -177,7 +177,7 @@ struct TimingFacts {
 TimingFacts ReadTimingFacts(LibraryState& lib, DisplayProfile& profile) {
     TimingFacts t;
     TimingParams adjusted, base;
-    vidsyn::hardware::TimingScale scale;
+    vidsyn::TimingScale scale;
     vidsyn::config::ReadAdjustedTiming(lib, profile, adjusted, base, scale);
     t.limit_code = vidsyn::config::CheckFrequencyLimits(lib, profile, adjusted);
     t.base_used = t.limit_code != 0;
@@ -265,7 +265,7 @@ void PrintJson(Console& console, const ModeSetFacts& f) {
     object["profile"] = f.tv ? "tv" : "monitor";
     object["why"] = WhyChosen(f, Candidates(lib, profile, f.searched_w, f.searched_h, f.wish.bpp));
     if (f.result != 2) {
-        object["mode_name"] = profile.modes[profile.cur_mode].name;
+        object["mode_name"] = vidsyn::CurrentModeName(profile);
         object["cur_mode"] = profile.cur_mode;
         const TimingFacts t = ReadTimingFacts(lib, profile);
         object["h_freq_hz"] = t.h_hz;

@@ -17,9 +17,8 @@ const char kAdjustmentOpen[] = "an adjustment is open (adjust end --close ends i
 // Why no row of the active table fits a request of the depth: the table has none of that
 // depth, or none of them fits in the video memory left after the reservation.
 std::string NoModeOfDepth(const vidsyn::LibraryState& lib, bool tv, std::uint16_t bpp) {
-    const vidsyn::config::DisplayProfile& profile = tv ? lib.tv_profile : lib.monitor_profile;
-    const int rows = profile.mode_count <= vidsyn::config::kMaxModes ? profile.mode_count
-                                                                     : vidsyn::config::kMaxModes;
+    const vidsyn::DisplayProfile& profile = tv ? lib.tv_profile : lib.monitor_profile;
+    const int rows = vidsyn::ModeRowCount(profile);
     bool any = false;
     for (int i = 0; i < rows; ++i) any = any || profile.modes[i].bpp == bpp;
     const std::string depth = std::to_string(bpp) + " bits per pixel";

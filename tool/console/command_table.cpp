@@ -1,12 +1,12 @@
 // The table of the tool's commands, and the command line built from it.
-#include "tool/command_table.h"
+#include "tool/console/command_table.h"
 
 #include <CLI/CLI.hpp>
 #include <array>
 
+#include "tool/base/tool_context.h"
 #include "tool/console/applet/applet_commands.h"
 #include "tool/console/driver/driver_commands.h"
-#include "tool/tool_context.h"
 
 namespace vidsyn_tool {
 

@@ -1,5 +1,5 @@
 // Edit distance between short words, for suggestions.
-#include "tool/word_suggestion.h"
+#include "tool/base/word_suggestion.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // Reading a mode written as WIDTHxHEIGHTxBPP or WIDTH,HEIGHT,BPP.
-#include "tool/mode_text.h"
+#include "tool/base/mode_text.h"
 
 #include <cctype>
 

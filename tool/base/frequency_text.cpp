@@ -1,5 +1,5 @@
 // The one rounding rule for printed frequencies.
-#include "tool/frequency_text.h"
+#include "tool/base/frequency_text.h"
 
 #include <algorithm>
 #include <cmath>
