@@ -42,6 +42,14 @@ constexpr UINT MB_ICONSTOP = 0x0010;
 constexpr UINT MB_ICONINFORMATION = 0x0040;
 constexpr UINT MB_ICONMASK = 0x00F0;
 
+// GetVersion: bit 31 is clear on the NT family (Windows NT, 2000 and later) and set on Windows
+// 3.x and 9x.
+constexpr std::uint32_t kVersionNotNt = 0x80000000u;
+
+// MoveFileEx flags.
+constexpr std::uint32_t MOVEFILE_REPLACE_EXISTING = 0x00000001u;
+constexpr std::uint32_t MOVEFILE_DELAY_UNTIL_REBOOT = 0x00000004u;
+
 // LocalAlloc flag: fixed memory, the handle is the address.
 constexpr UINT LMEM_FIXED = 0x0000;
 
@@ -106,6 +114,14 @@ class InstallerSystem {
     // power loss afterwards still finds the entry.
     virtual BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                            const char* file) = 0;
+    // GetVersion as a 32-bit program sees it: the low word's low byte the major, its high byte
+    // the minor Windows version, and kVersionNotNt set unless the system is of the NT family.
+    virtual std::uint32_t GetVersion() = 0;
+    // MoveFileEx: with MOVEFILE_DELAY_UNTIL_REBOOT, records that the system moves from to the
+    // name to (replacing it with MOVEFILE_REPLACE_EXISTING) at its next start, the way the NT
+    // family replaces a file in use. Returns non-zero once recorded; 0 where the system has no
+    // such call (Windows 3.x and 9x) or cannot record it (no administrator rights).
+    virtual BOOL MoveFileEx(const char* from, const char* to, std::uint32_t flags) = 0;
     // LocalAlloc / LocalFree on the program's local heap; LocalAlloc returns nullptr when the
     // heap has no room.
     virtual void* LocalAlloc(UINT flags, UINT bytes) = 0;
