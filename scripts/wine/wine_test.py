@@ -244,20 +244,20 @@ INSTALLER = "C:\\UPD\\INSTALL.EXE"  # started by its DOS name: its folder holds 
 
 
 def start_installer(wine):
-    return subprocess.Popen(["wine", INSTALLER], env=wine.env, cwd=wine.work,
+    return subprocess.Popen(wine.wrap + ["wine", INSTALLER], env=wine.env, cwd=wine.work,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def run_installer(wine, keys, installs):
+def run_installer(wine, keys, installs, message=SUCCESS_CAPTION):
     """Starts INSTALL.EXE, answers its dialog with the keys and, when they install, its
-    message box with Enter."""
+    message box (of that caption) with Enter."""
     process = start_installer(wine)
     try:
         dialog = wine.wait_for_window(DIALOG_TITLE)
         for key in keys:
             wine.press(dialog, key)
         if installs:
-            wine.press(wine.wait_for_window(SUCCESS_CAPTION), "Return")
+            wine.press(wine.wait_for_window(message), "Return")
         return process.wait(30)
     finally:
         if process.poll() is None:
@@ -512,6 +512,68 @@ def check_read_only(wine, user_wine, tool, machine, products, bin_dir, root):
     who = "as nobody with a prefix of its own" if user_wine else "as this user"
     log(f"read-only ADJUST.INI {who}: {len(linux)} outcomes identical, {len(refused)} stores "
         "refused with -4, the file unchanged on both sides")
+    check_read_only_installs(side, tool, machine, products)
+
+
+# The installer's read-only cases: (name, the file made read-only, what stands there before).
+# A read-only WININIT.INI cannot take the entry; a read-only VSYNCTL.001 that an earlier
+# installation left cannot be replaced.
+READ_ONLY_INSTALLS = (
+    ("WININIT.INI", ("WININIT.INI",), b"[rename]\r\nC:\\APP\\X.DLL=C:\\APP\\X.NEW\r\n"),
+    ("VSYNCTL.001", ("SYSTEM", "VSYNCTL.001"), b"an earlier copy"),
+)
+ABORT_CAPTION = "Installation aborted"
+
+
+def install_outcome(windows):
+    """WININIT.INI and the system directory's files, by name in capitals."""
+    wininit = find_name(windows, "WININIT.INI")
+    system = find_name(windows, "SYSTEM")
+    return (wininit.read_bytes() if wininit else None,
+            {e.name.upper(): e.read_bytes() for e in sorted(system.iterdir()) if e.is_file()})
+
+
+def prepare_install(windows, update, products, read_only, before):
+    system = windows_path(windows, "SYSTEM")
+    if system.exists():
+        shutil.rmtree(system)
+    system.mkdir()
+    (system / "VSYNCTL.DLL").write_bytes(OLD_LIBRARY)
+    for old in ("WININIT.INI", "WININIT.BAK"):
+        if find_name(windows, old):
+            find_name(windows, old).unlink()
+    update.mkdir(exist_ok=True)
+    for name in ("INSTALL.EXE", "VSYNCTL.DLL"):
+        shutil.copyfile(products / name, update / name)
+    target = windows_path(windows, *read_only)
+    target.write_bytes(before)
+    target.chmod(0o444)
+
+
+def check_read_only_installs(side, tool, machine, products):
+    """Each read-only case on the simulated PC (vidsyn-installer) and through INSTALL.EXE's
+    dialog on Wine: the same message and the same files afterwards."""
+    installer = tool.parent / "vidsyn-installer"
+    for name, read_only, before in READ_ONLY_INSTALLS:
+        linux_machine = side.work / f"linux-install-{name}"
+        shutil.copytree(machine, linux_machine)
+        linux_windows = windows_path(linux_machine / "C", "WINDOWS")
+        prepare_install(linux_windows, linux_machine / "C" / "UPD", products, read_only, before)
+        ours = subprocess.run([str(installer), "--machine", str(linux_machine), "--module",
+                               INSTALLER, "--press", "install"], capture_output=True, text=True,
+                              stdin=subprocess.DEVNULL, timeout=60)
+        if not ours.stdout.startswith(ABORT_CAPTION + ":"):
+            raise Failure(f"read-only {name}: the simulated PC's installer said {ours.stdout!r}")
+        prepare_install(side.windows, side.prefix / "drive_c" / "UPD", products, read_only,
+                        before)
+        side.give_to()
+        run_installer(side, ["Return"], installs=True, message=ABORT_CAPTION)
+        if install_outcome(linux_windows) != install_outcome(side.windows):
+            raise Failure(f"read-only {name}: the installation left\n  simulated PC: "
+                          f"{install_outcome(linux_windows)}\n  Wine:         "
+                          f"{install_outcome(side.windows)}")
+    log(f"read-only {' and '.join(n for n, _, _ in READ_ONLY_INSTALLS)}: INSTALL.EXE and the "
+        "simulated PC's installer abort alike and leave the same files")
 
 
 # ----- The restart's WININIT.INI: `vidsyn machine restart` against `wineboot -r` -----------
