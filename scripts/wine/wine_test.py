@@ -572,6 +572,9 @@ def check_read_only_installs(side, tool, machine, products):
             raise Failure(f"read-only {name}: the installation left\n  simulated PC: "
                           f"{install_outcome(linux_windows)}\n  Wine:         "
                           f"{install_outcome(side.windows)}")
+    # Where the cases ran on the main prefix, the steps after them find the update in place.
+    shutil.copyfile(products / "VSYNCTL.DLL", windows_path(side.windows, "SYSTEM", "VSYNCTL.DLL"))
+    side.give_to()
     log(f"read-only {' and '.join(n for n, _, _ in READ_ONLY_INSTALLS)}: INSTALL.EXE and the "
         "simulated PC's installer abort alike and leave the same files")
 
