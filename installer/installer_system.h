@@ -1,6 +1,8 @@
 // The installer's system layer: the few 16-bit Windows KERNEL and USER services the update
 // installer uses, as one table of operations with the widths and error values of the Windows
-// API. The installer core reaches the outside world only through this table.
+// API, and the two calls of the 32-bit API (GetVersion, MoveFileEx) that let it schedule the
+// update on a system of the NT family. The installer core reaches the outside world only
+// through this table.
 //
 // Implementations: the machine-folder layer (machine_system.h), which works on a machine
 // folder of the simulated PC; the in-memory system of the installer's fuzz target; and the

@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
 """The Windows products under Wine, checked against the simulated PC of the same machine folder.
 
+VSYNCTL.DLL, tavkhw.dll and INSTALL.EXE are the ones of the download (build-windows/
+vidsyn-windows-<version>.zip, its contents checked first); the harnesses come from the build.
 On a fresh Wine prefix (a temporary folder, its own wineserver and Xvfb on a free display):
-  1. INSTALL.EXE through its real dialog: the default button pressed, WININIT.INI checked,
-     VSYNCTL.001 the whole new library with no copy left under another name, a second
-     instance refused, a cancelled run changing nothing, an install over an earlier copy
-     clearing one cut short, then `wineboot -r` putting the new VSYNCTL.DLL in place;
+  1. INSTALL.EXE through its real dialog, on Windows 95: the default button pressed,
+     WININIT.INI checked, VSYNCTL.001 the whole new library with no copy left under another
+     name, a second instance refused, a cancelled run changing nothing, an install over an
+     earlier copy clearing one cut short, then `wineboot -r` putting the new VSYNCTL.DLL in
+     place; and on Wine's default, a system of the NT family: no WININIT.INI, the delayed
+     move in PendingFileRenameOperations, carried out by `wineboot -r`;
   2. and 3. one script of driver and applet calls through the installed DLL (the driver
      harness, without user32, and the applet harness, with real windows and a message loop)
      and through `vidsyn run` on the Linux simulated PC: results, record bytes, posted
      messages and ADJUST.INI bytes must be identical;
+  then two threads of one process (mode sets and GetModeInfo reads: no torn record), and
+  the read-only cases (ADJUST.INI; WININIT.INI and VSYNCTL.001 for INSTALL.EXE) against the
+  simulated PC, as nobody with a prefix of its own when the test runs as root;
   4. Windows 3.1 (Wine's version win31, the installation named by SYSTEM.INI and INSTALL.INI):
      the mode table the DLL reports is the one `vidsyn modes` shows for the same folder.
 Before these, the Win32 platform is held to the promises of the platform interface
@@ -101,9 +108,9 @@ class Wine:
                          "--clear-groups", "--"]
             self.env.update(HOME=str(work), USER=user, LOGNAME=user)
             self.prefix.mkdir()
-            self.give_to(entry)
+            self.give_to()
 
-    def give_to(self, entry=None):
+    def give_to(self):
         """Hands work and everything in it to the prefix's user (after files were copied in)."""
         if not self.wrap:
             return
