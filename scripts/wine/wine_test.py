@@ -131,6 +131,15 @@ class Wine:
             raise Failure(f"wineboot -i as the prefix's user exited with {self.boot.returncode}")
 
     def start(self):
+        self.start_display()
+        # One server for the whole test, started before anything else: the keys Wine keeps
+        # volatile live as long as it does.
+        self.prefix.mkdir()
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+        self.run(["wineboot", "-i"], timeout=180)
+
+    def start_display(self):
+        """An Xvfb of the prefix's own: two Wine desktops on one display wait on each other."""
         display = next(n for n in range(90, 400) if not Path(f"/tmp/.X11-unix/X{n}").exists()
                        and not Path(f"/tmp/.X{n}-lock").exists())
         self.xvfb = subprocess.Popen(["Xvfb", f":{display}", "-nolisten", "tcp", "-screen", "0",
@@ -142,11 +151,6 @@ class Wine:
             if time.time() > deadline or self.xvfb.poll() is not None:
                 raise Failure("Xvfb did not start")
             time.sleep(0.1)
-        # One server for the whole test, started before anything else: the keys Wine keeps
-        # volatile live as long as it does.
-        self.prefix.mkdir()
-        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
-        self.run(["wineboot", "-i"], timeout=180)
 
     def stop(self):
         if self.prefix.exists():
@@ -158,6 +162,7 @@ class Wine:
                 self.xvfb.wait(10)
             except subprocess.TimeoutExpired:
                 self.xvfb.kill()
+            self.xvfb = None
 
     def run(self, command, timeout=60, check=True):
         """Runs a command to its end. Its output goes through files, not pipes: the processes
@@ -182,6 +187,12 @@ class Wine:
         """The Windows version Wine reports to every program from now on (winecfg's
         setting)."""
         self.program("reg", "add", "HKCU\\Software\\Wine", "/v", "Version", "/d", version, "/f")
+
+    def unmanaged_windows(self):
+        """Windows that no window manager manages: Xvfb runs none, and Wine would wait two
+        seconds for one each time a window closes."""
+        self.program("reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d",
+                     "N", "/f")
 
     def set_default_version(self):
         """Wine's own default from now on: a system of the NT family."""
@@ -441,8 +452,8 @@ THREAD_MILLISECONDS = 1500
 
 
 def check_threads(wine, bin_dir):
-    """One thread sets modes, another reads GetModeInfo, for a second and a half: no torn
-    record, every mode set as it is alone, and the reader saw every mode."""
+    """One thread sets modes, another reads GetModeInfo, for a second and a half (longer when
+    the reader has not yet seen every mode): no torn record, every mode set as it is alone."""
     run = wine.program(bin_dir / "thread_harness.exe", str(THREAD_MILLISECONDS), check=False,
                        timeout=60)
     try:
@@ -453,7 +464,7 @@ def check_threads(wine, bin_dir):
             counts["failed_reads"]:
         raise Failure(f"two threads: {counts}")
     if len(set(counts["modes"])) != len(counts["modes"]) or \
-            counts["modes_seen"] != len(counts["modes"]) or counts["sets"] < 100:
+            counts["modes_seen"] != len(counts["modes"]) or counts["reads"] < 1000:
         raise Failure(f"two threads did not overlap over distinct modes: {counts}")
     log(f"two threads: {counts['sets']} mode sets and {counts['reads']} GetModeInfo reads, no "
         "torn record")
@@ -471,7 +482,7 @@ def start_user_wine(wine):
     if os.geteuid() != 0:
         return None
     user_wine = Wine(Path(tempfile.mkdtemp(prefix="vidsyn-wine-user-")), user="nobody")
-    user_wine.env["DISPLAY"] = wine.env["DISPLAY"]
+    user_wine.start_display()
     user_wine.start_server()
     return user_wine
 
@@ -492,6 +503,7 @@ def check_read_only(wine, user_wine, tool, machine, products, bin_dir, root):
         user_wine.wait_ready()
         install_machine(user_wine, machine, products)
         user_wine.give_to()
+        user_wine.unmanaged_windows()
         user_wine.set_version("win95")
         set_volatile_keys(user_wine, machine, bin_dir)
     else:
@@ -520,6 +532,8 @@ def check_read_only(wine, user_wine, tool, machine, products, bin_dir, root):
     log(f"read-only ADJUST.INI {who}: {len(linux)} outcomes identical, {len(refused)} stores "
         "refused with -4, the file unchanged on both sides")
     check_read_only_installs(side, tool, machine, products)
+    if user_wine:
+        user_wine.stop()  # its server and display are not needed any more
 
 
 # The installer's read-only cases: (name, the file made read-only, what stands there before).
@@ -906,6 +920,7 @@ def main():
         check_dll_identity(products)
         wine.start()
         user_wine = start_user_wine(wine)
+        wine.unmanaged_windows()
         wine.set_version("win95")
         log(f"prefix ready in {time.time() - started:.1f} s")
         check_platform_contract(wine, bin_dir)

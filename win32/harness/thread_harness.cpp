@@ -2,9 +2,11 @@
 // it may: one sets modes of different sizes and depths in turn, the other reads GetModeInfo.
 //   thread_harness MILLISECONDS
 // First, on one thread, each mode is set and the ModeInfo record it gives is kept. Then both
-// threads run for the time given; every record the reader sees must be one of those kept, byte
-// for byte (a width, height and depth never set together is a torn record), and every mode set
-// must give the mode it gave alone. Prints one JSON line with the counts; returns 0 when
+// threads run for the time given, and on (up to four times as long) until the reader has seen
+// every mode and made a thousand reads, however the system shares the processor between them;
+// every record the reader sees must be one of those kept, byte for byte (a width, height and
+// depth never set together is a torn record), and every mode set must give the mode it gave
+// alone. Prints one JSON line with the counts; returns 0 when
 // nothing was torn or changed, 1 otherwise, 2 for a bad command line or an unusable DLL.
 #include <windows.h>
 
@@ -54,10 +56,10 @@ struct Shared {
     std::atomic<bool> stop{false};
     long long sets = 0;
     long long changed_sets = 0;
-    long long reads = 0;
+    std::atomic<long long> reads{0};
     long long torn = 0;
     long long failed_reads = 0;
-    int seen = 0;  // bit i: the reader saw mode i
+    std::atomic<int> seen{0};  // bit i: the reader saw mode i
     std::string first_torn;
 };
 
@@ -83,6 +85,7 @@ DWORD WINAPI Setter(void* argument) {
         ++shared.sets;
         if (result != shared.set_result[mode] || std::memcmp(record, shared.set_record[mode], 12))
             ++shared.changed_sets;
+        SwitchToThread();  // the lock is not fair: let the reader in between two mode sets
     }
     return 0;
 }
@@ -91,7 +94,7 @@ DWORD WINAPI Reader(void* argument) {
     auto& shared = *static_cast<Shared*>(argument);
     while (!shared.stop.load(std::memory_order_relaxed)) {
         unsigned char info[kModeInfoBytes];
-        ++shared.reads;
+        shared.reads.fetch_add(1, std::memory_order_relaxed);
         if (ReadModeInfo(shared, info) != 0) {
             ++shared.failed_reads;
             continue;
@@ -100,7 +103,7 @@ DWORD WINAPI Reader(void* argument) {
         for (int mode = 0; mode < kModeCount && match < 0; ++mode)
             if (std::memcmp(info, shared.info[mode], kModeInfoBytes) == 0) match = mode;
         if (match >= 0) {
-            shared.seen |= 1 << match;
+            shared.seen.fetch_or(1 << match, std::memory_order_relaxed);
         } else if (shared.torn++ == 0) {
             shared.first_torn = vidsyn_tool::HexBytes(info, 12);
         }
@@ -142,7 +145,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "thread_harness: CreateThread failed\n");
         return 2;
     }
-    Sleep(static_cast<DWORD>(milliseconds));
+    constexpr int kAllModes = (1 << kModeCount) - 1;
+    constexpr long long kEnoughReads = 1000;
+    constexpr long kStepMilliseconds = 50;
+    for (long waited = 0; waited < 4 * milliseconds; waited += kStepMilliseconds) {
+        if (waited >= milliseconds && shared.seen.load() == kAllModes &&
+            shared.reads.load() >= kEnoughReads)
+            break;
+        Sleep(kStepMilliseconds);
+    }
     shared.stop = true;
     WaitForMultipleObjects(2, threads, TRUE, INFINITE);
     std::string modes;
@@ -151,8 +162,8 @@ int main(int argc, char** argv) {
     std::printf(
         "{\"sets\":%lld,\"changed_sets\":%lld,\"reads\":%lld,\"failed_reads\":%lld,"
         "\"torn\":%lld,\"first_torn\":\"%s\",\"modes_seen\":%d,\"modes\":[%s]}\n",
-        shared.sets, shared.changed_sets, shared.reads, shared.failed_reads, shared.torn,
-        shared.first_torn.c_str(), __builtin_popcount(static_cast<unsigned>(shared.seen)),
+        shared.sets, shared.changed_sets, shared.reads.load(), shared.failed_reads, shared.torn,
+        shared.first_torn.c_str(), __builtin_popcount(static_cast<unsigned>(shared.seen.load())),
         modes.c_str());
     return shared.torn == 0 && shared.changed_sets == 0 && shared.failed_reads == 0 ? 0 : 1;
 }
