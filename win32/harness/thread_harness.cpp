@@ -76,6 +76,18 @@ std::int32_t ReadModeInfo(Shared& shared, unsigned char info[kModeInfoBytes]) {
     return shared.vsc(0, kVscGetModeInfo, 0, info);
 }
 
+// The lock is not fair: a thread that releases it and takes it again at once may keep the
+// other waiting for the whole run. Between two mode sets the setter lets the reader finish one
+// read (for at most about 20 ms), so that reads and sets interleave however the threads are
+// scheduled; without the lock the reader never waits, and neither does this.
+void WaitForARead(Shared& shared) {
+    const long long before = shared.reads.load();
+    for (int round = 0; round < 20 && shared.reads.load() == before; ++round) {
+        for (int spin = 0; spin < 100 && shared.reads.load() == before; ++spin) SwitchToThread();
+        if (shared.reads.load() == before) Sleep(1);
+    }
+}
+
 DWORD WINAPI Setter(void* argument) {
     auto& shared = *static_cast<Shared*>(argument);
     for (int mode = 0; !shared.stop.load(std::memory_order_relaxed);
@@ -85,7 +97,7 @@ DWORD WINAPI Setter(void* argument) {
         ++shared.sets;
         if (result != shared.set_result[mode] || std::memcmp(record, shared.set_record[mode], 12))
             ++shared.changed_sets;
-        SwitchToThread();  // the lock is not fair: let the reader in between two mode sets
+        WaitForARead(shared);
     }
     return 0;
 }
@@ -94,8 +106,9 @@ DWORD WINAPI Reader(void* argument) {
     auto& shared = *static_cast<Shared*>(argument);
     while (!shared.stop.load(std::memory_order_relaxed)) {
         unsigned char info[kModeInfoBytes];
-        shared.reads.fetch_add(1, std::memory_order_relaxed);
-        if (ReadModeInfo(shared, info) != 0) {
+        const std::int32_t result = ReadModeInfo(shared, info);
+        shared.reads.fetch_add(1);
+        if (result != 0) {
             ++shared.failed_reads;
             continue;
         }
