@@ -99,6 +99,9 @@ class MemorySystem : public installer::InstallerSystem {
     }
     BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                    const char* file) override;
+    // Windows 95: the replacement goes through WININIT.INI.
+    std::uint32_t GetVersion() override { return installer::kVersionNotNt | 95u << 8 | 3u; }
+    BOOL MoveFileEx(const char*, const char*, std::uint32_t) override { return 0; }
     void* LocalAlloc(UINT, UINT bytes) override { return new char[bytes]; }
     void LocalFree(void* memory) override { delete[] static_cast<char*>(memory); }
 

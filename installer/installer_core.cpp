@@ -90,12 +90,24 @@ bool CopyToNewFile(InstallerSystem& system, HFILE source, const char* path) {
     return complete;
 }
 
+// Asks Windows to put the temporary target in place of the final target at its next start.
+// Windows 3.x and 9x read the "rename" section of WININIT.INI at boot; the NT family never
+// reads it and keeps its own list of pending moves, which MoveFileEx adds to.
+bool ScheduleReplacement(InstallerSystem& system, const InstallerState& state) {
+    if ((system.GetVersion() & kVersionNotNt) == 0)
+        return system.MoveFileEx(state.temporary_target, state.final_target,
+                                 MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
+    return system.WritePrivateProfileString("rename", state.final_target, state.temporary_target,
+                                            "WININIT.INI") != 0;
+}
+
 // The installation. The copy goes to its own name and becomes the temporary target only once
-// it is complete and on the disk; then the WININIT.INI entry is written, and written out,
-// and only then is success reported. An incomplete copy is never reported as success: the
+// it is complete and on the disk; then the replacement is scheduled (the WININIT.INI entry
+// written, and written out, or the NT family's pending move recorded), and only then is
+// success reported. An incomplete copy is never reported as success: the
 // partial copy is removed, the destination message shown, and the temporary target and
 // WININIT.INI left as they were. A temporary target that was put in place stays even when
-// the WININIT.INI entry cannot be written.
+// the replacement cannot be scheduled.
 void RunInstallation(InstallerState& state) {
     InstallerSystem& system = *state.system;
     HFILE source = system.Lopen(state.source, OF_READ);
@@ -114,8 +126,7 @@ void RunInstallation(InstallerState& state) {
         ShowAbort(system, kTargetFailedText);
         return;
     }
-    if (!system.WritePrivateProfileString("rename", state.final_target, state.temporary_target,
-                                          "WININIT.INI")) {
+    if (!ScheduleReplacement(system, state)) {
         ShowAbort(system, kWininitFailedText);
         return;
     }

@@ -1,6 +1,8 @@
 // The update installer: copies the new VSYNCTL.DLL, found beside the installer's own program
-// file, into the Windows system directory as VSYNCTL.001 and asks Windows, through the
-// "rename" section of WININIT.INI, to put it in place of VSYNCTL.DLL at the next start.
+// file, into the Windows system directory as VSYNCTL.001 and asks Windows to put it in place
+// of VSYNCTL.DLL at the next start: through the "rename" section of WININIT.INI on Windows
+// 3.x and 9x, and through MoveFileEx's delayed move on the NT family, which never reads
+// WININIT.INI.
 //
 // The copy is made under a name of its own, VSYNCTL.TMP, written out to the disk and only
 // then moved to VSYNCTL.001 in one step: an entry that an earlier installation left pending

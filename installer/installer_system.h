@@ -1,6 +1,8 @@
 // The installer's system layer: the few 16-bit Windows KERNEL and USER services the update
 // installer uses, as one table of operations with the widths and error values of the Windows
-// API. The installer core reaches the outside world only through this table.
+// API, and the two calls of the 32-bit API (GetVersion, MoveFileEx) that let it schedule the
+// update on a system of the NT family. The installer core reaches the outside world only
+// through this table.
 //
 // Implementations: the machine-folder layer (machine_system.h), which works on a machine
 // folder of the simulated PC; the in-memory system of the installer's fuzz target; and the
@@ -41,6 +43,14 @@ constexpr UINT MB_OK = 0x0000;
 constexpr UINT MB_ICONSTOP = 0x0010;
 constexpr UINT MB_ICONINFORMATION = 0x0040;
 constexpr UINT MB_ICONMASK = 0x00F0;
+
+// GetVersion: bit 31 is clear on the NT family (Windows NT, 2000 and later) and set on Windows
+// 3.x and 9x.
+constexpr std::uint32_t kVersionNotNt = 0x80000000u;
+
+// MoveFileEx flags.
+constexpr std::uint32_t MOVEFILE_REPLACE_EXISTING = 0x00000001u;
+constexpr std::uint32_t MOVEFILE_DELAY_UNTIL_REBOOT = 0x00000004u;
 
 // LocalAlloc flag: fixed memory, the handle is the address.
 constexpr UINT LMEM_FIXED = 0x0000;
@@ -106,6 +116,14 @@ class InstallerSystem {
     // power loss afterwards still finds the entry.
     virtual BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                            const char* file) = 0;
+    // GetVersion as a 32-bit program sees it: the low word's low byte the major, its high byte
+    // the minor Windows version, and kVersionNotNt set unless the system is of the NT family.
+    virtual std::uint32_t GetVersion() = 0;
+    // MoveFileEx: with MOVEFILE_DELAY_UNTIL_REBOOT, records that the system moves from to the
+    // name to (replacing it with MOVEFILE_REPLACE_EXISTING) at its next start, the way the NT
+    // family replaces a file in use. Returns non-zero once recorded; 0 where the system has no
+    // such call (Windows 3.x and 9x) or cannot record it (no administrator rights).
+    virtual BOOL MoveFileEx(const char* from, const char* to, std::uint32_t flags) = 0;
     // LocalAlloc / LocalFree on the program's local heap; LocalAlloc returns nullptr when the
     // heap has no room.
     virtual void* LocalAlloc(UINT flags, UINT bytes) = 0;

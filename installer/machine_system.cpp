@@ -61,6 +61,8 @@ std::unique_ptr<MachineSystem> MachineSystem::Open(const std::filesystem::path& 
     }
     auto system = std::make_unique<MachineSystem>(machine_dir, config.windows_directory,
                                                   std::move(module_name), ui);
+    system->version_ = kVersionNotNt | static_cast<std::uint32_t>(config.windows_minor) << 8 |
+                       config.windows_major;
     system->lock_ = std::make_unique<InstanceLock>(machine_dir);
     if (!system->lock_->opened()) {
         error = (machine_dir / kLockFileName).string() + ": cannot create the lock file";
@@ -151,6 +153,10 @@ BOOL MachineSystem::WritePrivateProfileString(const char* section, const char* k
     }
     simpc::ForwardedFiles<MachineSystem> files(*this);
     return WriteProfileEntry(files, dos_path.c_str(), section, key, value) ? 1 : 0;
+}
+
+BOOL MachineSystem::MoveFileEx(const char* /*from*/, const char* /*to*/, std::uint32_t /*flags*/) {
+    return 0;
 }
 
 void* MachineSystem::LocalAlloc(UINT /*flags*/, UINT bytes) {

@@ -61,6 +61,11 @@ class MachineSystem : public InstallerSystem {
     virtual int RenameFile(const char* from, const char* to);
     int ReplaceFile(const char* from, const char* to) override;
     bool Exists(const char* path) const { return drives_.Exists(path); }
+    // The version of machine.ini with kVersionNotNt: the simulated PC runs Windows 3.x or 95,
+    // never a system of the NT family.
+    std::uint32_t GetVersion() override { return version_; }
+    // Windows 3.x and 95 have no delayed move: always 0.
+    BOOL MoveFileEx(const char* from, const char* to, std::uint32_t flags) override;
     void* LocalAlloc(UINT flags, UINT bytes) override;
     void LocalFree(void* memory) override;
 
@@ -91,6 +96,7 @@ class MachineSystem : public InstallerSystem {
     std::filesystem::path machine_dir_;
     simpc::DosDrives drives_;
     std::string windows_directory_;
+    std::uint32_t version_ = kVersionNotNt | 95u << 8 | 3u;
     std::string module_name_;
     InstallerUi& ui_;
     std::unique_ptr<InstanceLock> lock_;

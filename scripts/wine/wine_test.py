@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
 """The Windows products under Wine, checked against the simulated PC of the same machine folder.
 
+VSYNCTL.DLL, tavkhw.dll and INSTALL.EXE are the ones of the download (build-windows/
+vidsyn-windows-<version>.zip, its contents checked first); the harnesses come from the build.
 On a fresh Wine prefix (a temporary folder, its own wineserver and Xvfb on a free display):
-  1. INSTALL.EXE through its real dialog: the default button pressed, WININIT.INI checked,
-     VSYNCTL.001 the whole new library with no copy left under another name, a second
-     instance refused, a cancelled run changing nothing, an install over an earlier copy
-     clearing one cut short, then `wineboot -r` putting the new VSYNCTL.DLL in place;
+  1. INSTALL.EXE through its real dialog, on Windows 95: the default button pressed,
+     WININIT.INI checked, VSYNCTL.001 the whole new library with no copy left under another
+     name, a second instance refused, a cancelled run changing nothing, an install over an
+     earlier copy clearing one cut short, then `wineboot -r` putting the new VSYNCTL.DLL in
+     place; and on Wine's default, a system of the NT family: no WININIT.INI, the delayed
+     move in PendingFileRenameOperations, carried out by `wineboot -r`;
   2. and 3. one script of driver and applet calls through the installed DLL (the driver
      harness, without user32, and the applet harness, with real windows and a message loop)
      and through `vidsyn run` on the Linux simulated PC: results, record bytes, posted
      messages and ADJUST.INI bytes must be identical;
+  then two threads of one process (mode sets and GetModeInfo reads: no torn record), and
+  the read-only cases (ADJUST.INI; WININIT.INI and VSYNCTL.001 for INSTALL.EXE) against the
+  simulated PC, as nobody with a prefix of its own when the test runs as root;
   4. Windows 3.1 (Wine's version win31, the installation named by SYSTEM.INI and INSTALL.INI):
      the mode table the DLL reports is the one `vidsyn modes` shows for the same folder.
 Before these, the Win32 platform is held to the promises of the platform interface
@@ -20,12 +27,14 @@ Usage: wine_test.py --root SOURCE --tool build/bin/vidsyn --bin build-windows/bi
 import argparse
 import json
 import os
+import pwd
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 from pathlib import Path
 
 CALLS_SCRIPT = "tests/wine/driver_applet_calls.txt"
@@ -80,17 +89,57 @@ def merge_tree(source, target):
 # ----- Wine --------------------------------------------------------------------------------------
 
 class Wine:
-    def __init__(self, work):
+    def __init__(self, work, user=None):
+        """A prefix in work; with user (a name), every Wine command runs as that user, who
+        owns work and everything in it."""
         self.work = work
         self.prefix = work / "prefix"
         self.xvfb = None
+        self.windows = self.prefix / "drive_c" / "windows"
+        self.wrap = []
         # TMPDIR: the server's socket folder goes with the rest into the temporary folder.
         (work / "tmp").mkdir()
         self.env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
                         WINEARCH="win64", WINEDLLOVERRIDES="mscoree,mshtml=",
                         TMPDIR=str(work / "tmp"))
+        if user:
+            entry = pwd.getpwnam(user)
+            self.wrap = ["setpriv", f"--reuid={entry.pw_uid}", f"--regid={entry.pw_gid}",
+                         "--clear-groups", "--"]
+            self.env.update(HOME=str(work), USER=user, LOGNAME=user)
+            self.prefix.mkdir()
+            self.give_to()
+
+    def give_to(self):
+        """Hands work and everything in it to the prefix's user (after files were copied in)."""
+        if not self.wrap:
+            return
+        uid, gid = self.wrap[1].split("=")[1], self.wrap[2].split("=")[1]
+        subprocess.run(["chown", "-R", f"{uid}:{gid}", str(self.work)], check=True)
+
+    def start_server(self):
+        """The prefix's own server, and the prefix made, in the background: wait_ready waits
+        for it."""
+        subprocess.run(self.wrap + ["wineserver", "-p"], env=self.env, check=True,
+                       cwd=self.work)
+        self.boot = subprocess.Popen(self.wrap + ["wineboot", "-i"], env=self.env,
+                                     cwd=self.work, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+
+    def wait_ready(self):
+        if self.boot.wait(180) != 0:
+            raise Failure(f"wineboot -i as the prefix's user exited with {self.boot.returncode}")
 
     def start(self):
+        self.start_display()
+        # One server for the whole test, started before anything else: the keys Wine keeps
+        # volatile live as long as it does.
+        self.prefix.mkdir()
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+        self.run(["wineboot", "-i"], timeout=180)
+
+    def start_display(self):
+        """An Xvfb of the prefix's own: two Wine desktops on one display wait on each other."""
         display = next(n for n in range(90, 400) if not Path(f"/tmp/.X11-unix/X{n}").exists()
                        and not Path(f"/tmp/.X{n}-lock").exists())
         self.xvfb = subprocess.Popen(["Xvfb", f":{display}", "-nolisten", "tcp", "-screen", "0",
@@ -102,30 +151,26 @@ class Wine:
             if time.time() > deadline or self.xvfb.poll() is not None:
                 raise Failure("Xvfb did not start")
             time.sleep(0.1)
-        # One server for the whole test, started before anything else: the keys Wine keeps
-        # volatile live as long as it does.
-        self.prefix.mkdir()
-        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
-        self.run(["wineboot", "-i"], timeout=180)
-        self.windows = self.prefix / "drive_c" / "windows"
 
     def stop(self):
         if self.prefix.exists():
-            subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+            subprocess.run(self.wrap + ["wineserver", "-k"], env=self.env,
+                           stderr=subprocess.DEVNULL, cwd=self.work)
         if self.xvfb:
             self.xvfb.terminate()
             try:
                 self.xvfb.wait(10)
             except subprocess.TimeoutExpired:
                 self.xvfb.kill()
+            self.xvfb = None
 
     def run(self, command, timeout=60, check=True):
         """Runs a command to its end. Its output goes through files, not pipes: the processes
         Wine starts in the background inherit them and would keep a pipe open."""
         with tempfile.TemporaryFile(dir=self.work) as out, \
                 tempfile.TemporaryFile(dir=self.work) as err:
-            process = subprocess.run(command, env=self.env, stdout=out, stderr=err,
-                                     timeout=timeout, cwd=self.work)
+            process = subprocess.run(self.wrap + command, env=self.env, stdout=out,
+                                     stderr=err, timeout=timeout, cwd=self.work)
             out.seek(0)
             err.seek(0)
             result = subprocess.CompletedProcess(command, process.returncode,
@@ -142,6 +187,16 @@ class Wine:
         """The Windows version Wine reports to every program from now on (winecfg's
         setting)."""
         self.program("reg", "add", "HKCU\\Software\\Wine", "/v", "Version", "/d", version, "/f")
+
+    def unmanaged_windows(self):
+        """Windows that no window manager manages: Xvfb runs none, and Wine would wait two
+        seconds for one each time a window closes."""
+        self.program("reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d",
+                     "N", "/f")
+
+    def set_default_version(self):
+        """Wine's own default from now on: a system of the NT family."""
+        self.program("reg", "delete", "HKCU\\Software\\Wine", "/v", "Version", "/f")
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
@@ -207,20 +262,20 @@ INSTALLER = "C:\\UPD\\INSTALL.EXE"  # started by its DOS name: its folder holds 
 
 
 def start_installer(wine):
-    return subprocess.Popen(["wine", INSTALLER], env=wine.env, cwd=wine.work,
+    return subprocess.Popen(wine.wrap + ["wine", INSTALLER], env=wine.env, cwd=wine.work,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def run_installer(wine, keys, installs):
+def run_installer(wine, keys, installs, message=SUCCESS_CAPTION):
     """Starts INSTALL.EXE, answers its dialog with the keys and, when they install, its
-    message box with Enter."""
+    message box (of that caption) with Enter."""
     process = start_installer(wine)
     try:
         dialog = wine.wait_for_window(DIALOG_TITLE)
         for key in keys:
             wine.press(dialog, key)
         if installs:
-            wine.press(wine.wait_for_window(SUCCESS_CAPTION), "Return")
+            wine.press(wine.wait_for_window(message), "Return")
         return process.wait(30)
     finally:
         if process.poll() is None:
@@ -239,15 +294,16 @@ def check_copy(system, new_library):
         raise Failure(f"INSTALL.EXE left {COPY_NAME} in the system directory")
 
 
-def check_installer(wine, bin_dir):
+def check_installer(wine, products):
+    """The Windows 9x road (Wine set to Windows 95): WININIT.INI's [rename] section."""
     system = wine.windows / "system"
     system.mkdir(exist_ok=True)
     (system / "VSYNCTL.DLL").write_bytes(OLD_LIBRARY)
     update = wine.prefix / "drive_c" / "UPD"
     update.mkdir()
     for name in ("INSTALL.EXE", "VSYNCTL.DLL"):
-        shutil.copyfile(bin_dir / name, update / name)
-    new_library = (bin_dir / "VSYNCTL.DLL").read_bytes()
+        shutil.copyfile(products / name, update / name)
+    new_library = (products / "VSYNCTL.DLL").read_bytes()
 
     run_installer(wine, ["Return"], installs=True)
     wininit = windows_path(wine.windows, "WININIT.INI")
@@ -295,6 +351,253 @@ def check_installer(wine, bin_dir):
     if find_name(system, "VSYNCTL.001"):
         raise Failure("after wineboot -r VSYNCTL.001 is still there")
     log("wineboot -r put the new VSYNCTL.DLL in place and kept WININIT.BAK")
+
+
+SESSION_MANAGER = "HKLM\\System\\CurrentControlSet\\Control\\Session Manager"
+
+
+def pending_renames(wine):
+    """PendingFileRenameOperations as reg shows it ("" when there is none)."""
+    query = wine.program("reg", "query", SESSION_MANAGER, "/v", "PendingFileRenameOperations",
+                         check=False)
+    found = re.search(r"PendingFileRenameOperations\s+REG_MULTI_SZ\s+(.*)", query.stdout)
+    return found.group(1).strip() if found else ""
+
+
+def check_installer_nt(wine, products):
+    """The NT road (Wine's default version): no WININIT.INI, a delayed move that replaces the
+    library, carried out by `wineboot -r`. Run after check_installer, whose update is in
+    place."""
+    system = wine.windows / "system"
+    (windows_path(system, "VSYNCTL.DLL")).write_bytes(OLD_LIBRARY)
+    for old in ("WININIT.INI", "WININIT.BAK"):
+        if find_name(wine.windows, old):
+            find_name(wine.windows, old).unlink()
+    new_library = (products / "VSYNCTL.DLL").read_bytes()
+    wine.set_default_version()
+    try:
+        run_installer(wine, ["Return"], installs=True)
+        if find_name(wine.windows, "WININIT.INI"):
+            raise Failure("on the NT family INSTALL.EXE wrote WININIT.INI")
+        check_copy(system, new_library)
+        pending = pending_renames(wine).lower()
+        expected = ("\\??\\c:\\windows\\system\\vsynctl.001\\0"
+                    "!\\??\\c:\\windows\\system\\vsynctl.dll")
+        if expected not in pending:
+            raise Failure(f"PendingFileRenameOperations is {pending!r}: no replacing move of "
+                          "VSYNCTL.001 to VSYNCTL.DLL")
+        if windows_path(system, "VSYNCTL.DLL").read_bytes() != OLD_LIBRARY:
+            raise Failure("the library in use was touched before the restart")
+        wine.run(["wineboot", "-r"], timeout=120)
+        if windows_path(system, "VSYNCTL.DLL").read_bytes() != new_library:
+            raise Failure("after wineboot -r VSYNCTL.DLL is not the new library byte for byte")
+        if find_name(system, "VSYNCTL.001") or pending_renames(wine):
+            raise Failure("after wineboot -r VSYNCTL.001 or the pending move is still there")
+    finally:
+        wine.set_version("win95")
+    log("NT family: no WININIT.INI, MoveFileEx's replacing move pending, and wineboot -r put "
+        "the new VSYNCTL.DLL in place")
+
+
+# ----- The download: vidsyn-windows-<version>.zip ---------------------------------------------
+
+ZIP_PRODUCTS = ("VSYNCTL.DLL", "tavkhw.dll", "INSTALL.EXE")
+
+
+def project_version(root):
+    found = re.search(r"project\(vidsyn VERSION (\S+)", (root / "CMakeLists.txt").read_text())
+    return found.group(1)
+
+
+def unpack_zip(root, build_dir, work):
+    """Unpacks the download into work and checks what it holds: the three products without
+    debug information and with the resources a Windows user meets, the README and the
+    licence. Returns the folder of the products."""
+    name = f"vidsyn-windows-{project_version(root)}"
+    archive = build_dir / f"{name}.zip"
+    if not archive.exists():
+        raise Failure(f"there is no {archive}")
+    with zipfile.ZipFile(archive) as download:
+        names = sorted(n for n in download.namelist() if not n.endswith("/"))
+        expected = sorted(f"{name}/{n}" for n in ZIP_PRODUCTS + ("README.md", "LICENSE"))
+        if names != expected:
+            raise Failure(f"{archive.name} holds {names}, expected {expected}")
+        download.extractall(work / "download")
+    folder = work / "download" / name
+    for text in ("README.md", "LICENSE"):
+        if (folder / text).read_bytes() != (root / text).read_bytes():
+            raise Failure(f"the {text} of {archive.name} is not the project's")
+    for product in ZIP_PRODUCTS:
+        sections = subprocess.run(["x86_64-w64-mingw32-objdump", "-h", str(folder / product)],
+                                  capture_output=True, text=True, check=True).stdout
+        if ".debug" in sections or re.search(r"^\s*\d+\s+/\d+", sections, re.M):
+            raise Failure(f"{archive.name}: {product} carries debug information")
+    installer = (folder / "INSTALL.EXE").read_bytes()
+    if not re.search(rb'requestedExecutionLevel level="requireAdministrator"', installer):
+        raise Failure("INSTALL.EXE has no manifest asking for administrator rights")
+    for key, value in (("OriginalFilename", "INSTALL.EXE"), ("FileVersion", "1.00")):
+        pattern = re.escape(key.encode("utf-16-le")) + rb"(?:\0\0)+" + \
+            re.escape(value.encode("utf-16-le"))
+        if not re.search(pattern, installer):
+            raise Failure(f"INSTALL.EXE's version resource lacks {key} {value}")
+    sizes = ", ".join(f"{p} {(folder / p).stat().st_size // 1024} KiB" for p in ZIP_PRODUCTS)
+    log(f"{archive.name}: {sizes} without debug information, README.md and LICENSE; "
+        "INSTALL.EXE asks for administrator rights and has its version resource")
+    return folder
+
+
+# ----- Two threads of one process ------------------------------------------------------------
+
+THREAD_MILLISECONDS = 1500
+
+
+def check_threads(wine, bin_dir):
+    """One thread sets modes, another reads GetModeInfo, for a second and a half (longer when
+    the reader has not yet seen every mode): no torn record, every mode set as it is alone."""
+    run = wine.program(bin_dir / "thread_harness.exe", str(THREAD_MILLISECONDS), check=False,
+                       timeout=60)
+    try:
+        counts = json.loads(run.stdout.strip().splitlines()[-1])
+    except (ValueError, IndexError):
+        raise Failure(f"thread_harness.exe gave no counts: {run.stdout} {run.stderr}")
+    if run.returncode != 0 or counts["torn"] or counts["changed_sets"] or \
+            counts["failed_reads"]:
+        raise Failure(f"two threads: {counts}")
+    if len(set(counts["modes"])) != len(counts["modes"]) or \
+            counts["modes_seen"] != len(counts["modes"]) or counts["reads"] < 1000:
+        raise Failure(f"two threads did not overlap over distinct modes: {counts}")
+    log(f"two threads: {counts['sets']} mode sets and {counts['reads']} GetModeInfo reads, no "
+        "torn record")
+
+
+# ----- Read-only files, as a user without the rights to write them -------------------------------
+
+READ_ONLY_SCRIPT = "tests/wine/read_only_calls.txt"
+READ_ONLY_ADJUST = b"; stored adjustments\r\n[other card & monitor]\r\n640,480,8=2,0,0,0\r\n"
+
+
+def start_user_wine(wine):
+    """Wine running as root opens a read-only file for writing. When the test runs as root,
+    the read-only cases run as nobody, with a prefix of its own made in the background now."""
+    if os.geteuid() != 0:
+        return None
+    user_wine = Wine(Path(tempfile.mkdtemp(prefix="vidsyn-wine-user-")), user="nobody")
+    user_wine.start_display()
+    user_wine.start_server()
+    return user_wine
+
+
+def check_read_only(wine, user_wine, tool, machine, products, bin_dir, root):
+    """A read-only ADJUST.INI: the store refused on both sides with the same outcomes, and the
+    file's bytes kept."""
+    script = root / READ_ONLY_SCRIPT
+    linux_machine = wine.work / "linux-read-only"
+    shutil.copytree(machine, linux_machine)
+    linux_adjust = adjust_file(linux_machine / "C", ["WINDOWS", "TAVK"])
+    linux_adjust.write_bytes(READ_ONLY_ADJUST)
+    linux_adjust.chmod(0o444)
+    linux = linux_outcomes(run_linux(tool, linux_machine, script))
+
+    side = user_wine or wine
+    if user_wine:
+        user_wine.wait_ready()
+        install_machine(user_wine, machine, products)
+        user_wine.give_to()
+        user_wine.unmanaged_windows()
+        user_wine.set_version("win95")
+        set_volatile_keys(user_wine, machine, bin_dir)
+    else:
+        reset_installation(machine, wine.prefix / "drive_c", ["WINDOWS", "TAVK"])
+    system = side.windows / "system"
+    system.mkdir(exist_ok=True)
+    shutil.copyfile(products / "VSYNCTL.DLL", windows_path(system, "VSYNCTL.DLL"))
+    wine_adjust = adjust_file(side.prefix / "drive_c", ["WINDOWS", "TAVK"])
+    wine_adjust.write_bytes(READ_ONLY_ADJUST)
+    wine_adjust.chmod(0o444)
+    windows_script = side.work / "read-only-calls.txt"
+    shutil.copyfile(script, windows_script)
+    side.give_to()
+    if side.wrap and subprocess.run(side.wrap + ["test", "-w", str(wine_adjust)]).returncode == 0:
+        raise Failure("the prefix's user may write the read-only ADJUST.INI")
+    run = side.program(bin_dir / "driver_harness.exe", str(windows_script), timeout=120)
+    compare("read-only ADJUST.INI", script, [dict(o) for o in linux],
+            wine_outcomes(run.stdout.splitlines(), linux, False))
+    refused = [o for o in linux if o["command"] == "vsc" and o["result"] == -4]
+    if not refused:
+        raise Failure("read-only ADJUST.INI: the simulated PC did not refuse the store with -4")
+    for label, path in (("simulated PC", linux_adjust), ("Wine", wine_adjust)):
+        if path.read_bytes() != READ_ONLY_ADJUST:
+            raise Failure(f"read-only ADJUST.INI: {label} changed the file")
+    who = "as nobody with a prefix of its own" if user_wine else "as this user"
+    log(f"read-only ADJUST.INI {who}: {len(linux)} outcomes identical, {len(refused)} stores "
+        "refused with -4, the file unchanged on both sides")
+    check_read_only_installs(side, tool, machine, products)
+    if user_wine:
+        user_wine.stop()  # its server and display are not needed any more
+
+
+# The installer's read-only cases: (name, the file made read-only, what stands there before).
+# A read-only WININIT.INI cannot take the entry; a read-only VSYNCTL.001 that an earlier
+# installation left cannot be replaced.
+READ_ONLY_INSTALLS = (
+    ("WININIT.INI", ("WININIT.INI",), b"[rename]\r\nC:\\APP\\X.DLL=C:\\APP\\X.NEW\r\n"),
+    ("VSYNCTL.001", ("SYSTEM", "VSYNCTL.001"), b"an earlier copy"),
+)
+ABORT_CAPTION = "Installation aborted"
+
+
+def install_outcome(windows):
+    """WININIT.INI and the system directory's files, by name in capitals."""
+    wininit = find_name(windows, "WININIT.INI")
+    system = find_name(windows, "SYSTEM")
+    return (wininit.read_bytes() if wininit else None,
+            {e.name.upper(): e.read_bytes() for e in sorted(system.iterdir()) if e.is_file()})
+
+
+def prepare_install(windows, update, products, read_only, before):
+    system = windows_path(windows, "SYSTEM")
+    if system.exists():
+        shutil.rmtree(system)
+    system.mkdir()
+    (system / "VSYNCTL.DLL").write_bytes(OLD_LIBRARY)
+    for old in ("WININIT.INI", "WININIT.BAK"):
+        if find_name(windows, old):
+            find_name(windows, old).unlink()
+    update.mkdir(exist_ok=True)
+    for name in ("INSTALL.EXE", "VSYNCTL.DLL"):
+        shutil.copyfile(products / name, update / name)
+    target = windows_path(windows, *read_only)
+    target.write_bytes(before)
+    target.chmod(0o444)
+
+
+def check_read_only_installs(side, tool, machine, products):
+    """Each read-only case on the simulated PC (vidsyn-installer) and through INSTALL.EXE's
+    dialog on Wine: the same message and the same files afterwards."""
+    installer = tool.parent / "vidsyn-installer"
+    for name, read_only, before in READ_ONLY_INSTALLS:
+        linux_machine = side.work / f"linux-install-{name}"
+        shutil.copytree(machine, linux_machine)
+        linux_windows = windows_path(linux_machine / "C", "WINDOWS")
+        prepare_install(linux_windows, linux_machine / "C" / "UPD", products, read_only, before)
+        ours = subprocess.run([str(installer), "--machine", str(linux_machine), "--module",
+                               INSTALLER, "--press", "install"], capture_output=True, text=True,
+                              stdin=subprocess.DEVNULL, timeout=60)
+        if not ours.stdout.startswith(ABORT_CAPTION + ":"):
+            raise Failure(f"read-only {name}: the simulated PC's installer said {ours.stdout!r}")
+        prepare_install(side.windows, side.prefix / "drive_c" / "UPD", products, read_only,
+                        before)
+        side.give_to()
+        run_installer(side, ["Return"], installs=True, message=ABORT_CAPTION)
+        if install_outcome(linux_windows) != install_outcome(side.windows):
+            raise Failure(f"read-only {name}: the installation left\n  simulated PC: "
+                          f"{install_outcome(linux_windows)}\n  Wine:         "
+                          f"{install_outcome(side.windows)}")
+    # Where the cases ran on the main prefix, the steps after them find the update in place.
+    shutil.copyfile(products / "VSYNCTL.DLL", windows_path(side.windows, "SYSTEM", "VSYNCTL.DLL"))
+    side.give_to()
+    log(f"read-only {' and '.join(n for n, _, _ in READ_ONLY_INSTALLS)}: INSTALL.EXE and the "
+        "simulated PC's installer abort alike and leave the same files")
 
 
 # ----- The restart's WININIT.INI: `vidsyn machine restart` against `wineboot -r` -----------
@@ -544,10 +847,10 @@ def check_win31(wine, tool, machine, bin_dir):
     log(f"Windows 3.1: the {len(modes)} modes of the table agree with vidsyn modes")
 
 
-def check_dll_identity(bin_dir):
+def check_dll_identity(products):
     """VSYNCTL.DLL: module VIDSYN, VSC as ordinal 1 and VIDSYN as ordinal 3 by name, and the
     version resource in U.S. English, code page 1252."""
-    library = bin_dir / "VSYNCTL.DLL"
+    library = products / "VSYNCTL.DLL"
     dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", str(library)], capture_output=True,
                           text=True, check=True).stdout
     exports = re.findall(r"^\s+\[\s*(\d+)\] (\w+)$", dump, re.M)
@@ -608,31 +911,45 @@ def main():
     started = time.time()
     work = Path(tempfile.mkdtemp(prefix="vidsyn-wine-"))
     wine = Wine(work)
+    user_wine = None
     failed = False
     try:
-        check_dll_identity(bin_dir)
+        # VSYNCTL.DLL, tavkhw.dll and INSTALL.EXE as the download holds them; the harnesses
+        # from the build.
+        products = unpack_zip(args.root.resolve(), bin_dir.parent, work)
+        check_dll_identity(products)
         wine.start()
+        user_wine = start_user_wine(wine)
+        wine.unmanaged_windows()
         wine.set_version("win95")
         log(f"prefix ready in {time.time() - started:.1f} s")
         check_platform_contract(wine, bin_dir)
-        install_machine(wine, machine, bin_dir)
+        install_machine(wine, machine, products)
         check_platform_probe(wine, tool, machine, bin_dir)
-        check_installer(wine, bin_dir)
+        check_installer(wine, products)
+        check_installer_nt(wine, products)
         check_restart(wine, tool, machine)
         set_volatile_keys(wine, machine, bin_dir)
         applet = same_calls(wine, tool, machine, args.root / CALLS_SCRIPT, bin_dir,
                             ["WINDOWS", "TAVK"], "driver and applet calls")
         check_messages_arrived(applet)
+        check_threads(wine, bin_dir)
+        check_read_only(wine, user_wine, tool, machine, products, bin_dir, args.root)
         check_win31(wine, tool, machine, bin_dir)
     except (Failure, subprocess.SubprocessError, OSError) as error:
         failed = True
         print(f"wine: FAILED: {error}", file=sys.stderr)
     finally:
         wine.stop()
-        if args.keep or failed:
-            print(f"wine: the prefix and outputs are kept in {work}", file=sys.stderr)
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+        if user_wine:
+            user_wine.stop()
+        for folder in (work, user_wine.work if user_wine else None):
+            if folder is None:
+                continue
+            if args.keep or failed:
+                print(f"wine: the prefix and outputs are kept in {folder}", file=sys.stderr)
+            else:
+                shutil.rmtree(folder, ignore_errors=True)
     print(f"wine: {'failed' if failed else 'passed'} in {time.time() - started:.1f} s")
     return 1 if failed else 0
 

@@ -58,6 +58,16 @@ BOOL Win32InstallerSystem::WritePrivateProfileString(const char* section, const 
     return win32api::FlushIniFile(file) ? 1 : 0;
 }
 
+std::uint32_t Win32InstallerSystem::GetVersion() {
+    return win32api::SystemVersion();
+}
+
+// The installer asks only for the delayed, replacing move of the NT family.
+BOOL Win32InstallerSystem::MoveFileEx(const char* from, const char* to, std::uint32_t flags) {
+    if (flags != (MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) return 0;
+    return win32api::ReplacePathAtRestart(from, to) ? 1 : 0;
+}
+
 void* Win32InstallerSystem::LocalAlloc(UINT flags, UINT bytes) {
     return win32api::AllocateLocal(flags, bytes);
 }

@@ -30,6 +30,8 @@ class Win32InstallerSystem : public installer::InstallerSystem {
     int ReplaceFile(const char* from, const char* to) override;
     installer::BOOL WritePrivateProfileString(const char* section, const char* key,
                                               const char* value, const char* file) override;
+    std::uint32_t GetVersion() override;
+    installer::BOOL MoveFileEx(const char* from, const char* to, std::uint32_t flags) override;
     void* LocalAlloc(installer::UINT flags, installer::UINT bytes) override;
     void LocalFree(void* memory) override;
 

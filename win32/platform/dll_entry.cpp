@@ -11,6 +11,7 @@
 #include "vidsyn/service/library.h"
 #include "vidsyn/vidsyn.h"
 #include "win32/platform/card_config.h"
+#include "win32/platform/system_api.h"
 #include "win32/platform/win32_platform.h"
 
 namespace {
@@ -27,6 +28,21 @@ void StartOnce() {
     vidsyn::service::LoadGlobalLibrary(platform);
 }
 
+// The library relies on never being re-entered: 16-bit Windows ran one call at a time. The
+// caller's threads share the DLL, so both entries, and the start-up with them, run under one
+// lock. Nothing the library does calls back into an entry on the same thread (its messages
+// are posted, not sent), so the lock need not be recursive.
+class LibraryCall {
+  public:
+    LibraryCall() {
+        win32api::EnterLibrary();
+        StartOnce();
+    }
+    ~LibraryCall() { win32api::LeaveLibrary(); }
+    LibraryCall(const LibraryCall&) = delete;
+    LibraryCall& operator=(const LibraryCall&) = delete;
+};
+
 }  // namespace
 
 extern "C" int __stdcall DllMain(void*, unsigned long, void*) {
@@ -34,12 +50,12 @@ extern "C" int __stdcall DllMain(void*, unsigned long, void*) {
 }
 
 extern "C" int16_t VIDSYN_WINAPI VsynctlVidsyn(uint16_t code, uint16_t argument, void* data) {
-    StartOnce();
+    LibraryCall call;
     return VIDSYN(code, argument, data);
 }
 
 extern "C" int32_t VIDSYN_WINAPI VsynctlVsc(uint16_t window, uint16_t function, uint32_t parameter,
                                             void* data) {
-    StartOnce();
+    LibraryCall call;
     return VSC(window, function, parameter, data);
 }

@@ -166,6 +166,10 @@ int ReplacePath(const char* from, const char* to) {
                : DosError(GetLastError());
 }
 
+bool ReplacePathAtRestart(const char* from, const char* to) {
+    return MoveFileExA(from, to, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 // ----- Profiles and the environment ----------------------------------------------------------
 
 int ReadIniString(const char* section, const char* key, const char* default_text, char* buffer,
@@ -211,6 +215,20 @@ unsigned WindowsDirectory(char* buffer, unsigned size) {
 
 std::uint32_t SystemVersion() {
     return GetVersion();
+}
+
+// ----- The library's lock ------------------------------------------------------------------
+
+namespace {
+SRWLOCK library_lock = SRWLOCK_INIT;  // static: ready before the first call, nothing to free
+}  // namespace
+
+void EnterLibrary() {
+    AcquireSRWLockExclusive(&library_lock);
+}
+
+void LeaveLibrary() {
+    ReleaseSRWLockExclusive(&library_lock);
 }
 
 // ----- Modules --------------------------------------------------------------------------------

@@ -30,6 +30,10 @@ int DeletePath(const char* path);
 int MovePath(const char* from, const char* to);
 // MoveFileEx replacing an existing target in one step; written through, as MovePath.
 int ReplacePath(const char* from, const char* to);
+// MoveFileEx with MOVEFILE_DELAY_UNTIL_REBOOT and MOVEFILE_REPLACE_EXISTING: the system puts
+// from in the place of to at its next start. False when it cannot record that (no
+// administrator rights, or a system without the call).
+bool ReplacePathAtRestart(const char* from, const char* to);
 // FlushFileBuffers on an open file: 0, or -1 for a handle that is not open or a failed flush.
 std::int16_t FileCommit(std::int16_t file);
 
@@ -49,6 +53,11 @@ int ReadIniSection(const char* section, char* buffer, int size, const char* file
 unsigned WindowsDirectory(char* buffer, unsigned size);
 // GetVersion of the 32-bit system.
 std::uint32_t SystemVersion();
+
+// --- The lock of VSYNCTL.DLL's entries (a slim reader/writer lock taken exclusively): one
+// caller's thread at a time runs in the library. Not recursive.
+void EnterLibrary();
+void LeaveLibrary();
 
 // --- Modules. Handles are 0x0100 and up; a failed load answers the 16-bit error code (2 file
 // not found, 3 path not found, 8 out of memory, 11 not a valid module).
