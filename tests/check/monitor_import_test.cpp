@@ -147,7 +147,7 @@ Decoding ReadDecoding(const std::string& text) {
             else if ((vic || hdmi) && !interlaced)
                 d.formats.push_back(
                     {(vic ? "CTA-861 " : "") + kind, size, std::stod(m[5]), std::stod(m[6])});
-            else if (!vic && !hdmi && kind != "GTF" && kind != "CVT" && !interlaced)
+            else if (!vic && !hdmi && !interlaced)
                 d.listed.push_back({kind, size, std::stod(m[5]), std::stod(m[6])});
         }
         if (porches_wanted && std::regex_search(line, m, porches)) {
@@ -367,15 +367,28 @@ TEST(MonitorImport, DerivationRules) {
     }
     {
         EdidBytes odd;         // an interlaced DTD 2 is left out; a standard timing that is no DMT
-        odd[72 + 17] |= 0x80;  // mode gets CVT's values
+        odd[72 + 17] |= 0x80;  // mode gets GTF's values (its range limits say no CVT)
         odd[40] = 0x3B, odd[41] = 0x40;  // 720x540 at 60 Hz
         const auto p = Derive(odd);
         ASSERT_EQ(p.notes.size(), 1u);
         EXPECT_EQ(p.notes[0],
                   "detailed timing 2 is interlaced; the library programs only "
                   "progressive modes; left out");
-        bool cvt = false;
+        bool gtf = false;  // edid-decode --gtf w=720,h=540,fps=60
         for (const auto& t : p.timings)
+            if (t.source == "standard timing 720x540 at 60 Hz, GTF")
+                gtf = t.timing.h_total == 912 && t.timing.v_total == 559 && t.timing.v_sync == 3 &&
+                      t.timing.h_negative && !t.timing.v_negative && t.timing.pixel_khz == 30588;
+        EXPECT_TRUE(gtf);
+        // With range limits that say CVT (EDID 1.4, byte 10 of the descriptor 04h), CVT's.
+        EdidBytes cvt_range = odd;
+        int range = 54;
+        while (range < 126 && !(cvt_range[range] == 0 && cvt_range[range + 3] == 0xFD)) range += 18;
+        ASSERT_LT(range, 126);
+        cvt_range[range + 10] = 0x04;
+        cvt_range[19] = 4;  // EDID 1.4
+        bool cvt = false;   // edid-decode --cvt w=720,h=540,fps=60
+        for (const auto& t : Derive(cvt_range).timings)
             if (t.source == "standard timing 720x540 at 60 Hz, CVT")
                 cvt = t.timing.h_total == 912 && t.timing.v_total == 562 && t.timing.v_sync == 4 &&
                       t.timing.h_negative && !t.timing.v_negative && t.timing.pixel_khz == 30500;

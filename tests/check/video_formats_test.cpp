@@ -88,3 +88,55 @@ TEST(VideoFormats, EveryVicIsTheOneEdidDecodeKnows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The standard timing a two-byte code stands for: width (byte 1 + 31) x 8, the height by the
+// aspect ratio of bits 7-6 of byte 2 (16:10, 4:3, 5:4, 16:9), refresh 60 + bits 5-0.
+struct StandardCode {
+    int width, height, refresh_hz;
+};
+
+StandardCode Decode(int b1, int b2) {
+    const int width = (b1 + 31) * 8;
+    static constexpr int kAspect[4][2] = {{16, 10}, {4, 3}, {5, 4}, {16, 9}};
+    const auto& a = kAspect[b2 >> 6];
+    return {width, width * a[1] / a[0], (b2 & 0x3F) + 60};
+}
+
+}  // namespace
+
+// A standard timing of a DMT mode's size and rate stands for the DMT mode its code names, as
+// edid-decode --list-dmts gives the codes; the modes without a code are never its answer.
+TEST(VideoFormats, StandardTimingsNameTheDmtModeOfTheirCode) {
+    if (!EdidDecodeInstalled()) GTEST_SKIP() << "edid-decode is not installed";
+    const std::string listing = RunShell("edid-decode --list-dmts").out;
+    const std::regex id(R"(^(DMT 0x[0-9a-f]+):)"), code(R"(STD: 0x([0-9a-f]+) 0x([0-9a-f]+))");
+    int with_code = 0, without_code = 0;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m, c_bytes;
+        if (!std::regex_search(line, m, id)) continue;
+        const std::string dmt = m[1];
+        if (!std::regex_search(line, c_bytes, code)) {
+            ++without_code;
+            for (const vidsyn_tool::KnownTiming& k : vidsyn_tool::DmtTimings()) {
+                if (dmt != k.source) continue;
+                const auto* found = vidsyn_tool::FindDmtTiming(k.width, k.height, k.refresh_hz);
+                EXPECT_TRUE(found == nullptr || found != &k) << dmt << " has no code";
+            }
+            continue;
+        }
+        ++with_code;
+        const StandardCode c =
+            Decode(std::stoi(c_bytes[1], nullptr, 16), std::stoi(c_bytes[2], nullptr, 16));
+        const auto* found = vidsyn_tool::FindDmtTiming(c.width, c.height, c.refresh_hz);
+        ASSERT_NE(found, nullptr) << dmt;
+        EXPECT_EQ(found->source, dmt) << c.width << "x" << c.height << " at " << c.refresh_hz;
+        if (found->refresh_hz != c.refresh_hz) {  // the code of another rate: its own names none
+            EXPECT_EQ(vidsyn_tool::FindDmtTiming(c.width, c.height, found->refresh_hz), nullptr);
+        }
+    }
+    EXPECT_GT(with_code, 40);
+    EXPECT_GT(without_code, 30);
+}

@@ -139,6 +139,7 @@ std::string DescriptorText(const std::uint8_t* d) {
 RangeLimits Range(const std::uint8_t* d, bool offsets) {
     RangeLimits r{d[5], d[6], d[7], d[8], d[9] * 10};
     if (!offsets) return r;
+    r.cvt = d[10] == 0x04;
     const int v = d[4] & 3, h = (d[4] >> 2) & 3;
     if (v >= 2) r.v_max_hz += 255;
     if (v == 3) r.v_min_hz += 255;

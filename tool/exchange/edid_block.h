@@ -31,6 +31,9 @@ struct DetailedTiming {
 struct RangeLimits {
     int v_min_hz = 0, v_max_hz = 0, h_min_khz = 0, h_max_khz = 0;
     int max_clock_mhz = 0;  // 0: not given
+    // EDID 1.4 with CVT support information: the standard timings that are no DMT modes are
+    // CVT's; otherwise they are GTF's.
+    bool cvt = false;
 };
 
 // A timing an extension block lists: a detailed timing, or a video format named by its code.

@@ -3,6 +3,8 @@
 // borders counted into the porches, as a modeline writes them.
 #include "tool/exchange/known_timings.h"
 
+#include <cstdlib>
+
 namespace vidsyn_tool {
 
 namespace {
@@ -116,8 +118,13 @@ const KnownTiming kApple1152x870at75 =
     {"Apple",    1152,  870, 75, 100000,   32, 128, 144,   3,  3,  39, N, N, false, false};
 // clang-format on
 
+// The DMT mode of that size and nominal refresh without reduced blanking.
 const KnownTiming& Dmt(int width, int height, int refresh_hz) {
-    return *FindDmtTiming(width, height, refresh_hz);
+    for (const KnownTiming& k : kDmtTimings)
+        if (k.width == width && k.height == height && k.refresh_hz == refresh_hz &&
+            !k.reduced_blanking)
+            return k;
+    return kDmtTimings[0];  // not reached: every established DMT mode is in the table
 }
 
 }  // namespace
@@ -137,13 +144,35 @@ std::span<const KnownTiming> DmtTimings() {
     return kDmtTimings;
 }
 
+namespace {
+
+// The DMT modes that no standard timing code names (the reduced-blanking ones beside a mode
+// of the same size and rate, and the sizes no aspect ratio of a standard timing gives): a
+// standard timing of their size and rate is worked out by formula instead.
+constexpr int kWithoutStandardCode[] = {0x01, 0x03, 0x08, 0x0d, 0x0e, 0x0f, 0x14, 0x16, 0x17, 0x18,
+                                        0x19, 0x1a, 0x1b, 0x1f, 0x22, 0x26, 0x27, 0x28, 0x29, 0x2d,
+                                        0x2e, 0x32, 0x38, 0x39, 0x3d, 0x40, 0x43, 0x44, 0x48, 0x4b,
+                                        0x4c, 0x4d, 0x4e, 0x4f, 0x50, 0x51, 0x56, 0x57, 0x58};
+
+bool HasStandardCode(const KnownTiming& k) {
+    const int id = static_cast<int>(std::strtol(k.source + 4, nullptr, 16));
+    for (int without : kWithoutStandardCode)
+        if (without == id) return false;
+    return true;
+}
+
+}  // namespace
+
 const KnownTiming* FindDmtTiming(int width, int height, int refresh_hz) {
-    const KnownTiming* found = nullptr;
+    // The DMT gives its 1024x768 at 70 Hz the code of 72 Hz (61h 4Ch); the code of 70 Hz
+    // names no DMT mode.
+    if (width == 1024 && height == 768 && (refresh_hz == 70 || refresh_hz == 72))
+        refresh_hz = refresh_hz == 72 ? 70 : 0;
     for (const KnownTiming& k : kDmtTimings)
         if (k.width == width && k.height == height && k.refresh_hz == refresh_hz &&
-            (!found || (found->reduced_blanking && !k.reduced_blanking)))
-            found = &k;
-    return found;
+            HasStandardCode(k))
+            return &k;
+    return nullptr;
 }
 
 const KnownTiming& EstablishedTiming(int index) {

@@ -26,8 +26,9 @@ ExchangeTiming ToExchangeTiming(const KnownTiming& k);
 // Every DMT mode the table holds, in the order of their sizes.
 std::span<const KnownTiming> DmtTimings();
 
-// The DMT mode of that size and nominal refresh; of several, the first without reduced
-// blanking, else the first.
+// The DMT mode a standard timing of that size and nominal refresh names: the one a standard
+// timing code stands for; nullptr when no code does (the timing is then worked out by GTF or
+// CVT).
 const KnownTiming* FindDmtTiming(int width, int height, int refresh_hz);
 
 // The 17 established timings in EDID order: bytes 35 and 36 from bit 7 down, then byte 37

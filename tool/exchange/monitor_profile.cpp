@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <set>
 
-#include "tool/exchange/cvt_timing.h"
 #include "tool/exchange/exchange_text.h"
 #include "tool/exchange/known_timings.h"
+#include "tool/exchange/timing_generator.h"
 
 namespace vidsyn_tool {
 
@@ -105,16 +105,19 @@ void AddExtensionTimings(const EdidBlock& e, bool detailed, TimingList& list) {
         }
 }
 
+// A standard timing that is no DMT mode is worked out by GTF, or by CVT where an EDID 1.4's
+// range limits say the monitor takes CVT timings.
 void AddStandard(const EdidBlock& e, TimingList& list) {
+    const TimingMethod method = e.range && e.range->cvt ? TimingMethod::kCvt : TimingMethod::kGtf;
     for (const StandardTiming& s : e.standard) {
         const std::string source =
             Format("standard timing %dx%d at %d Hz", s.width, s.height, s.refresh_hz);
         if (const KnownTiming* dmt = FindDmtTiming(s.width, s.height, s.refresh_hz))
             list.Add(ToExchangeTiming(*dmt), source + ", " + dmt->source);
-        else if (const auto cvt = CvtTiming(s.width, s.height, s.refresh_hz))
-            list.Add(*cvt, source + ", CVT");
+        else if (const auto t = GenerateTiming(s.width, s.height, s.refresh_hz, method))
+            list.Add(*t, source + ", " + TimingMethodName(method));
         else
-            list.LeaveOut(source, "has no CVT timing");
+            list.LeaveOut(source, std::string("has no ") + TimingMethodName(method) + " timing");
     }
 }
 
