@@ -36,10 +36,15 @@ TEST(CommandTable, EveryRowIsACommandWithItsHelpOnTheCommandLineAndTheManualPage
     for (const vidsyn_tool::ToolCommand& row : vidsyn_tool::ToolCommands()) {
         SCOPED_TRACE(std::string(row.name));
         const CLI::App* command = Subcommand(app, row.name);
+        if (row.places == vidsyn_tool::CommandPlaces::kConsoleSession) {
+            // A word of a running console only: no command of the command line.
+            EXPECT_EQ(command, nullptr);
+            EXPECT_EQ(vidsyn_tool::FindConsoleCommand(row.name), &row);
+            continue;
+        }
         ASSERT_NE(command, nullptr);
         const bool console = row.places == vidsyn_tool::CommandPlaces::kCommandLineAndConsole;
-        const std::string help =
-            std::string(row.summary) + (console ? "  [" + std::string(row.usage) + "]" : "");
+        const std::string help(row.summary);
         EXPECT_EQ(command->get_description(), help);
         EXPECT_EQ(command->get_group(), console ? "Console commands" : "Subcommands");
         EXPECT_EQ(vidsyn_tool::FindConsoleCommand(row.name) == &row, console);

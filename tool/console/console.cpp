@@ -57,6 +57,45 @@ CommandStatus RunScriptCommand(Console& console, CommandWords& words) {
     return StatusOf(exit_code);
 }
 
+CommandStatus HelpCommand(Console& console, CommandWords& words) {
+    if (words.size() > 1) return SyntaxError(console);
+    std::ostream& out = console.out();
+    if (words.empty()) {
+        out << "Commands (help COMMAND for one; Tab completes; Ctrl-C drops the line; quit or "
+               "Ctrl-D ends):\n";
+        for (const ToolCommand& command : ToolCommands())
+            if (command.places != CommandPlaces::kCommandLine)
+                out << "  " << command.usage << "\n      " << command.summary << "\n";
+        out << "Commands of the command line alone (vidsyn help COMMAND):";
+        for (const ToolCommand& command : ToolCommands())
+            if (command.places == CommandPlaces::kCommandLine &&
+                command.name.find(' ') == std::string_view::npos)
+                out << " " << command.name;
+        out << "\n";
+        return CommandStatus::kDone;
+    }
+    const ToolCommand* command = FindConsoleCommand(words[0]);
+    if (command == nullptr) {
+        for (const ToolCommand& row : ToolCommands())
+            if (row.name == words[0]) {
+                out << row.name << ": " << row.summary << "\n"
+                    << "It is a command of the command line, not of the console: vidsyn "
+                    << row.name << " --help shows its options.\n";
+                return CommandStatus::kDone;
+            }
+        return UsageError(console, "\"" + words[0] + "\" is not a command" +
+                                       DidYouMean(words[0], ConsoleCommandNames()));
+    }
+    out << "usage: " << command->usage << "\n" << command->summary << "\n";
+    return CommandStatus::kDone;
+}
+
+CommandStatus QuitCommand(Console& console, CommandWords& words) {
+    if (!words.empty()) return SyntaxError(console);
+    console.quit_requested = true;
+    return CommandStatus::kDone;
+}
+
 namespace {
 
 // The exit code of a run after one more command: the first command not done decides it.
@@ -103,9 +142,15 @@ CommandStatus Console::Run(const CommandWords& command) {
     current_ = JoinWords(command);
     const ToolCommand* entry = FindConsoleCommand(command[0]);
     if (entry == nullptr) {
-        const std::string message = "unknown command \"" + command[0] + "\"" +
-                                    DidYouMean(command[0], ConsoleCommandNames()) +
-                                    " (vidsyn help lists them)";
+        bool command_line_only = false;
+        for (const ToolCommand& row : ToolCommands())
+            command_line_only = command_line_only || row.name == command[0];
+        const std::string message =
+            command_line_only
+                ? command[0] + " is a command of the command line, not of the console (vidsyn " +
+                      command[0] + " --help)"
+                : "unknown command \"" + command[0] + "\"" +
+                      DidYouMean(command[0], ConsoleCommandNames()) + " (help lists them)";
         if (json())
             std::cerr << ErrorJson(*this, message).dump() << "\n";
         else
@@ -119,6 +164,10 @@ CommandStatus Console::Run(const CommandWords& command) {
                                          "\" is not understood: a new command starts "
                                          "after a \"+\" word with blanks around it");
     }
+    for (const std::string& word : words)
+        if (word.size() > 2 && word.rfind("--", 0) == 0 &&
+            SyntaxProblem(*entry, {word}).find("unknown option") != std::string::npos)
+            return SyntaxError(*this);
     if (!json() && echo_) out_ << "vidsyn> " << current_ << "\n";
     refused_ = false;
     CommandStatus status = entry->run(*this, words);
@@ -133,7 +182,7 @@ int Console::RunAll(const std::vector<CommandWords>& commands) {
     for (const auto& command : commands) {
         const CommandStatus status = Run(command);
         exit_code = Combine(exit_code, status);
-        if (Stops(*this, status)) break;
+        if (Stops(*this, status) || quit_requested) break;
     }
     return exit_code;
 }
@@ -148,7 +197,13 @@ int Console::RunScript(std::istream& in, const std::string& name, bool prompt) {
         // is read as it comes.
         if (prompt) {
             out_ << std::flush;
-            if (!ReadTerminalLine("vidsyn> ", line)) break;
+            const TerminalRead read = ReadTerminalLine("vidsyn> ", line);
+            if (read == TerminalRead::kEnd) break;
+            // Ctrl-C drops the line being typed; the session goes on at a new prompt.
+            if (read == TerminalRead::kInterrupted) {
+                out_ << "^C\n";
+                continue;
+            }
         } else if (!std::getline(in, line)) {
             break;
         }
@@ -161,8 +216,17 @@ int Console::RunScript(std::istream& in, const std::string& name, bool prompt) {
         echo_ = outer_echo;
         out_ << std::flush;
         exit_code = Combine(exit_code, status);
+        if (quit_requested) break;
+        // A person at the prompt has the error shown and types the line again, with the
+        // mode and any open adjustment as they were; a script stops.
+        if (prompt) {
+            if (TakeInterrupt()) out_ << "^C (the command was interrupted)\n" << std::flush;
+            continue;
+        }
         if (Stops(*this, status)) break;
     }
+    // quit ends the script it is in, not the one that ran it.
+    quit_requested = false;
     if (prompt) out_ << "\n" << std::flush;
     location_ = outer_location;
     return exit_code;
@@ -236,6 +300,17 @@ bool TakeNumberOption(Console& console, CommandWords& words, const std::string& 
         return true;
     }
     return true;
+}
+
+CommandStatus SyntaxError(Console& console) {
+    const CommandWords typed = ParseScriptLine(console.current_command());
+    const ToolCommand* command = typed.empty() ? nullptr : FindConsoleCommand(typed[0]);
+    if (command == nullptr) return UsageError(console, "not understood");
+    CommandWords words(typed.begin() + 1, typed.end());
+    std::erase(words, std::string("--json"));
+    const std::string problem = SyntaxProblem(*command, words);
+    return UsageError(
+        console, (problem.empty() ? "" : problem + "; ") + "usage: " + std::string(command->usage));
 }
 
 CommandStatus UsageError(Console& console, const std::string& message) {

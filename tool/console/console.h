@@ -70,6 +70,10 @@ using CommandFunction = CommandStatus (*)(Console& console, CommandWords& words)
 
 // "run FILE": runs a script's commands in the running lifetime (console.cpp).
 CommandStatus RunScriptCommand(Console& console, CommandWords& words);
+// "help [COMMAND]": the console's commands with their syntax and help, or one command's.
+CommandStatus HelpCommand(Console& console, CommandWords& words);
+// "quit", "exit": ends the session at the prompt, or the script it is in.
+CommandStatus QuitCommand(Console& console, CommandWords& words);
 
 // The running lifetime, handed to every command.
 class Console {
@@ -98,8 +102,11 @@ class Console {
     // Runs a script as its lines arrive: each line is run once it is read and the output is
     // flushed after it, so that another program can drive the console line by line. name
     // ("s.txt", "-") goes in front of error messages with the line number ("s.txt:5").
-    // With prompt, "vidsyn> " is shown before each line and commands are not echoed (the
-    // terminal shows what was typed). -> exit code as RunAll.
+    // With prompt (a person at a terminal), "vidsyn> " is shown before each line, commands
+    // are not echoed (the terminal shows what was typed), a command that is not understood is
+    // reported and the session goes on, Ctrl-C drops the line being typed, and the session
+    // ends at Ctrl-D or quit. Without it the script stops at the first command not
+    // understood. -> exit code as RunAll.
     int RunScript(std::istream& in, const std::string& name, bool prompt);
     // Marks the running command as refused by the library (the output helpers call it).
     void NoteRefusal() { refused_ = true; }
@@ -110,6 +117,8 @@ class Console {
     int script_depth = 0;
     // Whether a run stops at the first command that was refused or failed (--stop-on-failure).
     bool stop_on_failure = false;
+    // Set by quit: the running script or session ends after this command.
+    bool quit_requested = false;
     // Whether the machine is a temporary copy of the bundled example (no --machine), which
     // goes when the program ends, and with it whatever the library wrote.
     bool temporary_machine = false;
@@ -143,6 +152,9 @@ bool TakeNumberOption(Console& console, CommandWords& words, const std::string& 
                       std::uint32_t& value, bool* found);
 // Removes a "--name" flag from words; true when it was there.
 bool TakeFlag(CommandWords& words, const std::string& name);
+// A usage error for words that do not fit the running command's syntax (as the command table
+// declares it): what does not fit, with the word probably meant, and the syntax.
+CommandStatus SyntaxError(Console& console);
 // Prints "vidsyn: [<file>:<line>: ]<command>: <message>" to standard error and gives
 // kBadUsage; under --json the error is one JSON object (ErrorJson) on standard error.
 CommandStatus UsageError(Console& console, const std::string& message);

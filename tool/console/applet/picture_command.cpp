@@ -102,11 +102,10 @@ nlohmann::ordered_json GeometryJson(const RasterGeometry& g) {
 }  // namespace
 
 CommandStatus PictureCommand(Console& console, CommandWords& words) {
-    const char* usage = "usage: picture [WxHxB] [--svg FILE]";
     std::string svg_path;
     for (auto it = words.begin(); it != words.end(); ++it) {
         if (*it != "--svg") continue;
-        if (it + 1 == words.end()) return UsageError(console, usage);
+        if (it + 1 == words.end()) return SyntaxError(console);
         svg_path = *(it + 1);
         words.erase(it, it + 2);
         break;
@@ -116,7 +115,7 @@ CommandStatus PictureCommand(Console& console, CommandWords& words) {
     std::uint16_t width = lib.current_mode.width, height = lib.current_mode.height,
                   bpp = lib.current_mode.bpp;
     if (words.size() > 1 || (words.size() == 1 && !ParseModeTriple(words[0], width, height, bpp)))
-        return UsageError(console, usage);
+        return SyntaxError(console);
     if (width == 0) {
         std::cerr << "vidsyn: picture: no mode is set; give one (picture 800x600x8) or set one\n";
         return CommandStatus::kFailed;
