@@ -372,21 +372,25 @@ std::vector<std::string> NextWords(const ToolCommand& command,
     const auto forms = Forms(command);
     std::vector<std::string> with_value;
     std::vector<std::string> next;
-    const std::vector<std::string> options = OptionsOf(forms, &with_value);
+    OptionsOf(forms, &with_value);
     // After an option that takes a value comes the value, which is not completed.
     if (!given.empty() && Contains(with_value, given.back())) return next;
     const std::vector<std::string> positionals = Positionals(given, with_value);
+    std::vector<std::string> next_options;
     for (const auto& form : forms) {
         const auto tokens = PositionalTokens(form);
-        if (Fitting(tokens, positionals) != positionals.size() ||
-            positionals.size() >= tokens.size())
-            continue;
-        const SyntaxToken& token = tokens[positionals.size()];
-        if (token.literal)
-            for (const std::string& choice : token.choices) AddOnce(next, choice);
+        if (Fitting(tokens, positionals) != positionals.size()) continue;
+        if (positionals.size() < tokens.size() && tokens[positionals.size()].literal)
+            for (const std::string& choice : tokens[positionals.size()].choices)
+                AddOnce(next, choice);
+        // Of a command of several forms (adjust begin | get ...), a form's options come once
+        // its first word has chosen it.
+        if (forms.size() > 1 && positionals.empty()) continue;
+        for (const SyntaxToken& token : form)
+            if (token.option && !Contains(given, token.choices[0]))
+                AddOnce(next_options, token.choices[0]);
     }
-    for (const std::string& option : options)
-        if (!Contains(given, option)) next.push_back(option);
+    for (const std::string& option : next_options) next.push_back(option);
     return next;
 }
 

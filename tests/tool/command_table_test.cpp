@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "tool/console/terminal_input.h"
 #include "tool/manual_page.h"
 #include "tool/tool_context.h"
 
@@ -52,6 +53,85 @@ TEST(CommandTable, EveryRowIsACommandWithItsHelpOnTheCommandLineAndTheManualPage
                                   vidsyn_tool::RoffText(help) + "\n"),
                   std::string::npos);
     }
+}
+
+}  // namespace
+
+namespace {
+
+const vidsyn_tool::ToolCommand& Row(std::string_view name) {
+    const vidsyn_tool::ToolCommand* row = vidsyn_tool::FindConsoleCommand(name);
+    EXPECT_NE(row, nullptr) << name;
+    return *row;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream split(text);
+    for (std::string word; split >> word;) words.push_back(word);
+    return words;
+}
+
+// The words of a console command against the syntax its row declares: what does not fit is
+// named with the word probably meant, and a fitting shape gives no complaint.
+TEST(CommandSyntax, WordsThatDoNotFitAreNamedWithTheWordMeant) {
+    struct Case {
+        const char* command;
+        const char* words;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"zoom", "on", ""},
+        {"zoom", "of", "\"of\" is not one of on, off, query, caps (did you mean \"off\"?)"},
+        {"output", "TV", "(did you mean \"tv\"?)"},
+        {"zoom", "on --reprt", "unknown option \"--reprt\" (did you mean \"--report\"?)"},
+        {"zoom", "", "on|off|query|caps is missing"},
+        {"zoom", "on off", "\"off\" is a word too many"},
+        {"set", "640x480x8 --virtual", "--virtual needs a value"},
+        {"set", "640x480x8 --virtual 1024", ""},
+        {"leave", "--report", "unknown option \"--report\" (leave has none)"},
+        // Forms of adjust: the step decides which words follow.
+        {"adjust", "begin", ""},
+        {"adjust", "bgin", "(did you mean \"begin\"?)"},
+        {"adjust", "get hsze", "\"hsze\" is not one of hsize, vsize, hpos, vpos"},
+        {"adjust", "set hsize", "VALUE is missing"},
+        {"adjust", "set hsize 100 --preview", ""},
+        {"adjust", "end --store --close", ""},
+        {"notify", "add 1", "MESSAGE is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.words);
+        const std::string problem = vidsyn_tool::SyntaxProblem(Row(c.command), Words(c.words));
+        if (*c.problem == '\0')
+            EXPECT_EQ(problem, "");
+        else
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << "\n" << problem;
+    }
+}
+
+// Tab at the prompt: command names first (also after "+"), then the words the syntax allows
+// next, options not given yet; values are not guessed.
+TEST(CommandSyntax, CompletionOffersTheWordsTheSyntaxAllowsNext) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> offered;
+    };
+    const Case cases[] = {
+        {"zo", {"zoom"}},
+        {"set 640x480x8 + ou", {"output"}},
+        {"zoom ", {"on", "off", "query", "caps", "--report"}},
+        {"zoom on ", {"--report"}},
+        {"adjust ", {"begin", "get", "set", "reset", "end"}},
+        {"adjust set h", {"hsize", "hpos"}},
+        {"adjust set hsize ", {"--preview"}},
+        {"adjust end --store ", {"--close"}},
+        {"set ", {"--virtual"}},
+        {"set 640x480x8 --virtual ", {}},
+        {"help mo", {"modename", "mode", "monitor"}},
+        {"bogus ", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vidsyn_tool::CompleteConsoleWord(c.line), c.offered) << c.line;
 }
 
 }  // namespace
