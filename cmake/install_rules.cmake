@@ -69,6 +69,12 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/machine
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${VIDSYN_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Where bash-completion and zsh look for a program's completion.
+list(GET VIDSYN_COMPLETIONS 0 VIDSYN_BASH_COMPLETION)
+list(GET VIDSYN_COMPLETIONS 1 VIDSYN_ZSH_COMPLETION)
+install(FILES ${VIDSYN_BASH_COMPLETION}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${VIDSYN_ZSH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
 
 # --- For consumers: find_package(vidsyn CONFIG) and pkg-config.
 install(EXPORT vidsynTargets NAMESPACE vidsyn:: DESTINATION ${VIDSYN_CMAKE_DIR})

@@ -7,6 +7,7 @@
 
 #include "tool/console/applet/applet_commands.h"
 #include "tool/console/driver/driver_commands.h"
+#include "tool/manual_page.h"
 #include "tool/tool_context.h"
 #include "tool/word_suggestion.h"
 
@@ -120,6 +121,10 @@ constexpr std::array kCommands = {
         "GetMonitorInfo (VSC 25): a monitor's sizes and frequency limits (on the command "
         "line, monitor import EDID reads a monitor's EDID: monitor import --help)",
         kConsole, MonitorCommand},
+    ToolCommand{"monitor import", "",
+        "read a monitor's EDID (binary, hex dump, or edid-decode's output) and print the "
+        "registry entries and TIMING.INI sections the library would learn of it",
+        kLine, nullptr, DefineMonitorImportCommand},
     ToolCommand{"resolutions", "resolutions [BPP]",
         "ListResolutions (VSC 11): the table's modes of 640 pixels and wider",
         kConsole, ResolutionsCommand},
@@ -431,14 +436,82 @@ std::shared_ptr<CLI::Formatter> ToolHelpFormatter() {
     return std::make_shared<HelpFormatter>();
 }
 
+ManualPageText ToolManualPageText() {
+    ManualPageText text;
+    ManualPageText::Section prompt{"AT THE CONSOLE PROMPT", {}};
+    prompt.items.push_back(
+        {"",
+         "vidsyn run - at a terminal shows the prompt vidsyn> and runs each line as it is "
+         "typed, in one lifetime. A line that is not understood is reported, with the word "
+         "probably meant, and the session goes on with its mode and adjustment as they "
+         "were; a script (run FILE, or standard input that is no terminal) stops there, "
+         "naming its file and line. Tab completes command names and their words, Up and "
+         "Down walk the lines typed before, Ctrl-C drops the line being typed and Ctrl-D "
+         "on an empty line ends the session."});
+    for (const ToolCommand& command : kCommands) {
+        if (IsConsoleCommand(command)) text.syntax[std::string(command.name)] = command.usage;
+        if (command.places == CommandPlaces::kConsoleSession)
+            prompt.items.push_back({std::string(command.usage), std::string(command.summary)});
+    }
+    text.sections.push_back(prompt);
+    text.sections.push_back(
+        {"EXIT STATUS",
+         {{std::to_string(kExitOk),
+           "every command was done (a mode set that chose another "
+           "size than asked is done)"},
+          {std::to_string(kExitNotFound),
+           "a command was refused by the library or failed: nothing found, a file could not "
+           "be read or written, check found errors"},
+          {std::to_string(kExitUsage),
+           "a command or its words were not understood; a chain or script stops there"},
+          {"", "A chain or script has the status of its first command that was not done."}}});
+    text.sections.push_back(
+        {"FILES",
+         {{"DIR/machine.ini",
+           "the simulated PC of the machine folder given with --machine DIR: "
+           "its card, memory and drives"},
+          {"DIR/C/, DIR/D/, ...", "the drives of the simulated PC"},
+          {"DIR/C/WINDOWS/SYSTEM.INI", "where the library finds its installation folder"},
+          {"DIR/C/WINDOWS/TAVK/TIMING/",
+           "the installation's profile files: the card file "
+           "(card021A.ini), MONITOR.INI, TIMING.INI, INSTALL.INI "
+           "and ADJUST.INI, which adjust end --store writes"},
+          {"DIR/registry.reg", "the registry of the simulated PC"},
+          {"DIR/machine.lock",
+           "the write lock that profile put, adjust end --store and "
+           "monitor import --install take"},
+          {"share/vidsyn/machine",
+           "the bundled example machine of an installation; without "
+           "--machine every command runs on a temporary copy of it"}}});
+    text.sections.push_back(
+        {"EXAMPLES",
+         {{"vidsyn modes", "Show both display profiles with their mode tables:"},
+          {"vidsyn enable + set 1024x768x16 + zoom on + regs",
+           "Set a mode, zoom it and show the registers the card received, in one lifetime:"},
+          {"vidsyn timing 640,480,8", "Show a mode's timing and frequencies:"},
+          {"vidsyn --machine DIR set 800x600x8 + adjust begin + adjust set hsize 100 + "
+           "adjust end --store",
+           "Resize the picture of a mode and store it in the machine's ADJUST.INI:"},
+          {"vidsyn monitor import monitor.edid",
+           "Show what the library learns of a monitor's "
+           "EDID:"},
+          {"vidsyn run -", "Type commands at the prompt (help lists them):"},
+          {"vidsyn --json zoom query", "One JSON object per command, errors included:"}}});
+    text.sections.push_back({"SEE ALSO", {{"", "vidsyn-installer(1), pkg-config(1)"}}});
+    return text;
+}
+
 void AddToolCommands(CLI::App& app, ToolOptions& options, int* exit_code) {
     for (const ToolCommand& command : kCommands) {
         std::string word;
         CLI::App& parent = ParentOf(app, command.name, word);
         if (command.places == CommandPlaces::kConsoleSession) continue;
         if (!IsConsoleCommand(command)) {
-            command.define(*parent.add_subcommand(word, std::string(command.summary)), options,
-                           exit_code);
+            CLI::App* sub = parent.add_subcommand(word, std::string(command.summary));
+            // Not the console's group and footer, when under a console command.
+            sub->group("Subcommands");
+            sub->footer("");
+            command.define(*sub, options, exit_code);
             continue;
         }
         // A console command's help shows its syntax in its usage line (ToolHelpFormatter), and

@@ -38,6 +38,7 @@ class Formatter;
 
 namespace vidsyn_tool {
 
+struct ManualPageText;
 struct ToolOptions;
 
 // Where a command can be given.
@@ -92,6 +93,10 @@ std::vector<std::string> SyntaxWords(const ToolCommand& command);
 // The help formatter of the tool: a console command's usage line is its syntax from the table
 // ("Usage: vidsyn zoom on|off|query|caps [--report]"); the others are CLI11's.
 std::shared_ptr<CLI::Formatter> ToolHelpFormatter();
+
+// What the manual page says beyond the command line: each console command's syntax, the
+// console's own words (help, quit), exit status, files, examples and related pages.
+ManualPageText ToolManualPageText();
 
 // Adds every command of the table to app as a subcommand (a subcommand's under its parent),
 // console commands in their own group of the help, and the console's help text as app's

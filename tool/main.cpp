@@ -194,7 +194,8 @@ int main(int argc, char** argv) {
     // The build writes the manual page with this; it is not part of the user's help.
     app.add_flag_callback("--manual-page",
                           [&app] {
-                              WriteManualPage(app, "vidsyn", VIDSYN_PROJECT_VERSION, std::cout);
+                              WriteManualPage(app, "vidsyn", VIDSYN_PROJECT_VERSION, std::cout,
+                                              ToolManualPageText());
                               throw CLI::Success();
                           })
         ->group("");

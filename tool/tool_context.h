@@ -37,5 +37,7 @@ void DefineProgramCommand(CLI::App& program, ToolOptions& options, int* exit_cod
 // work to it.
 void DefineMachineCommand(CLI::App& machine, ToolOptions& options, int* exit_code);
 void DefineRestartCommand(CLI::App& restart, ToolOptions& options, int* exit_code);
+// "monitor import EDID": a subcommand of the console command monitor (tool/exchange).
+void DefineMonitorImportCommand(CLI::App& import, ToolOptions& options, int* exit_code);
 
 }  // namespace vidsyn_tool

@@ -6,7 +6,6 @@
 
 #include "simpc/simulated_pc.h"
 #include "tool/console/console.h"
-#include "tool/exchange/monitor_command.h"
 #include "tool/machine/machine_session.h"
 #include "tool/tool_context.h"
 #include "vidsyn/vidsyn.h"
@@ -41,13 +40,10 @@ void DefineConsoleCommand(CLI::App& command, ToolOptions& options, int* exit_cod
     command.prefix_command();
     command.fallthrough(false);  // every word after the name is the console's
     command.callback([&command, &options, exit_code] {
+        // A subcommand of the command line given under it ("monitor import") did the work.
+        if (!command.get_subcommands().empty()) return;
         const std::string& name = command.get_name();
         const std::vector<std::string> remaining = command.remaining();
-        // "vidsyn monitor import EDID" reads a monitor's EDID; it is no console command.
-        if (name == "monitor" && !remaining.empty() && remaining[0] == "import") {
-            *exit_code = RunMonitorImport(options, remaining);
-            return;
-        }
         std::vector<std::string> words{name};
         for (const auto& word : remaining) words.push_back(word);
         *exit_code = RunConsoleLifetime(options, SplitChain(words));
