@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -109,6 +111,27 @@ TEST_F(TerminalPrompt, MistakesAndInterruptsKeepTheSession) {
     screen = WaitFor("exit status");
     // The typo is remembered in the status, as a script's would be.
     EXPECT_NE(screen.find("exit status 2"), std::string::npos) << screen;
+}
+
+// Ctrl-C while a long script runs from the prompt ends the script after the command it is in;
+// the session goes on.
+TEST_F(TerminalPrompt, InterruptEndsARunningScriptNotTheSession) {
+    const std::filesystem::path script = scratch_.path() / "long.txt";
+    {
+        std::ofstream out(script);
+        for (int i = 0; i < 20000; ++i) out << "set 640x480x8\n";
+    }
+    WaitFor("vidsyn> ");
+    Keys(Quote("run " + script.string()) + " Enter");
+    WaitFor("SetMode 640x480x8 -> 0");
+    Keys("C-c");
+    std::string screen = WaitFor("the command was interrupted");
+    EXPECT_NE(screen.find("the command was interrupted"), std::string::npos) << screen;
+    Keys("'mode' Enter");
+    screen = WaitFor("GetModeInfo -> 0");
+    EXPECT_NE(screen.find("width 640  height 480"), std::string::npos) << screen;
+    Keys("C-d");
+    EXPECT_NE(WaitFor("exit status 0").find("exit status 0"), std::string::npos);
 }
 
 }  // namespace

@@ -180,6 +180,7 @@ CommandStatus Console::Run(const CommandWords& command) {
 int Console::RunAll(const std::vector<CommandWords>& commands) {
     int exit_code = kExitOk;
     for (const auto& command : commands) {
+        if (InterruptPending()) break;
         const CommandStatus status = Run(command);
         exit_code = Combine(exit_code, status);
         if (Stops(*this, status) || quit_requested) break;
@@ -204,7 +205,8 @@ int Console::RunScript(std::istream& in, const std::string& name, bool prompt) {
                 out_ << "^C\n";
                 continue;
             }
-        } else if (!std::getline(in, line)) {
+        } else if (InterruptPending() || !std::getline(in, line)) {
+            // Ctrl-C at the prompt ends a script it runs at its next line.
             break;
         }
         ++line_number;

@@ -74,6 +74,10 @@ TerminalRead ReadTerminalLine(const char* prompt, std::string& line) {
     return TerminalRead::kLine;
 }
 
+bool InterruptPending() {
+    return interrupted != 0;
+}
+
 bool TakeInterrupt() {
     const bool was = interrupted != 0;
     interrupted = 0;

@@ -19,9 +19,12 @@ enum class TerminalRead {
 // and of the running command instead of the end of the program.
 TerminalRead ReadTerminalLine(const char* prompt, std::string& line);
 
-// Whether Ctrl-C was pressed since the last call; forgets it. A command that runs long can ask
-// it to stop early.
+// Whether Ctrl-C was pressed since the last call; forgets it.
 bool TakeInterrupt();
+// Whether Ctrl-C was pressed while a command ran, without forgetting it: a script run from the
+// prompt stops at its next line. Never true outside a session at a terminal, where Ctrl-C
+// ends the program.
+bool InterruptPending();
 
 // The completions of the word being typed at the end of line_before (the line up to the
 // cursor, that word included): command names for the first word of a command (the first word
