@@ -428,6 +428,31 @@ class HelpFormatter : public CLI::Formatter {
         }
         return usage + "\n";
     }
+
+    // A console command's help: its syntax, and its options as the syntax declares them, in
+    // place of CLI11's list, which only knows --help (the words after the name are the
+    // console's).
+    std::string make_help(const CLI::App* app, std::string name,
+                          CLI::AppFormatMode mode) const override {
+        const ToolCommand* command =
+            app->get_parent() != nullptr && app->get_parent()->get_parent() == nullptr
+                ? FindConsoleCommand(app->get_name())
+                : nullptr;
+        if (command == nullptr || mode == CLI::AppFormatMode::Sub)
+            return CLI::Formatter::make_help(app, name, mode);
+        std::vector<std::string> options;
+        for (const auto& form : Forms(*command))
+            for (const SyntaxToken& token : form)
+                if (token.option)
+                    AddOnce(options, token.optional ? token.text.substr(1, token.text.size() - 2)
+                                                    : token.text);
+        std::string out = make_description(app) + make_usage(app, name);
+        out += "\nOptions:\n";
+        for (const std::string& option : options) out += "  " + option + "\n";
+        out += "  --json              print this command's result as one JSON object\n";
+        out += "  -h,--help           print this help and exit\n";
+        return out + make_subcommands(app, mode) + "\n" + make_footer(app);
+    }
 };
 
 }  // namespace
