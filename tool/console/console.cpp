@@ -48,8 +48,7 @@ CommandStatus RunScriptCommand(Console& console, CommandWords& words) {
         std::ifstream file(words[0]);
         if (!file) {
             --console.script_depth;
-            std::cerr << "vidsyn: run: cannot read " << words[0] << "\n";
-            return CommandStatus::kFailed;
+            return CommandFailure(console, "cannot read " + words[0]);
         }
         exit_code = console.RunScript(file, words[0], false);
     }
@@ -302,6 +301,17 @@ bool TakeNumberOption(Console& console, CommandWords& words, const std::string& 
         return true;
     }
     return true;
+}
+
+CommandStatus CommandFailure(Console& console, const std::string& message) {
+    if (console.json()) {
+        std::cerr << ErrorJson(console, message).dump() << "\n";
+    } else {
+        const CommandWords typed = ParseScriptLine(console.current_command());
+        std::cerr << "vidsyn: " << (console.location().empty() ? "" : console.location() + ": ")
+                  << (typed.empty() ? "" : typed[0] + ": ") << message << "\n";
+    }
+    return CommandStatus::kFailed;
 }
 
 CommandStatus SyntaxError(Console& console) {

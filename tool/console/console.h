@@ -158,6 +158,9 @@ CommandStatus SyntaxError(Console& console);
 // Prints "vidsyn: [<file>:<line>: ]<command>: <message>" to standard error and gives
 // kBadUsage; under --json the error is one JSON object (ErrorJson) on standard error.
 CommandStatus UsageError(Console& console, const std::string& message);
+// Prints "vidsyn: [<file>:<line>: ]<name>: <message>" for a command that could not do what was
+// asked, or under --json one JSON object (ErrorJson), and gives kFailed.
+CommandStatus CommandFailure(Console& console, const std::string& message);
 // {"command": ..., "error": message, "file": ..., "line": ...}, file and line for a script's.
 nlohmann::ordered_json ErrorJson(const Console& console, const std::string& message);
 

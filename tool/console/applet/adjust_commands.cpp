@@ -331,11 +331,7 @@ CommandStatus End(Console& console, CommandWords& words) {
         if (!lock->held()) {
             const std::string message = lock->file().string() + " " + lock->problem() +
                                         "; nothing was stored, and the adjustment is still open";
-            if (console.json())
-                std::cerr << ErrorJson(console, message).dump() << "\n";
-            else
-                std::cerr << "vidsyn: adjust end: " << message << "\n";
-            return CommandStatus::kFailed;
+            return CommandFailure(console, message);
         }
     }
     const std::int32_t result = VSC(0, kVscEndAdjust, parameter, nullptr);

@@ -117,14 +117,13 @@ CommandStatus PictureCommand(Console& console, CommandWords& words) {
     if (words.size() > 1 || (words.size() == 1 && !ParseModeTriple(words[0], width, height, bpp)))
         return SyntaxError(console);
     if (width == 0) {
-        std::cerr << "vidsyn: picture: no mode is set; give one (picture 800x600x8) or set one\n";
-        return CommandStatus::kFailed;
+        return CommandFailure(console, "no mode is set; give one (picture 800x600x8) or set one");
     }
     const int row = FindRow(profile, width, height, bpp);
     if (row < 0) {
-        std::cerr << "vidsyn: picture: the active mode table has no mode " << width << "x" << height
-                  << "x" << bpp << " (see: resolutions)\n";
-        return CommandStatus::kFailed;
+        return CommandFailure(console, "the active mode table has no mode " +
+                                           std::to_string(width) + "x" + std::to_string(height) +
+                                           "x" + std::to_string(bpp) + " (see: resolutions)");
     }
     const bool current = width == lib.current_mode.width && height == lib.current_mode.height &&
                          bpp == lib.current_mode.bpp;
@@ -136,8 +135,7 @@ CommandStatus PictureCommand(Console& console, CommandWords& words) {
     file << RenderPictureSvg(input);
     file.close();
     if (!file) {
-        std::cerr << "vidsyn: picture: cannot write " << svg_path << "\n";
-        return CommandStatus::kFailed;
+        return CommandFailure(console, "cannot write " + svg_path);
     }
     if (console.json()) {
         nlohmann::ordered_json object;
