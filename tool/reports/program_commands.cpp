@@ -393,7 +393,7 @@ int RunProgram(const ToolOptions& options, const std::string& mode, const std::s
     const char* profile_name = tv ? "TV" : "monitor";
     if (!SelectRowAsModeSet(lib, profile, mode)) {
         std::cerr << "vidsyn: mode " << mode << " is not in the " << profile_name
-                  << " profile's mode table\n";
+                  << " profile's mode table; its modes: " << ModeNames(profile) << "\n";
         return kExitNotFound;
     }
     // The display driver hands over its resources, the memory-mapped selector among them,

@@ -151,14 +151,6 @@ void PrintReport(const TimingReport& r, const std::string& mode, const char* pro
             << ")\n";
 }
 
-// "640,480,8 640,480,16 ...": the names of a profile's modes.
-std::string ModeNames(const DisplayProfile& profile) {
-    std::string names;
-    for (int i = 0; i < profile.mode_count; ++i)
-        names += (names.empty() ? "" : " ") + std::string(profile.modes[i].name);
-    return names.empty() ? "none" : names;
-}
-
 int RunTiming(const ToolOptions& options, const std::string& mode, const std::string& output,
               ExchangeFormat format) {
     auto session = MachineSession::Open(options, std::cerr);
