@@ -85,7 +85,7 @@ bool WriteShellCompletion(const CLI::App& app, const std::string& shell, std::os
                "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
                "        word=${COMP_WORDS[i]}\n"
                "        case $word in\n"
-               "            +) path=\"\" ;;\n"
+               "            +) path=+ ;;\n"
                "            --machine) ((i++)) ;;\n"
                "            -*) ;;\n"
                "            *) case \"$path $word\" in\n";
@@ -93,7 +93,7 @@ bool WriteShellCompletion(const CLI::App& app, const std::string& shell, std::os
             if (entry.path.find(' ') != std::string::npos)
                 out << "                   \"" << entry.path << "\") path=\"" << entry.path
                     << "\" ;;\n";
-        out << "                   *) [[ -z $path ]] && path=$word ;;\n"
+        out << "                   *) [[ -z $path || $path == + ]] && path=$word ;;\n"
                "               esac ;;\n"
                "        esac\n"
                "    done\n"
@@ -120,14 +120,14 @@ bool WriteShellCompletion(const CLI::App& app, const std::string& shell, std::os
            "for ((i = 2; i < CURRENT; i++)); do\n"
            "    word=${words[i]}\n"
            "    case $word in\n"
-           "        +) path_=\"\" ;;\n"
+           "        +) path_=+ ;;\n"
            "        --machine) ((i++)) ;;\n"
            "        -*) ;;\n"
            "        *) case \"$path_ $word\" in\n";
     for (const CompletionEntry& entry : entries)
         if (entry.path.find(' ') != std::string::npos)
             out << "               \"" << entry.path << "\") path_=\"" << entry.path << "\" ;;\n";
-    out << "               *) [[ -z $path_ ]] && path_=$word ;;\n"
+    out << "               *) [[ -z $path_ || $path_ == + ]] && path_=$word ;;\n"
            "           esac ;;\n"
            "    esac\n"
            "done\n"
