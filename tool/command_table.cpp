@@ -160,7 +160,8 @@ constexpr std::array kCommands = {
 
     // The machine folder.
     ToolCommand{"machine", "",
-        "show the simulated PC of the machine folder as the library will see it",
+        "show the simulated PC of the machine folder as the library will see it (with --json "
+        "as one JSON object)",
         kLine, nullptr, DefineMachineCommand},
     ToolCommand{"machine restart", "",
         "restart the simulated PC: carry out the file renames of WININIT.INI",
@@ -520,6 +521,9 @@ ManualPageText ToolManualPageText() {
           {"vidsyn monitor import monitor.edid",
            "Show what the library learns of a monitor's "
            "EDID:"},
+          {"vidsyn --machine DIR machine --json",
+           "Show a machine folder's simulated PC as "
+           "JSON:"},
           {"vidsyn run -", "Type commands at the prompt (help lists them):"},
           {"vidsyn --json zoom query", "One JSON object per command, errors included:"}}});
     text.sections.push_back({"SEE ALSO", {{"", "vidsyn-installer(1), pkg-config(1)"}}});
