@@ -164,6 +164,12 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line, int argc,
             std::cout << command->help();
             return vidsyn_tool::kExitOk;
         }
+        // The prompt's own words (help, quit) are no commands of the command line.
+        if (const auto* word = vidsyn_tool::FindConsoleCommand(line.help_topic)) {
+            std::cout << word->summary << "\nUsage (at the vidsyn run - prompt): " << word->usage
+                      << "\n";
+            return vidsyn_tool::kExitOk;
+        }
         return Fail(line,
                     "\"" + line.help_topic + "\" is not a command" +
                         vidsyn_tool::DidYouMean(line.help_topic, names),
@@ -200,7 +206,6 @@ int main(int argc, char** argv) {
                           })
         ->group("");
     // And the shells' completion scripts with this.
-    std::string completion_shell;
     app.add_option_function<std::string>("--completion",
                                          [&app](const std::string& shell) {
                                              if (!WriteShellCompletion(app, shell, std::cout))

@@ -19,10 +19,15 @@
 //      control applet's functions in applet/) and declare it in that part's header
 //      (driver/driver_commands.h, applet/applet_commands.h).
 //   2. Add one row for it to the table in tool/command_table.cpp: its name, its whole
-//      syntax, its one line of help, CommandPlaces::kCommandLineAndConsole and the function.
-//      The row's place in the table is its place in `vidsyn --help`.
-// The command then runs in the same lifetime alone, in "+" chains and in scripts, and
-// `vidsyn --help`, `vidsyn NAME --help` and the manual page describe it. A command function
+//      syntax (in the small grammar of command_table.h), its one line of help,
+//      CommandPlaces::kCommandLineAndConsole and the function. The row's place in the table
+//      is its place in `vidsyn --help`.
+//   3. When its words do not fit, the function returns SyntaxError(console), which names the
+//      word that does not fit, with the one probably meant, and shows the row's syntax; an
+//      option the syntax does not declare never reaches it.
+// The command then runs in the same lifetime alone, in "+" chains, in scripts and at the
+// prompt (Tab completes its words), and `vidsyn --help`, `vidsyn help NAME`, `vidsyn NAME
+// --help`, the manual page and the shells' completion describe it. A command function
 // receives the Console (library, machine, output) and the words that follow its name, with
 // "--json" already taken out. (A command of the command line alone has a row too, with
 // CommandPlaces::kCommandLine and a function that defines its CLI11 subcommand: see
