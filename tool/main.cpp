@@ -136,9 +136,17 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line, int argc,
                 return Fail(line, unknown[0], {"vidsyn help lists the options and commands."});
         }
         if (line.asks_help || line.other_flag) return -1;
-        const std::string usage =
-            "usage: vidsyn [--machine DIR] [--json] [--stop-on-failure] COMMAND [WORDS...] [+ "
-            "COMMAND ...]";
+        std::string usage = "usage: vidsyn";
+        for (const CLI::Option* option : app.get_options()) {
+            // The options of --help's list, without those that only print something.
+            if (option->get_group().empty() || option == app.get_help_ptr() ||
+                option == app.get_version_ptr())
+                continue;
+            usage += " [" + option->get_name(false, true);
+            if (option->get_expected_min() > 0) usage += " " + option->get_type_name();
+            usage += "]";
+        }
+        usage += " COMMAND [WORDS...] [+ COMMAND ...]";
         if (line.json)
             return Fail(line, "no command given", {usage, "commands: " + NameList(names)});
         std::cout << usage << "\n"
