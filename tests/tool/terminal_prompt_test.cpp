@@ -71,7 +71,7 @@ class TerminalPrompt : public ::testing::Test {
 // The line typed is edited before it runs (Ctrl-A goes to its start), and Up brings the last
 // line back from the history.
 TEST_F(TerminalPrompt, LinesAreEditedAndRecalledBeforeTheyRun) {
-    WaitFor("vidsyn> ");
+    WaitFor("vidsyn>");
     Keys("'et 640x480x8' C-a s Enter");
     std::string screen = WaitFor("SetMode 640x480x8 -> 0");
     EXPECT_EQ(Count(screen, "SetMode 640x480x8 -> 0"), 1u) << screen;
@@ -86,7 +86,7 @@ TEST_F(TerminalPrompt, LinesAreEditedAndRecalledBeforeTheyRun) {
 // and the open adjustment stay (adjust get answers after it), Ctrl-C dropping a half-typed
 // line, Tab completing a command's word, and quit.
 TEST_F(TerminalPrompt, MistakesAndInterruptsKeepTheSession) {
-    WaitFor("vidsyn> ");
+    WaitFor("vidsyn>");
     Keys("'help' Enter");
     std::string screen = WaitFor("quit or Ctrl-D ends");
     EXPECT_NE(screen.find("zoom on|off|query|caps [--report]"), std::string::npos) << screen;
@@ -121,7 +121,7 @@ TEST_F(TerminalPrompt, InterruptEndsARunningScriptNotTheSession) {
         std::ofstream out(script);
         for (int i = 0; i < 20000; ++i) out << "set 640x480x8\n";
     }
-    WaitFor("vidsyn> ");
+    WaitFor("vidsyn>");
     Keys(Quote("run " + script.string()) + " Enter");
     WaitFor("SetMode 640x480x8 -> 0");
     Keys("C-c");

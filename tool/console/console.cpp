@@ -167,7 +167,10 @@ CommandStatus Console::Run(const CommandWords& command) {
         if (word.size() > 2 && word.rfind("--", 0) == 0 &&
             SyntaxProblem(*entry, {word}).find("unknown option") != std::string::npos)
             return SyntaxError(*this);
-    if (!json() && echo_) out_ << "vidsyn> " << current_ << "\n";
+    // "run -" at a terminal opens the prompt, which shows itself.
+    const bool opens_prompt =
+        command[0] == "run" && words.size() == 1 && words[0] == "-" && ::isatty(STDIN_FILENO);
+    if (!json() && echo_ && !opens_prompt) out_ << "vidsyn> " << current_ << "\n";
     refused_ = false;
     CommandStatus status = entry->run(*this, words);
     if (status == CommandStatus::kDone && refused_) status = CommandStatus::kFailed;
