@@ -128,6 +128,8 @@ TEST(ConsoleWords, TheCommandLineSaysWhatItTakes) {
         {"--json modes --jsn", 2, "{\"error\":\"unknown option"},
         {"--json --machine '" + file + "' modes", 1, "{\"error\":"},
         {"timing 640,400,8", 1, "its modes: 640,480,8 640,480,16"},
+        {"--json program 640,400,8", 1, "{\"error\":\"mode 640,400,8 is not in"},
+        {"--json machine restart", 2, "{\"error\":\"machine restart needs --machine DIR\"}"},
     });
 }
 

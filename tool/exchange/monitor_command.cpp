@@ -47,19 +47,19 @@ void PrintText(const MonitorProfile& profile, const MonitorRegistryPlace& place)
 
 int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
     if (o.install && options.machine_dir.empty()) {
-        std::cerr << "vidsyn: monitor import: --install needs --machine DIR\n";
+        PrintToolError(options, "monitor import: --install needs --machine DIR");
         return kExitUsage;
     }
     const auto content = ReadWhole(o.file);
     if (!content) {
-        std::cerr << "vidsyn: monitor import: cannot read " << o.file << "\n";
+        PrintToolError(options, "monitor import: cannot read " + o.file);
         return kExitUsage;
     }
     const EdidInput input = ReadEdidInput(*content);
     const EdidReadResult edid =
         input.error.empty() ? ReadEdidBlock(input.bytes) : EdidReadResult{{}, input.error};
     if (!edid.block) {
-        std::cerr << "vidsyn: monitor import: " << o.file << ": " << edid.error << "\n";
+        PrintToolError(options, "monitor import: " + o.file + ": " + edid.error);
         return kExitUsage;
     }
     const MonitorProfile profile = DeriveMonitorProfile(*edid.block);
@@ -70,7 +70,7 @@ int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
     std::string error;
     const auto place = FindMonitorPlace(session->pc(), error);
     if (!place) {
-        std::cerr << "vidsyn: monitor import: " << error << "\n";
+        PrintToolError(options, "monitor import: " + error);
         return kExitNotFound;
     }
     if (o.json)

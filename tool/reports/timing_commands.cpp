@@ -215,7 +215,7 @@ void DefineTimingCommand(CLI::App& timing, ToolOptions& options, int* exit_code)
     timing.callback([&timing, &options, exit_code, mode, output, format] {
         if (!timing.get_subcommands().empty()) return;  // "timing import" does its own work
         if (mode->empty()) {
-            std::cerr << "vidsyn: timing: NAME is required\n";
+            PrintToolError(options, "timing: NAME is required (vidsyn modes lists the modes)");
             *exit_code = kExitUsage;
             return;
         }
