@@ -264,8 +264,7 @@ std::vector<std::string> OptionsOf(const std::vector<std::vector<SyntaxToken>>& 
     return options;
 }
 
-// The words that are not options or option values. Options every command takes (--json)
-// are left out too.
+// The words that are neither options (any word starting with "--") nor an option's value.
 std::vector<std::string> Positionals(const std::vector<std::string>& words,
                                      const std::vector<std::string>& with_value) {
     std::vector<std::string> positionals;
