@@ -90,9 +90,7 @@ TEST_F(TerminalPrompt, MistakesAndInterruptsKeepTheSession) {
     Keys("'help' Enter");
     std::string screen = WaitFor("quit or Ctrl-D ends");
     EXPECT_NE(screen.find("zoom on|off|query|caps [--report]"), std::string::npos) << screen;
-    Keys("'set 800x600x8' Enter");
-    WaitFor("SetMode 800x600x8 -> 0");
-    Keys("'adjust begin' Enter");
+    Keys("'set 800x600x8 + adjust begin' Enter");  // a chain, as on the command line
     WaitFor("BeginAdjust -> 0");
     Keys("'adjust get hsze' Enter");
     screen = WaitFor("did you mean \"hsize\"");

@@ -212,14 +212,19 @@ int Console::RunScript(std::istream& in, const std::string& name, bool prompt) {
             break;
         }
         ++line_number;
-        const CommandWords command = ParseScriptLine(line);
-        if (command.empty()) continue;
+        const CommandWords words = ParseScriptLine(line);
+        if (words.empty()) continue;
         location_ = name + ":" + std::to_string(line_number);
         echo_ = !prompt;
-        const CommandStatus status = Run(command);
+        // A line may join commands with "+" words, as the command line does.
+        CommandStatus status = CommandStatus::kDone;
+        for (const CommandWords& command : SplitChain(words)) {
+            status = Run(command);
+            out_ << std::flush;
+            exit_code = Combine(exit_code, status);
+            if (quit_requested || Stops(*this, status)) break;
+        }
         echo_ = outer_echo;
-        out_ << std::flush;
-        exit_code = Combine(exit_code, status);
         if (quit_requested) break;
         // A person at the prompt has the error shown and types the line again, with the
         // mode and any open adjustment as they were; a script stops.

@@ -7,8 +7,9 @@
 // that same library state. Commands come
 //   - from the command line, several joined by a "+" word:
 //         vidsyn set 1024x768x16 + zoom on + regs
-//   - or from a script: `vidsyn run FILE` (FILE "-" is standard input), one command a line,
-//     words separated by blanks, "#" starting a comment up to the end of the line. `run` is
+//   - or from a script: `vidsyn run FILE` (FILE "-" is standard input), one command a line
+//     (or several joined by "+"), words separated by blanks, "#" starting a comment up to
+//     the end of the line. `run` is
 //     itself a command, so a script can be run in the middle of a chain.
 // "--json" given before the command makes every command print one JSON object (one line);
 // given among a command's words it does so for that command only.
