@@ -16,7 +16,8 @@ std::string ConsoleHelpFooter() {
     return "Console commands run in one library lifetime: start-up on the machine, the "
            "driver's resources handed over, then the commands in order. Join several with a "
            "\"+\" word (vidsyn enable + set 1024x768x24 + zoom on + regs), or put them in a "
-           "script, one a line with # comments, and run it with: vidsyn run FILE (- for "
+           "script, one a line (or joined by +) with # comments, and run it with: vidsyn run FILE "
+           "(- for "
            "standard input). "
            "--json before the command prints one JSON object per command; after a command's "
            "name, for that command only.";
