@@ -100,6 +100,13 @@ endforeach()
 add_custom_target(vidsyn_compressed_manual_pages ALL DEPENDS ${VIDSYN_MANUAL_PAGES})
 add_dependencies(vidsyn_compressed_manual_pages vidsyn_manual_page)
 install(FILES ${VIDSYN_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
+# Where bash-completion and zsh look for a program's completion.
+list(GET VIDSYN_COMPLETIONS 0 VIDSYN_BASH_COMPLETION)
+list(GET VIDSYN_COMPLETIONS 1 VIDSYN_ZSH_COMPLETION)
+install(FILES ${VIDSYN_BASH_COMPLETION}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT tool)
+install(FILES ${VIDSYN_ZSH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions
+        COMPONENT tool)
 
 # --- For consumers: find_package(vidsyn CONFIG) and pkg-config.
 install(EXPORT vidsynTargets NAMESPACE vidsyn:: DESTINATION ${VIDSYN_CMAKE_DIR} COMPONENT dev)

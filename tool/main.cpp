@@ -1,34 +1,49 @@
 // The vidsyn command-line tool: runs the display-timing library against a simulated PC.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "tool/base/manual_page.h"
 #include "tool/base/tool_context.h"
 #include "tool/base/word_suggestion.h"
 #include "tool/console/command_table.h"
-#include "tool/manual_page.h"
+#include "tool/shell_completion.h"
 
 namespace {
 
 // The words before the command that are the tool's own options (with --machine's value).
 struct CommandLine {
     std::string command;      // the first other word; empty when there is none
+    std::string help_topic;   // the word after "help": the command it asks about
     bool asks_help = false;   // -h, --help
     bool other_flag = false;  // an option the tool parses itself (--version, unknown ones)
     bool joined = false;      // a "+" word after the command
+    bool json = false;        // --json anywhere: every error is one JSON object
+    bool machine_without_folder = false;  // --machine as the last word, or "--machine="
 };
 
 CommandLine ReadCommandLine(int argc, char** argv) {
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
+        line.json = line.json || word == "--json";
+        // After the command, --machine still names the folder (vidsyn modes --machine DIR).
+        if (word == "--machine" && i + 1 >= argc) line.machine_without_folder = true;
+        if (word == "--machine=") line.machine_without_folder = true;
         if (!line.command.empty()) {
             line.joined = line.joined || word == "+";
+            if (line.command == "help" && line.help_topic.empty() && word[0] != '-')
+                line.help_topic = word;
             continue;
         }
         if (word == "--machine") {
             ++i;
+        } else if (word == "--completion") {
+            ++i;
+            line.other_flag = true;
         } else if (word == "-h" || word == "--help") {
             line.asks_help = true;
         } else if (word.rfind("--machine=", 0) == 0 || word == "--json" ||
@@ -55,36 +70,130 @@ std::string NameList(const std::vector<std::string>& names) {
     return list;
 }
 
+// An error of the command line: "vidsyn: message" and the lines after it, or under --json
+// one JSON object {"error": message, "details": [...]} on one line.
+int Fail(const CommandLine& line, const std::string& message,
+         const std::vector<std::string>& details = {}) {
+    if (line.json) {
+        nlohmann::ordered_json error{{"error", message}};
+        if (!details.empty()) error["details"] = details;
+        std::cerr << error.dump() << "\n";
+    } else {
+        std::cerr << "vidsyn: " << message << "\n";
+        for (const std::string& detail : details) std::cerr << detail << "\n";
+    }
+    return vidsyn_tool::kExitUsage;
+}
+
+// The subcommand a command's words lead to ("timing import"), or nullptr.
+const CLI::App* FindCommand(const CLI::App& app, const std::vector<std::string>& words) {
+    const CLI::App* command = &app;
+    for (const std::string& word : words) {
+        const auto found = command->get_subcommands(
+            [&word](const CLI::App* sub) { return sub->get_name() == word; });
+        if (found.size() != 1) return command == &app ? nullptr : command;
+        command = found[0];
+    }
+    return command == &app ? nullptr : command;
+}
+
+// Every option name of app and of its commands, for suggestions.
+void OptionNames(const CLI::App& app, std::vector<std::string>& names) {
+    for (const CLI::Option* option : app.get_options())
+        for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+        OptionNames(*sub, names);
+}
+
+// A parse error of CLI11, with the option probably meant for each one it does not know.
+std::vector<std::string> OptionSuggestions(const CLI::App& app, int argc, char** argv) {
+    std::vector<std::string> known;
+    OptionNames(app, known);
+    std::vector<std::string> lines;
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "+") break;
+        if (word.rfind("--", 0) != 0 || word.size() <= 2) continue;
+        word = word.substr(0, word.find('='));
+        if (std::find(known.begin(), known.end(), word) != known.end()) continue;
+        const std::string closest = vidsyn_tool::ClosestWord(word, known);
+        lines.push_back("unknown option \"" + word + "\"" +
+                        (closest.empty() ? "" : " (did you mean \"" + closest + "\"?)"));
+    }
+    return lines;
+}
+
 // Answers a command line that names no command, asks for help by word, names a command that
 // does not exist, or joins a command that is not the console's with "+". -> the exit code, or
 // -1 when the line is for the parser.
-int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line) {
+int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line, int argc, char** argv) {
     const std::vector<std::string> names = CommandNames(app);
+    if (line.machine_without_folder)
+        return Fail(line, "--machine needs the machine folder after it: --machine DIR");
     if (line.command.empty()) {
+        if (line.other_flag) {
+            if (const auto unknown = OptionSuggestions(app, argc, argv); !unknown.empty())
+                return Fail(line, unknown[0], {"vidsyn help lists the options and commands."});
+        }
         if (line.asks_help || line.other_flag) return -1;
-        std::cout << "usage: vidsyn [--machine DIR] [--json] [--stop-on-failure] COMMAND "
-                     "[WORDS...] [+ COMMAND ...]\n"
+        std::string usage = "usage: vidsyn";
+        for (const CLI::Option* option : app.get_options()) {
+            // The options of --help's list, without those that only print something.
+            if (option->get_group().empty() || option == app.get_help_ptr() ||
+                option == app.get_version_ptr())
+                continue;
+            usage += " [" + option->get_name(false, true);
+            if (option->get_expected_min() > 0) usage += " " + option->get_type_name();
+            usage += "]";
+        }
+        usage += " COMMAND [WORDS...] [+ COMMAND ...]";
+        if (line.json)
+            return Fail(line, "no command given", {usage, "commands: " + NameList(names)});
+        std::cout << usage << "\n"
                   << "commands: " << NameList(names) << "\n"
-                  << "vidsyn help lists them with what each does.\n";
+                  << "vidsyn help lists them with what each does; vidsyn help COMMAND shows "
+                     "one.\n";
         return vidsyn_tool::kExitUsage;
     }
     if (line.command == "help") {
-        std::cout << app.help();
-        return vidsyn_tool::kExitOk;
+        if (line.help_topic.empty()) {
+            std::cout << app.help();
+            return vidsyn_tool::kExitOk;
+        }
+        std::vector<std::string> topic;
+        for (int i = 1; i < argc; ++i) {
+            const std::string word = argv[i];
+            if (!topic.empty() || word == line.help_topic) {
+                if (word.rfind("-", 0) == 0) break;
+                topic.push_back(word);
+            }
+        }
+        if (const CLI::App* command = FindCommand(app, topic)) {
+            std::cout << command->help();
+            return vidsyn_tool::kExitOk;
+        }
+        // The prompt's own words (help, quit) are no commands of the command line.
+        if (const auto* word = vidsyn_tool::FindConsoleCommand(line.help_topic)) {
+            std::cout << word->summary << "\nUsage (at the vidsyn run - prompt): " << word->usage
+                      << "\n";
+            return vidsyn_tool::kExitOk;
+        }
+        return Fail(line,
+                    "\"" + line.help_topic + "\" is not a command" +
+                        vidsyn_tool::DidYouMean(line.help_topic, names),
+                    {"commands: " + NameList(names)});
     }
     bool known = false;
     for (const std::string& name : names) known = known || name == line.command;
-    if (!known) {
-        std::cerr << "vidsyn: \"" << line.command << "\" is not a command"
-                  << vidsyn_tool::DidYouMean(line.command, names) << "\n"
-                  << "commands: " << NameList(names) << "\n";
-        return vidsyn_tool::kExitUsage;
-    }
-    if (line.joined && vidsyn_tool::FindConsoleCommand(line.command) == nullptr) {
-        std::cerr << "vidsyn: " << line.command
-                  << " is not a console command, so it cannot be joined with others by \"+\"\n";
-        return vidsyn_tool::kExitUsage;
-    }
+    if (!known)
+        return Fail(line,
+                    "\"" + line.command + "\" is not a command" +
+                        vidsyn_tool::DidYouMean(line.command, names),
+                    {"commands: " + NameList(names)});
+    if (line.joined && vidsyn_tool::FindConsoleCommand(line.command) == nullptr)
+        return Fail(line, line.command +
+                              " is not a console command, so it cannot be joined with others "
+                              "by \"+\"");
     return -1;
 }
 
@@ -92,28 +201,41 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line) {
 
 int main(int argc, char** argv) {
     using namespace vidsyn_tool;
-    CLI::App app{"vidsyn - run the display-timing library against a simulated PC"};
+    CLI::App app{"vidsyn - run the display-timing library against a simulated PC", "vidsyn"};
+    app.formatter(ToolHelpFormatter());
     app.require_subcommand(1);
     app.set_version_flag("--version", "vidsyn " VIDSYN_PROJECT_VERSION);
     // The build writes the manual page with this; it is not part of the user's help.
     app.add_flag_callback("--manual-page",
                           [&app] {
-                              WriteManualPage(app, "vidsyn", VIDSYN_PROJECT_VERSION, std::cout);
+                              WriteManualPage(app, "vidsyn", VIDSYN_PROJECT_VERSION, std::cout,
+                                              ToolManualPageText());
                               throw CLI::Success();
                           })
+        ->group("");
+    // And the shells' completion scripts with this.
+    app.add_option_function<std::string>("--completion",
+                                         [&app](const std::string& shell) {
+                                             if (!WriteShellCompletion(app, shell, std::cout))
+                                                 throw CLI::ValidationError("--completion",
+                                                                            "takes bash or zsh");
+                                             throw CLI::Success();
+                                         })
         ->group("");
     // Global options are taken after the subcommand too: "vidsyn machine --json".
     app.fallthrough();
     ToolOptions options;
     app.add_option("--machine", options.machine_dir,
-                   "machine folder of the simulated PC (drives C/, D/, ..., machine.ini)");
+                   "machine folder of the simulated PC (drives C/, D/, ..., machine.ini)")
+        ->type_name("DIR");
     app.add_flag("--json", options.json, "print results as JSON");
     app.add_flag("--stop-on-failure", options.stop_on_failure,
                  "end a chain or script at the first command the library refuses (otherwise "
                  "the run goes on; its exit status is that of the first command not done)");
     int exit_code = kExitOk;
     AddToolCommands(app, options, &exit_code);
-    if (const int answered = AnswerWithoutParsing(app, ReadCommandLine(argc, argv)); answered >= 0)
+    const CommandLine line = ReadCommandLine(argc, argv);
+    if (const int answered = AnswerWithoutParsing(app, line, argc, argv); answered >= 0)
         return answered;
     try {
         app.parse(argc, argv);
@@ -126,8 +248,17 @@ int main(int argc, char** argv) {
     } catch (const CLI::Success& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "vidsyn: " << e.what() << "\n";
-        return kExitUsage;
+        // An option the tool does not know is named with the one probably meant, in place of
+        // CLI11's "not expected".
+        std::vector<std::string> details = OptionSuggestions(app, argc, argv);
+        std::string message = e.what();
+        if (!details.empty()) {
+            message = details.front();
+            details.erase(details.begin());
+        }
+        if (!line.command.empty())
+            details.push_back("vidsyn help " + line.command + " shows its syntax.");
+        return Fail(line, message, details);
     }
     return exit_code;
 }

@@ -80,14 +80,15 @@ TEST_F(ToolTest, TimingShowsBaseAndAdjustedRecordsAndTheLimitCheck) {
 
     run = vidsyn_test::RunToolMerged(Machine() + "timing 800,600,16");
     ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("frequency limits: 0, within the monitor's limits"), std::string::npos)
+    EXPECT_NE(run.out.find("frequency limits: within the monitor's limits"), std::string::npos)
         << run.out;
 }
 
 TEST_F(ToolTest, TimingOfAModeOutsideTheTableIsNotFound) {
     const vidsyn_test::ToolRun run = vidsyn_test::RunToolMerged(Machine() + "timing 1024,768,8");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("1024,768,8 is not in the monitor profile's mode table"),
+    EXPECT_NE(run.out.find("1024,768,8 is not in the monitor profile's mode table; its modes: "
+                           "640,480,8 "),
               std::string::npos)
         << run.out;
 }

@@ -8,8 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "tool/base/manual_page.h"
 #include "tool/base/tool_context.h"
-#include "tool/manual_page.h"
+#include "tool/console/terminal_input.h"
 
 namespace {
 
@@ -36,10 +37,15 @@ TEST(CommandTable, EveryRowIsACommandWithItsHelpOnTheCommandLineAndTheManualPage
     for (const vidsyn_tool::ToolCommand& row : vidsyn_tool::ToolCommands()) {
         SCOPED_TRACE(std::string(row.name));
         const CLI::App* command = Subcommand(app, row.name);
+        if (row.places == vidsyn_tool::CommandPlaces::kConsoleSession) {
+            // A word of a running console only: no command of the command line.
+            EXPECT_EQ(command, nullptr);
+            EXPECT_EQ(vidsyn_tool::FindConsoleCommand(row.name), &row);
+            continue;
+        }
         ASSERT_NE(command, nullptr);
         const bool console = row.places == vidsyn_tool::CommandPlaces::kCommandLineAndConsole;
-        const std::string help =
-            std::string(row.summary) + (console ? "  [" + std::string(row.usage) + "]" : "");
+        const std::string help(row.summary);
         EXPECT_EQ(command->get_description(), help);
         EXPECT_EQ(command->get_group(), console ? "Console commands" : "Subcommands");
         EXPECT_EQ(vidsyn_tool::FindConsoleCommand(row.name) == &row, console);
@@ -47,6 +53,85 @@ TEST(CommandTable, EveryRowIsACommandWithItsHelpOnTheCommandLineAndTheManualPage
                                   vidsyn_tool::RoffText(help) + "\n"),
                   std::string::npos);
     }
+}
+
+}  // namespace
+
+namespace {
+
+const vidsyn_tool::ToolCommand& Row(std::string_view name) {
+    const vidsyn_tool::ToolCommand* row = vidsyn_tool::FindConsoleCommand(name);
+    EXPECT_NE(row, nullptr) << name;
+    return *row;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream split(text);
+    for (std::string word; split >> word;) words.push_back(word);
+    return words;
+}
+
+// The words of a console command against the syntax its row declares: what does not fit is
+// named with the word probably meant, and a fitting shape gives no complaint.
+TEST(CommandSyntax, WordsThatDoNotFitAreNamedWithTheWordMeant) {
+    struct Case {
+        const char* command;
+        const char* words;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"zoom", "on", ""},
+        {"zoom", "of", "\"of\" is not one of on, off, query, caps (did you mean \"off\"?)"},
+        {"output", "TV", "(did you mean \"tv\"?)"},
+        {"zoom", "on --reprt", "unknown option \"--reprt\" (did you mean \"--report\"?)"},
+        {"zoom", "", "on|off|query|caps is missing"},
+        {"zoom", "on off", "\"off\" is a word too many"},
+        {"set", "640x480x8 --virtual", "--virtual needs a value"},
+        {"set", "640x480x8 --virtual 1024", ""},
+        {"leave", "--report", "unknown option \"--report\" (leave has none)"},
+        // Forms of adjust: the step decides which words follow.
+        {"adjust", "begin", ""},
+        {"adjust", "bgin", "(did you mean \"begin\"?)"},
+        {"adjust", "get hsze", "\"hsze\" is not one of hsize, vsize, hpos, vpos"},
+        {"adjust", "set hsize", "VALUE is missing"},
+        {"adjust", "set hsize 100 --preview", ""},
+        {"adjust", "end --store --close", ""},
+        {"notify", "add 1", "MESSAGE is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.words);
+        const std::string problem = vidsyn_tool::SyntaxProblem(Row(c.command), Words(c.words));
+        if (*c.problem == '\0')
+            EXPECT_EQ(problem, "");
+        else
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << "\n" << problem;
+    }
+}
+
+// Tab at the prompt: command names first (also after "+"), then the words the syntax allows
+// next, options not given yet; values are not guessed.
+TEST(CommandSyntax, CompletionOffersTheWordsTheSyntaxAllowsNext) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> offered;
+    };
+    const Case cases[] = {
+        {"zo", {"zoom"}},
+        {"set 640x480x8 + ou", {"output"}},
+        {"zoom ", {"on", "off", "query", "caps", "--report"}},
+        {"zoom on ", {"--report"}},
+        {"adjust ", {"begin", "get", "set", "reset", "end"}},
+        {"adjust set h", {"hsize", "hpos"}},
+        {"adjust set hsize ", {"--preview"}},
+        {"adjust end --store ", {"--close"}},
+        {"set ", {"--virtual"}},
+        {"set 640x480x8 --virtual ", {}},
+        {"help mo", {"modename", "mode", "monitor"}},
+        {"bogus ", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vidsyn_tool::CompleteConsoleWord(c.line), c.offered) << c.line;
 }
 
 }  // namespace

@@ -103,6 +103,36 @@ TEST(ConsoleWords, TheWordNotUnderstoodIsNamed) {
     });
 }
 
+// The command line's own mistakes and questions, answered from the command table: the syntax
+// of a command, the option meant, what --machine lacks, and under --json one JSON object.
+TEST(ConsoleWords, TheCommandLineSaysWhatItTakes) {
+    vidsyn_test::MachineFolder scratch;
+    scratch.Write("file.txt", "not a folder\n");
+    const std::string file = (scratch.path() / "file.txt").string();
+    ExpectAnswers({
+        {"help", 0, "Usage: vidsyn [OPTIONS]"},
+        {"help zoom", 0,
+         "Usage: vidsyn [--machine DIR] [--json] zoom on|off|query|caps [--report]"},
+        {"zoom --help", 0, "zoom on|off|query|caps [--report]"},
+        {"help timing import", 0, "--name"},
+        {"help zom", 2, "\"zom\" is not a command (did you mean \"zoom\"?)"},
+        {"zoom of", 2,
+         "\"of\" is not one of on, off, query, caps (did you mean \"off\"?); usage: "},
+        {"output TV", 2, "(did you mean \"tv\"?)"},
+        {"--jsn modes", 2, "unknown option \"--jsn\" (did you mean \"--json\"?)"},
+        {"modes --jsn", 2, "unknown option \"--jsn\" (did you mean \"--json\"?)"},
+        {"--machine", 2, "--machine needs the machine folder"},
+        {"modes --machine", 2, "--machine needs the machine folder"},
+        {"--machine '" + file + "' modes", 1, "is a file, not a machine folder"},
+        {"--json zom", 2, "{\"error\":\"\\\"zom\\\" is not a command (did you mean"},
+        {"--json modes --jsn", 2, "{\"error\":\"unknown option"},
+        {"--json --machine '" + file + "' modes", 1, "{\"error\":"},
+        {"timing 640,400,8", 1, "its modes: 640,480,8 640,480,16"},
+        {"--json program 640,400,8", 1, "{\"error\":\"mode 640,400,8 is not in"},
+        {"--json machine restart", 2, "{\"error\":\"machine restart needs --machine DIR\"}"},
+    });
+}
+
 // What a newcomer meets: answers that say what happened instead of numbers out of context.
 TEST(ConsoleWords, NewcomersGetTheCause) {
     vidsyn_test::MachineFolder empty;

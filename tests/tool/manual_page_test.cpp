@@ -1,6 +1,6 @@
 // The manual page written from a command line's description: roff escapes, and what the page
 // shows of a small command line (nested commands, option syntax, hidden parts left out).
-#include "tool/manual_page.h"
+#include "tool/base/manual_page.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +53,33 @@ TEST(ManualPage, ShowsCommandsOptionsAndGroupsButNotHiddenOnes) {
     for (const char* part : expected) EXPECT_NE(text.find(part), std::string::npos) << part;
     EXPECT_EQ(text.find("secret"), std::string::npos);
     EXPECT_EQ(text.find("internal"), std::string::npos);
+}
+
+// A command's syntax follows its name, and the sections after the commands keep their order,
+// examples shown as typed.
+TEST(ManualPage, SyntaxAndTheSectionsAfterTheCommands) {
+    CLI::App app{"demo - try the manual page"};
+    app.add_subcommand("zoom", "magnify")->group("Console commands");
+    vidsyn_tool::ManualPageText extra;
+    extra.syntax["zoom"] = "zoom on|off [--report]";
+    extra.sections = {{"EXIT STATUS", {{"2", "not understood"}}},
+                      {"EXAMPLES", {{"demo zoom on", "Magnify:"}}},
+                      {"SEE ALSO", {{"", "other(1)"}}}};
+    std::ostringstream page;
+    vidsyn_tool::WriteManualPage(app, "demo", "1", page, extra);
+    const std::string text = page.str();
+    EXPECT_NE(text.find(".TP\n\\fBzoom\\fR\\fI on|off [\\-\\-report]\\fR\nmagnify\n"),
+              std::string::npos)
+        << text;
+    const std::size_t status = text.find(".SH EXIT STATUS\n.TP\n\\fB2\\fR\nnot understood\n");
+    const std::size_t examples =
+        text.find(".SH EXAMPLES\n.PP\nMagnify:\n.PP\n.RS\n.nf\n\\fBdemo zoom on\\fR\n.fi\n.RE\n");
+    const std::size_t see_also = text.find(".SH SEE ALSO\n.PP\nother(1)\n");
+    ASSERT_NE(status, std::string::npos) << text;
+    ASSERT_NE(examples, std::string::npos) << text;
+    ASSERT_NE(see_also, std::string::npos) << text;
+    EXPECT_LT(status, examples);
+    EXPECT_LT(examples, see_also);
 }
 
 }  // namespace

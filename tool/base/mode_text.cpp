@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "vidsyn/records/display_profile.h"
+
 namespace vidsyn_tool {
 namespace {
 
@@ -38,6 +40,13 @@ std::optional<ModeSize> ParseModeSize(const std::string& text) {
     ++at;
     if (!ReadNumber(text, at, mode.bpp) || at != text.size()) return std::nullopt;
     return mode;
+}
+
+std::string ModeNames(const vidsyn::config::DisplayProfile& profile) {
+    std::string names;
+    for (int i = 0; i < profile.mode_count; ++i)
+        names += (names.empty() ? "" : " ") + std::string(profile.modes[i].name);
+    return names.empty() ? "none" : names;
 }
 
 }  // namespace vidsyn_tool

@@ -6,6 +6,10 @@
 #include <optional>
 #include <string>
 
+namespace vidsyn::config {
+struct DisplayProfile;
+}
+
 namespace vidsyn_tool {
 
 struct ModeSize {
@@ -15,5 +19,9 @@ struct ModeSize {
 // Three decimal numbers of at most 65535 joined by "x" (or "X") or by ",", the same
 // separator twice; nothing else around them. None for any other text.
 std::optional<ModeSize> ParseModeSize(const std::string& text);
+
+// The names of a profile's modes, "640,480,8 640,480,16 ...", or "none": what a command says
+// when a mode is not in the table.
+std::string ModeNames(const vidsyn::config::DisplayProfile& profile);
 
 }  // namespace vidsyn_tool

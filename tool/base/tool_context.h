@@ -22,6 +22,10 @@ constexpr int kExitNotFound = 1;  // refused or failed: nothing found, a write f
                                   // library refused, or errors were reported
 constexpr int kExitUsage = 2;
 
+// Prints an error of a command-line command: "vidsyn: message" on standard error, or under
+// --json one JSON object {"error": message} on one line.
+void PrintToolError(const ToolOptions& options, const std::string& message);
+
 // The definitions of the command-line commands, which the command table (command_table.cpp)
 // names: each gives its CLI11 subcommand its options and a callback that stores the
 // command's exit code in *exit_code.
@@ -39,5 +43,9 @@ void DefineProgramCommand(CLI::App& program, ToolOptions& options, int* exit_cod
 void DefineMachineCommand(CLI::App& machine, ToolOptions& options, int* exit_code);
 void DefineRestartCommand(CLI::App& restart, ToolOptions& options, int* exit_code);
 void DefineMachineNewCommand(CLI::App& command, ToolOptions& options, int* exit_code);
+// "monitor import EDID": a subcommand of the console command monitor (tool/exchange).
+void DefineMonitorImportCommand(CLI::App& import, ToolOptions& options, int* exit_code);
+// "monitor export FILE" (tool/exchange).
+void DefineMonitorExportCommand(CLI::App& command, ToolOptions& options, int* exit_code);
 
 }  // namespace vidsyn_tool

@@ -37,11 +37,17 @@ std::string ClosestWord(const std::string& word, const std::vector<std::string>&
     const std::size_t limit = word.size() <= 4 ? 1 : 2;
     std::string best;
     std::size_t best_distance = limit + 1;
+    // Of two candidates as close, one that starts with the word is the likelier: a word typed
+    // short ("of" for "off", not "on").
+    auto starts = [&word](const std::string& candidate) {
+        return candidate.compare(0, word.size(), word) == 0;
+    };
     for (const std::string& candidate : candidates) {
         if (candidate == word) return "";
         if (candidate.size() > kLongestWord) continue;
         const std::size_t distance = Distance(word, candidate);
-        if (distance < best_distance) {
+        if (distance < best_distance ||
+            (distance == best_distance && starts(candidate) && !starts(best))) {
             best = candidate;
             best_distance = distance;
         }

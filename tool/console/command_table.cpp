@@ -2,9 +2,12 @@
 #include "tool/console/command_table.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 
+#include "tool/base/manual_page.h"
 #include "tool/base/tool_context.h"
+#include "tool/base/word_suggestion.h"
 #include "tool/console/applet/applet_commands.h"
 #include "tool/console/driver/driver_commands.h"
 
@@ -14,6 +17,7 @@ namespace {
 
 constexpr CommandPlaces kLine = CommandPlaces::kCommandLine;
 constexpr CommandPlaces kConsole = CommandPlaces::kCommandLineAndConsole;
+constexpr CommandPlaces kSession = CommandPlaces::kConsoleSession;
 
 // clang-format off
 constexpr std::array kCommands = {
@@ -56,6 +60,15 @@ constexpr std::array kCommands = {
         "run the commands of a script (one a line, # comments; - reads standard input) in "
         "this lifetime",
         kConsole, RunScriptCommand},
+    ToolCommand{"help", "help [COMMAND]",
+        "at the console: the commands with their syntax, or one command's help",
+        kSession, HelpCommand},
+    ToolCommand{"quit", "quit",
+        "at the console: end the session (as Ctrl-D does); in a script, end the script",
+        kSession, QuitCommand},
+    ToolCommand{"exit", "exit",
+        "at the console: the same as quit",
+        kSession, QuitCommand},
 
     // The display driver's services.
     ToolCommand{"enable", "enable [LEVEL] [--count WORDS]",
@@ -92,12 +105,13 @@ constexpr std::array kCommands = {
         "GetModeName (code 0x1002): the current mode's name",
         kConsole, ModeNameCommand},
     ToolCommand{"call", "call CODE [ARG] [RECORD-BYTES]",
-        "any VIDSYN call; the record is given and shown as hexadecimal bytes",
+        "any VIDSYN call; the record is given and shown as hexadecimal bytes (000310000000)",
         kConsole, CallCommand},
 
     // The control applet's functions.
     ToolCommand{"vsc", "vsc FUNCTION [PARAMETER] [RECORD-BYTES] [--window N]",
-        "any VSC call of the control applet; the record is given and shown as hex bytes",
+        "any VSC call of the control applet; the record is given and shown as hex bytes (for "
+        "function 9 the third word is the data value, not bytes)",
         kConsole, VscCommand},
     ToolCommand{"status", "status",
         "GetStatusText (VSC 2): the library's five-line status text",
@@ -113,6 +127,14 @@ constexpr std::array kCommands = {
         "line, monitor import EDID reads a monitor's EDID and monitor export FILE writes the "
         "machine's: monitor import --help, monitor export --help)",
         kConsole, MonitorCommand},
+    ToolCommand{"monitor import", "",
+        "read a monitor's EDID (binary, hex dump, or edid-decode's output) and print the "
+        "registry entries and TIMING.INI sections the library would learn of it",
+        kLine, nullptr, DefineMonitorImportCommand},
+    ToolCommand{"monitor export", "",
+        "write the machine's monitor (the registry's DeviceDesc, MaxResolution and Mode1, and "
+        "the TIMING.INI sections that fit it) as a binary EDID 1.4",
+        kLine, nullptr, DefineMonitorExportCommand},
     ToolCommand{"resolutions", "resolutions [BPP]",
         "ListResolutions (VSC 11): the table's modes of 640 pixels and wider",
         kConsole, ResolutionsCommand},
@@ -123,7 +145,8 @@ constexpr std::array kCommands = {
         "GetModeRates (VSC 14): a mode's horizontal and vertical frequency",
         kConsole, RatesCommand},
     ToolCommand{"notify", "notify add|remove WINDOW MESSAGE [WORD]",
-        "SetNotify (VSC 9): register a window for a message after every mode set",
+        "SetNotify (VSC 9): register a window for a message after every mode set (MESSAGE 0 "
+        "removes the window's first entry)",
         kConsole, NotifyCommand},
     ToolCommand{"adjust",
         "adjust begin [WxHxB] | get hsize|vsize|hpos|vpos | set hsize|vsize|hpos|vpos VALUE "
@@ -147,7 +170,8 @@ constexpr std::array kCommands = {
 
     // The machine folder.
     ToolCommand{"machine", "",
-        "show the simulated PC of the machine folder as the library will see it",
+        "show the simulated PC of the machine folder as the library will see it (with --json "
+        "as one JSON object)",
         kLine, nullptr, DefineMachineCommand},
     ToolCommand{"machine restart", "",
         "restart the simulated PC: carry out the file renames of WININIT.INI",
@@ -159,7 +183,134 @@ constexpr std::array kCommands = {
 // clang-format on
 
 bool IsConsoleCommand(const ToolCommand& command) {
-    return command.places == CommandPlaces::kCommandLineAndConsole;
+    return command.places != CommandPlaces::kCommandLine;
+}
+
+// One word of a usage form: a choice of words or a value, or an option.
+struct SyntaxToken {
+    bool option = false;
+    bool optional = false;
+    bool takes_value = false;          // an option followed by its value
+    std::vector<std::string> choices;  // an option's name; a word's choices ("on", "off")
+    bool literal = false;              // typed as written (no capital letter in its choices)
+    std::string text;                  // as the usage writes it
+};
+
+std::vector<std::string> Split(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t depth = 0, start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] == '[') ++depth;
+        if (i < text.size() && text[i] == ']' && depth > 0) --depth;
+        if (i == text.size() || (text[i] == separator && depth == 0)) {
+            if (i > start) parts.emplace_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+bool HasCapital(const std::string& text) {
+    for (char c : text)
+        if (c >= 'A' && c <= 'Z') return true;
+    return false;
+}
+
+// The forms of a console command's usage, each as its tokens after the command's name.
+std::vector<std::vector<SyntaxToken>> Forms(const ToolCommand& command) {
+    std::vector<std::vector<SyntaxToken>> forms;
+    std::string_view usage = command.usage;
+    std::vector<std::string> texts;
+    // " | " with blanks separates forms; "|" without them separates the choices of a word.
+    for (std::size_t bar; (bar = usage.find(" | ")) != std::string_view::npos;) {
+        texts.emplace_back(usage.substr(0, bar));
+        usage.remove_prefix(bar + 3);
+    }
+    texts.emplace_back(usage);
+    for (const std::string& text : texts) {
+        std::vector<SyntaxToken> tokens;
+        std::vector<std::string> words = Split(text, ' ');
+        if (!words.empty() && words[0] == command.name) words.erase(words.begin());
+        for (std::string word : words) {
+            SyntaxToken token;
+            token.text = word;
+            if (word.size() > 2 && word.front() == '[' && word.back() == ']') {
+                token.optional = true;
+                word = word.substr(1, word.size() - 2);
+            }
+            const std::vector<std::string> parts = Split(word, ' ');
+            if (!parts.empty() && parts[0].rfind("--", 0) == 0) {
+                token.option = true;
+                token.takes_value = parts.size() > 1;
+                token.choices = {parts[0]};
+                token.literal = true;
+            } else {
+                token.choices = Split(word, '|');
+                token.literal = true;
+                for (const std::string& choice : token.choices)
+                    token.literal = token.literal && !HasCapital(choice);
+            }
+            tokens.push_back(std::move(token));
+        }
+        forms.push_back(std::move(tokens));
+    }
+    return forms;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& word) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+void AddOnce(std::vector<std::string>& list, const std::string& word) {
+    if (!Contains(list, word)) list.push_back(word);
+}
+
+std::vector<std::string> OptionsOf(const std::vector<std::vector<SyntaxToken>>& forms,
+                                   std::vector<std::string>* with_value) {
+    std::vector<std::string> options;
+    for (const auto& form : forms)
+        for (const SyntaxToken& token : form) {
+            if (!token.option) continue;
+            AddOnce(options, token.choices[0]);
+            if (with_value && token.takes_value) AddOnce(*with_value, token.choices[0]);
+        }
+    return options;
+}
+
+// The words that are neither options (any word starting with "--") nor an option's value.
+std::vector<std::string> Positionals(const std::vector<std::string>& words,
+                                     const std::vector<std::string>& with_value) {
+    std::vector<std::string> positionals;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i].size() > 2 && words[i].rfind("--", 0) == 0) {
+            if (Contains(with_value, words[i])) ++i;
+            continue;
+        }
+        positionals.push_back(words[i]);
+    }
+    return positionals;
+}
+
+std::vector<SyntaxToken> PositionalTokens(const std::vector<SyntaxToken>& form) {
+    std::vector<SyntaxToken> tokens;
+    for (const SyntaxToken& token : form)
+        if (!token.option) tokens.push_back(token);
+    return tokens;
+}
+
+// How many of the words a form's positionals take before one does not fit (a word not among
+// a position's choices).
+std::size_t Fitting(const std::vector<SyntaxToken>& tokens, const std::vector<std::string>& words) {
+    std::size_t i = 0;
+    for (; i < words.size() && i < tokens.size(); ++i)
+        if (tokens[i].literal && !Contains(tokens[i].choices, words[i])) break;
+    return i;
+}
+
+std::string ChoiceList(const std::vector<std::string>& choices) {
+    std::string list;
+    for (const std::string& choice : choices) list += (list.empty() ? "" : ", ") + choice;
+    return list;
 }
 
 // The command that name goes under ("timing" for "timing import", app itself for "timing"),
@@ -192,19 +343,221 @@ std::vector<std::string> ConsoleCommandNames() {
     return names;
 }
 
+std::string SyntaxProblem(const ToolCommand& command, const std::vector<std::string>& words) {
+    const auto forms = Forms(command);
+    std::vector<std::string> with_value;
+    std::vector<std::string> options = OptionsOf(forms, &with_value);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word.size() <= 2 || word.rfind("--", 0) != 0) continue;
+        if (!Contains(options, word))
+            return "unknown option \"" + word + "\"" +
+                   (options.empty() ? " (" + std::string(command.name) + " has none)"
+                                    : DidYouMean(word, options));
+        if (Contains(with_value, word) && i + 1 >= words.size()) return word + " needs a value";
+    }
+    const std::vector<std::string> given = Positionals(words, with_value);
+    // The form that takes most of the words decides what is reported.
+    std::size_t best = 0;
+    for (const auto& form : forms) best = std::max(best, Fitting(PositionalTokens(form), given));
+    std::vector<std::string> expected;
+    std::string missing;
+    bool too_many = true;
+    for (const auto& form : forms) {
+        const auto tokens = PositionalTokens(form);
+        if (Fitting(tokens, given) != best) continue;
+        if (best < tokens.size()) {
+            too_many = false;
+            for (const std::string& choice : tokens[best].choices) AddOnce(expected, choice);
+            missing += (missing.empty() ? "" : " or ") + tokens[best].text;
+            if (best >= given.size() && tokens[best].optional) return "";
+            if (best < given.size() && !tokens[best].literal) return "";
+        } else if (best == given.size()) {
+            return "";
+        }
+    }
+    if (too_many) return "\"" + given[best] + "\" is a word too many";
+    if (best >= given.size()) return missing + " is missing";
+    std::vector<std::string> letters;
+    for (const std::string& choice : expected)
+        if (!choice.empty() && choice[0] >= 'a' && choice[0] <= 'z') letters.push_back(choice);
+    return "\"" + given[best] + "\" is not one of " + ChoiceList(expected) +
+           DidYouMean(given[best], letters);
+}
+
+std::vector<std::string> NextWords(const ToolCommand& command,
+                                   const std::vector<std::string>& given) {
+    const auto forms = Forms(command);
+    std::vector<std::string> with_value;
+    std::vector<std::string> next;
+    OptionsOf(forms, &with_value);
+    // After an option that takes a value comes the value, which is not completed.
+    if (!given.empty() && Contains(with_value, given.back())) return next;
+    const std::vector<std::string> positionals = Positionals(given, with_value);
+    std::vector<std::string> next_options;
+    for (const auto& form : forms) {
+        const auto tokens = PositionalTokens(form);
+        if (Fitting(tokens, positionals) != positionals.size()) continue;
+        if (positionals.size() < tokens.size() && tokens[positionals.size()].literal)
+            for (const std::string& choice : tokens[positionals.size()].choices)
+                AddOnce(next, choice);
+        // Of a command of several forms (adjust begin | get ...), a form's options come once
+        // its first word has chosen it.
+        if (forms.size() > 1 && positionals.empty()) continue;
+        for (const SyntaxToken& token : form)
+            if (token.option && !Contains(given, token.choices[0]))
+                AddOnce(next_options, token.choices[0]);
+    }
+    for (const std::string& option : next_options) next.push_back(option);
+    return next;
+}
+
+std::vector<std::string> SyntaxWords(const ToolCommand& command) {
+    std::vector<std::string> words;
+    for (const auto& form : Forms(command))
+        for (const SyntaxToken& token : form)
+            if (token.literal)
+                for (const std::string& choice : token.choices) AddOnce(words, choice);
+    return words;
+}
+
+namespace {
+
+class HelpFormatter : public CLI::Formatter {
+  public:
+    std::string make_usage(const CLI::App* app, std::string name) const override {
+        const ToolCommand* command =
+            app->get_parent() != nullptr && app->get_parent()->get_parent() == nullptr
+                ? FindConsoleCommand(app->get_name())
+                : nullptr;
+        if (command == nullptr) return CLI::Formatter::make_usage(app, name);
+        std::string usage = "Usage: vidsyn [--machine DIR] [--json] ";
+        for (std::string_view form = command->usage;;) {
+            const std::size_t bar = form.find(" | ");
+            usage += std::string(form.substr(0, bar));
+            if (bar == std::string_view::npos) break;
+            form.remove_prefix(bar + 3);
+            usage += "\n   or: vidsyn [--machine DIR] [--json] " + std::string(command->name) + " ";
+        }
+        return usage + "\n";
+    }
+
+    // A console command's help: its syntax, and its options as the syntax declares them, in
+    // place of CLI11's list, which only knows --help (the words after the name are the
+    // console's).
+    std::string make_help(const CLI::App* app, std::string name,
+                          CLI::AppFormatMode mode) const override {
+        const ToolCommand* command =
+            app->get_parent() != nullptr && app->get_parent()->get_parent() == nullptr
+                ? FindConsoleCommand(app->get_name())
+                : nullptr;
+        if (command == nullptr || mode == CLI::AppFormatMode::Sub)
+            return CLI::Formatter::make_help(app, name, mode);
+        std::vector<std::string> options;
+        for (const auto& form : Forms(*command))
+            for (const SyntaxToken& token : form)
+                if (token.option)
+                    AddOnce(options, token.optional ? token.text.substr(1, token.text.size() - 2)
+                                                    : token.text);
+        std::string out = make_description(app) + make_usage(app, name);
+        out += "\nOptions:\n";
+        for (const std::string& option : options) out += "  " + option + "\n";
+        out += "  --json              print this command's result as one JSON object\n";
+        out += "  -h,--help           print this help and exit\n";
+        return out + make_subcommands(app, mode) + "\n" + make_footer(app);
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<CLI::Formatter> ToolHelpFormatter() {
+    return std::make_shared<HelpFormatter>();
+}
+
+ManualPageText ToolManualPageText() {
+    ManualPageText text;
+    ManualPageText::Section prompt{"AT THE CONSOLE PROMPT", {}};
+    prompt.items.push_back(
+        {"",
+         "vidsyn run - at a terminal shows the prompt vidsyn> and runs each line as it is "
+         "typed, in one lifetime. A line that is not understood is reported, with the word "
+         "probably meant, and the session goes on with its mode and adjustment as they "
+         "were; a script (run FILE, or standard input that is no terminal) stops there, "
+         "naming its file and line. Tab completes command names and their words, Up and "
+         "Down walk the lines typed before, Ctrl-C drops the line being typed and Ctrl-D "
+         "on an empty line ends the session."});
+    for (const ToolCommand& command : kCommands) {
+        if (IsConsoleCommand(command)) text.syntax[std::string(command.name)] = command.usage;
+        if (command.places == CommandPlaces::kConsoleSession)
+            prompt.items.push_back({std::string(command.usage), std::string(command.summary)});
+    }
+    text.sections.push_back(prompt);
+    text.sections.push_back(
+        {"EXIT STATUS",
+         {{std::to_string(kExitOk),
+           "every command was done (a mode set that chose another "
+           "size than asked is done)"},
+          {std::to_string(kExitNotFound),
+           "a command was refused by the library or failed: nothing found, a file could not "
+           "be read or written, check found errors"},
+          {std::to_string(kExitUsage),
+           "a command or its words were not understood; a chain or script stops there"},
+          {"", "A chain or script has the status of its first command that was not done."}}});
+    text.sections.push_back(
+        {"FILES",
+         {{"DIR/machine.ini",
+           "the simulated PC of the machine folder given with --machine DIR: "
+           "its card, memory and drives"},
+          {"DIR/C/, DIR/D/, ...", "the drives of the simulated PC"},
+          {"DIR/C/WINDOWS/SYSTEM.INI", "where the library finds its installation folder"},
+          {"DIR/C/WINDOWS/TAVK/TIMING/",
+           "the installation's profile files: the card file "
+           "(card021A.ini), MONITOR.INI, TIMING.INI, INSTALL.INI "
+           "and ADJUST.INI, which adjust end --store writes"},
+          {"DIR/registry.reg", "the registry of the simulated PC"},
+          {"DIR/machine.lock",
+           "the write lock that profile put, adjust end --store and "
+           "monitor import --install take"},
+          {"share/vidsyn/machine",
+           "the bundled example machine of an installation; without "
+           "--machine every command runs on a temporary copy of it"}}});
+    text.sections.push_back(
+        {"EXAMPLES",
+         {{"vidsyn modes", "Show both display profiles with their mode tables:"},
+          {"vidsyn enable + set 1024x768x16 + zoom on + regs",
+           "Set a mode, zoom it and show the registers the card received, in one lifetime:"},
+          {"vidsyn timing 640,480,8", "Show a mode's timing and frequencies:"},
+          {"vidsyn --machine DIR set 800x600x8 + adjust begin + adjust set hsize 100 + "
+           "adjust end --store",
+           "Resize the picture of a mode and store it in the machine's ADJUST.INI:"},
+          {"vidsyn monitor import monitor.edid",
+           "Show what the library learns of a monitor's "
+           "EDID:"},
+          {"vidsyn --machine DIR machine --json",
+           "Show a machine folder's simulated PC as "
+           "JSON:"},
+          {"vidsyn run -", "Type commands at the prompt (help lists them):"},
+          {"vidsyn --json zoom query", "One JSON object per command, errors included:"}}});
+    text.sections.push_back({"SEE ALSO", {{"", "vidsyn-installer(1), pkg-config(1)"}}});
+    return text;
+}
+
 void AddToolCommands(CLI::App& app, ToolOptions& options, int* exit_code) {
     for (const ToolCommand& command : kCommands) {
         std::string word;
         CLI::App& parent = ParentOf(app, command.name, word);
+        if (command.places == CommandPlaces::kConsoleSession) continue;
         if (!IsConsoleCommand(command)) {
-            command.define(*parent.add_subcommand(word, std::string(command.summary)), options,
-                           exit_code);
+            CLI::App* sub = parent.add_subcommand(word, std::string(command.summary));
+            // Not the console's group and footer, when under a console command.
+            sub->group("Subcommands");
+            sub->footer("");
+            command.define(*sub, options, exit_code);
             continue;
         }
-        // A console command's help shows its whole syntax after the line of help, and ends
-        // with how console commands run together.
-        CLI::App* sub = parent.add_subcommand(
-            word, std::string(command.summary) + "  [" + std::string(command.usage) + "]");
+        // A console command's help shows its syntax in its usage line (ToolHelpFormatter), and
+        // ends with how console commands run together.
+        CLI::App* sub = parent.add_subcommand(word, std::string(command.summary));
         sub->group("Console commands");
         sub->footer(ConsoleHelpFooter());
         DefineConsoleCommand(*sub, options, exit_code);

@@ -1,9 +1,29 @@
-// Every command of the vidsyn tool, in one table: its name, its one line of help, where it can
-// be given and the function that does it. The command line (its CLI11 subcommands), the
-// console (the words of chains and scripts) and the manual page all take their commands from
-// this table, so that a command is added, renamed or described in one place.
+// Every command of the vidsyn tool, in one table: its name, its syntax, its one line of help,
+// where it can be given and the function that does it. The command line (its CLI11
+// subcommands), the console (the words of chains, scripts and the prompt), `vidsyn help
+// COMMAND`, `vidsyn COMMAND --help`, the manual page and the shell completions all take their
+// commands from this table, so that a command is added, renamed or described in one place.
+//
+// A console command's syntax is written once, in its row's usage, in this small grammar:
+//     NAME WORD...  [| WORD...]        forms, " | " between them, the name only in the first
+//     on|off|query                     one of these words, as typed (completed, suggested)
+//     WxHxB, FILE, VALUE               a value (any word with a capital letter)
+//     [WORD]  [--flag]  [--option N]   optional; an option with a value has a second word
+// From it come the checking of the words (UsageError's "did you mean" and the syntax shown
+// after a usage error, see SyntaxError), completion at the prompt and in the shells, and the
+// help. A command's function therefore never writes its usage itself.
+//
+// Adding a command of the command line alone (`vidsyn NAME`, read by CLI11):
+//   1. Write void DefineNameCommand(CLI::App& command, ToolOptions& options, int* exit_code)
+//      (declared in tool/base/tool_context.h): it adds the command's options and positionals with
+//      their help to `command`, and a callback that stores the exit code in *exit_code.
+//   2. Add one row: {"name", "", "one line of help", kLine, nullptr, DefineNameCommand}; a
+//      subcommand is named "parent name" and comes after its parent.
+// CLI11 then parses it, and its options (declared once, in the definition) show in
+// `vidsyn NAME --help`, `vidsyn help NAME`, the manual page and the shell completions.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,16 +33,19 @@
 
 namespace CLI {
 class App;
-}
+class Formatter;
+}  // namespace CLI
 
 namespace vidsyn_tool {
 
+struct ManualPageText;
 struct ToolOptions;
 
 // Where a command can be given.
 enum class CommandPlaces {
     kCommandLine,            // only as `vidsyn NAME ...`, its words read by CLI11
     kCommandLineAndConsole,  // a console command: alone, in "+" chains and in scripts
+    kConsoleSession,         // a word of a running console only (help, quit at the prompt)
 };
 
 // Gives a command-line command its options, its rules for subcommands and its callback,
@@ -49,8 +72,31 @@ std::span<const ToolCommand> ToolCommands();
 // subcommand, or a word that is no command).
 const ToolCommand* FindConsoleCommand(std::string_view name);
 
-// The names of the console commands, in the table's order.
+// The names of the console commands (the session's own words included), in the table's order.
 std::vector<std::string> ConsoleCommandNames();
+
+// What a console command's words do not fit in its syntax, with the word that was probably
+// meant: "\"of\" is not one of on, off, query, caps (did you mean \"off\"?)", "--reprt is
+// not an option of zoom (did you mean \"--report\"?)", "WxHxB is missing". Empty when the
+// shape fits (a value may still be out of its range). words: those after the name.
+std::string SyntaxProblem(const ToolCommand& command, const std::vector<std::string>& words);
+
+// The words that may come next after the given ones (those after the name): the choices of
+// the next word of every form that still fits, and the command's options; for completion.
+std::vector<std::string> NextWords(const ToolCommand& command,
+                                   const std::vector<std::string>& given);
+
+// Every word of a console command's syntax that is typed as written (choices and options), in
+// the order of its usage; for the shells' completion.
+std::vector<std::string> SyntaxWords(const ToolCommand& command);
+
+// The help formatter of the tool: a console command's usage line is its syntax from the table
+// ("Usage: vidsyn zoom on|off|query|caps [--report]"); the others are CLI11's.
+std::shared_ptr<CLI::Formatter> ToolHelpFormatter();
+
+// What the manual page says beyond the command line: each console command's syntax, the
+// console's own words (help, quit), exit status, files, examples and related pages.
+ManualPageText ToolManualPageText();
 
 // Adds every command of the table to app as a subcommand (a subcommand's under its parent),
 // console commands in their own group of the help, and the console's help text as app's

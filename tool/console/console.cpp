@@ -48,13 +48,51 @@ CommandStatus RunScriptCommand(Console& console, CommandWords& words) {
         std::ifstream file(words[0]);
         if (!file) {
             --console.script_depth;
-            std::cerr << "vidsyn: run: cannot read " << words[0] << "\n";
-            return CommandStatus::kFailed;
+            return CommandFailure(console, "cannot read " + words[0]);
         }
         exit_code = console.RunScript(file, words[0], false);
     }
     --console.script_depth;
     return StatusOf(exit_code);
+}
+
+CommandStatus HelpCommand(Console& console, CommandWords& words) {
+    if (words.size() > 1) return SyntaxError(console);
+    std::ostream& out = console.out();
+    if (words.empty()) {
+        out << "Commands (help COMMAND for one; Tab completes; Ctrl-C drops the line; quit or "
+               "Ctrl-D ends):\n";
+        for (const ToolCommand& command : ToolCommands())
+            if (command.places != CommandPlaces::kCommandLine)
+                out << "  " << command.usage << "\n      " << command.summary << "\n";
+        out << "Commands of the command line alone (vidsyn help COMMAND):";
+        for (const ToolCommand& command : ToolCommands())
+            if (command.places == CommandPlaces::kCommandLine &&
+                command.name.find(' ') == std::string_view::npos)
+                out << " " << command.name;
+        out << "\n";
+        return CommandStatus::kDone;
+    }
+    const ToolCommand* command = FindConsoleCommand(words[0]);
+    if (command == nullptr) {
+        for (const ToolCommand& row : ToolCommands())
+            if (row.name == words[0]) {
+                out << row.name << ": " << row.summary << "\n"
+                    << "It is a command of the command line, not of the console: vidsyn "
+                    << row.name << " --help shows its options.\n";
+                return CommandStatus::kDone;
+            }
+        return UsageError(console, "\"" + words[0] + "\" is not a command" +
+                                       DidYouMean(words[0], ConsoleCommandNames()));
+    }
+    out << "usage: " << command->usage << "\n" << command->summary << "\n";
+    return CommandStatus::kDone;
+}
+
+CommandStatus QuitCommand(Console& console, CommandWords& words) {
+    if (!words.empty()) return SyntaxError(console);
+    console.quit_requested = true;
+    return CommandStatus::kDone;
 }
 
 namespace {
@@ -103,9 +141,15 @@ CommandStatus Console::Run(const CommandWords& command) {
     current_ = JoinWords(command);
     const ToolCommand* entry = FindConsoleCommand(command[0]);
     if (entry == nullptr) {
-        const std::string message = "unknown command \"" + command[0] + "\"" +
-                                    DidYouMean(command[0], ConsoleCommandNames()) +
-                                    " (vidsyn help lists them)";
+        bool command_line_only = false;
+        for (const ToolCommand& row : ToolCommands())
+            command_line_only = command_line_only || row.name == command[0];
+        const std::string message =
+            command_line_only
+                ? command[0] + " is a command of the command line, not of the console (vidsyn " +
+                      command[0] + " --help)"
+                : "unknown command \"" + command[0] + "\"" +
+                      DidYouMean(command[0], ConsoleCommandNames()) + " (help lists them)";
         if (json())
             std::cerr << ErrorJson(*this, message).dump() << "\n";
         else
@@ -119,7 +163,14 @@ CommandStatus Console::Run(const CommandWords& command) {
                                          "\" is not understood: a new command starts "
                                          "after a \"+\" word with blanks around it");
     }
-    if (!json() && echo_) out_ << "vidsyn> " << current_ << "\n";
+    for (const std::string& word : words)
+        if (word.size() > 2 && word.rfind("--", 0) == 0 &&
+            SyntaxProblem(*entry, {word}).find("unknown option") != std::string::npos)
+            return SyntaxError(*this);
+    // "run -" at a terminal opens the prompt, which shows itself.
+    const bool opens_prompt =
+        command[0] == "run" && words.size() == 1 && words[0] == "-" && ::isatty(STDIN_FILENO);
+    if (!json() && echo_ && !opens_prompt) out_ << "vidsyn> " << current_ << "\n";
     refused_ = false;
     CommandStatus status = entry->run(*this, words);
     if (status == CommandStatus::kDone && refused_) status = CommandStatus::kFailed;
@@ -131,9 +182,10 @@ CommandStatus Console::Run(const CommandWords& command) {
 int Console::RunAll(const std::vector<CommandWords>& commands) {
     int exit_code = kExitOk;
     for (const auto& command : commands) {
+        if (InterruptPending()) break;
         const CommandStatus status = Run(command);
         exit_code = Combine(exit_code, status);
-        if (Stops(*this, status)) break;
+        if (Stops(*this, status) || quit_requested) break;
     }
     return exit_code;
 }
@@ -148,21 +200,42 @@ int Console::RunScript(std::istream& in, const std::string& name, bool prompt) {
         // is read as it comes.
         if (prompt) {
             out_ << std::flush;
-            if (!ReadTerminalLine("vidsyn> ", line)) break;
-        } else if (!std::getline(in, line)) {
+            const TerminalRead read = ReadTerminalLine("vidsyn> ", line);
+            if (read == TerminalRead::kEnd) break;
+            // Ctrl-C drops the line being typed; the session goes on at a new prompt.
+            if (read == TerminalRead::kInterrupted) {
+                out_ << "^C\n";
+                continue;
+            }
+        } else if (InterruptPending() || !std::getline(in, line)) {
+            // Ctrl-C at the prompt ends a script it runs at its next line.
             break;
         }
         ++line_number;
-        const CommandWords command = ParseScriptLine(line);
-        if (command.empty()) continue;
+        const CommandWords words = ParseScriptLine(line);
+        if (words.empty()) continue;
         location_ = name + ":" + std::to_string(line_number);
         echo_ = !prompt;
-        const CommandStatus status = Run(command);
+        // A line may join commands with "+" words, as the command line does.
+        CommandStatus status = CommandStatus::kDone;
+        for (const CommandWords& command : SplitChain(words)) {
+            status = Run(command);
+            out_ << std::flush;
+            exit_code = Combine(exit_code, status);
+            if (quit_requested || Stops(*this, status)) break;
+        }
         echo_ = outer_echo;
-        out_ << std::flush;
-        exit_code = Combine(exit_code, status);
+        if (quit_requested) break;
+        // A person at the prompt has the error shown and types the line again, with the
+        // mode and any open adjustment as they were; a script stops.
+        if (prompt) {
+            if (TakeInterrupt()) out_ << "^C (the command was interrupted)\n" << std::flush;
+            continue;
+        }
         if (Stops(*this, status)) break;
     }
+    // quit ends the script it is in, not the one that ran it.
+    quit_requested = false;
     if (prompt) out_ << "\n" << std::flush;
     location_ = outer_location;
     return exit_code;
@@ -236,6 +309,28 @@ bool TakeNumberOption(Console& console, CommandWords& words, const std::string& 
         return true;
     }
     return true;
+}
+
+CommandStatus CommandFailure(Console& console, const std::string& message) {
+    if (console.json()) {
+        std::cerr << ErrorJson(console, message).dump() << "\n";
+    } else {
+        const CommandWords typed = ParseScriptLine(console.current_command());
+        std::cerr << "vidsyn: " << (console.location().empty() ? "" : console.location() + ": ")
+                  << (typed.empty() ? "" : typed[0] + ": ") << message << "\n";
+    }
+    return CommandStatus::kFailed;
+}
+
+CommandStatus SyntaxError(Console& console) {
+    const CommandWords typed = ParseScriptLine(console.current_command());
+    const ToolCommand* command = typed.empty() ? nullptr : FindConsoleCommand(typed[0]);
+    if (command == nullptr) return UsageError(console, "not understood");
+    CommandWords words(typed.begin() + 1, typed.end());
+    std::erase(words, std::string("--json"));
+    const std::string problem = SyntaxProblem(*command, words);
+    return UsageError(
+        console, (problem.empty() ? "" : problem + "; ") + "usage: " + std::string(command->usage));
 }
 
 CommandStatus UsageError(Console& console, const std::string& message) {

@@ -7,8 +7,9 @@
 // that same library state. Commands come
 //   - from the command line, several joined by a "+" word:
 //         vidsyn set 1024x768x16 + zoom on + regs
-//   - or from a script: `vidsyn run FILE` (FILE "-" is standard input), one command a line,
-//     words separated by blanks, "#" starting a comment up to the end of the line. `run` is
+//   - or from a script: `vidsyn run FILE` (FILE "-" is standard input), one command a line
+//     (or several joined by "+"), words separated by blanks, "#" starting a comment up to
+//     the end of the line. `run` is
 //     itself a command, so a script can be run in the middle of a chain.
 // "--json" given before the command makes every command print one JSON object (one line);
 // given among a command's words it does so for that command only.
@@ -19,10 +20,15 @@
 //      control applet's functions in applet/) and declare it in that part's header
 //      (driver/driver_commands.h, applet/applet_commands.h).
 //   2. Add one row for it to the table in tool/command_table.cpp: its name, its whole
-//      syntax, its one line of help, CommandPlaces::kCommandLineAndConsole and the function.
-//      The row's place in the table is its place in `vidsyn --help`.
-// The command then runs in the same lifetime alone, in "+" chains and in scripts, and
-// `vidsyn --help`, `vidsyn NAME --help` and the manual page describe it. A command function
+//      syntax (in the small grammar of command_table.h), its one line of help,
+//      CommandPlaces::kCommandLineAndConsole and the function. The row's place in the table
+//      is its place in `vidsyn --help`.
+//   3. When its words do not fit, the function returns SyntaxError(console), which names the
+//      word that does not fit, with the one probably meant, and shows the row's syntax; an
+//      option the syntax does not declare never reaches it.
+// The command then runs in the same lifetime alone, in "+" chains, in scripts and at the
+// prompt (Tab completes its words), and `vidsyn --help`, `vidsyn help NAME`, `vidsyn NAME
+// --help`, the manual page and the shells' completion describe it. A command function
 // receives the Console (library, machine, output) and the words that follow its name, with
 // "--json" already taken out. (A command of the command line alone has a row too, with
 // CommandPlaces::kCommandLine and a function that defines its CLI11 subcommand: see
@@ -70,6 +76,10 @@ using CommandFunction = CommandStatus (*)(Console& console, CommandWords& words)
 
 // "run FILE": runs a script's commands in the running lifetime (console.cpp).
 CommandStatus RunScriptCommand(Console& console, CommandWords& words);
+// "help [COMMAND]": the console's commands with their syntax and help, or one command's.
+CommandStatus HelpCommand(Console& console, CommandWords& words);
+// "quit", "exit": ends the session at the prompt, or the script it is in.
+CommandStatus QuitCommand(Console& console, CommandWords& words);
 
 // The running lifetime, handed to every command.
 class Console {
@@ -98,8 +108,11 @@ class Console {
     // Runs a script as its lines arrive: each line is run once it is read and the output is
     // flushed after it, so that another program can drive the console line by line. name
     // ("s.txt", "-") goes in front of error messages with the line number ("s.txt:5").
-    // With prompt, "vidsyn> " is shown before each line and commands are not echoed (the
-    // terminal shows what was typed). -> exit code as RunAll.
+    // With prompt (a person at a terminal), "vidsyn> " is shown before each line, commands
+    // are not echoed (the terminal shows what was typed), a command that is not understood is
+    // reported and the session goes on, Ctrl-C drops the line being typed, and the session
+    // ends at Ctrl-D or quit. Without it the script stops at the first command not
+    // understood. -> exit code as RunAll.
     int RunScript(std::istream& in, const std::string& name, bool prompt);
     // Marks the running command as refused by the library (the output helpers call it).
     void NoteRefusal() { refused_ = true; }
@@ -110,6 +123,8 @@ class Console {
     int script_depth = 0;
     // Whether a run stops at the first command that was refused or failed (--stop-on-failure).
     bool stop_on_failure = false;
+    // Set by quit: the running script or session ends after this command.
+    bool quit_requested = false;
     // Whether the machine is a temporary copy of the bundled example (no --machine), which
     // goes when the program ends, and with it whatever the library wrote.
     bool temporary_machine = false;
@@ -143,9 +158,15 @@ bool TakeNumberOption(Console& console, CommandWords& words, const std::string& 
                       std::uint32_t& value, bool* found);
 // Removes a "--name" flag from words; true when it was there.
 bool TakeFlag(CommandWords& words, const std::string& name);
+// A usage error for words that do not fit the running command's syntax (as the command table
+// declares it): what does not fit, with the word probably meant, and the syntax.
+CommandStatus SyntaxError(Console& console);
 // Prints "vidsyn: [<file>:<line>: ]<command>: <message>" to standard error and gives
 // kBadUsage; under --json the error is one JSON object (ErrorJson) on standard error.
 CommandStatus UsageError(Console& console, const std::string& message);
+// Prints "vidsyn: [<file>:<line>: ]<name>: <message>" for a command that could not do what was
+// asked, or under --json one JSON object (ErrorJson), and gives kFailed.
+CommandStatus CommandFailure(Console& console, const std::string& message);
 // {"command": ..., "error": message, "file": ..., "line": ...}, file and line for a script's.
 nlohmann::ordered_json ErrorJson(const Console& console, const std::string& message);
 

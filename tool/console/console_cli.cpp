@@ -7,8 +7,6 @@
 #include "simpc/simulated_pc.h"
 #include "tool/base/tool_context.h"
 #include "tool/console/console.h"
-#include "tool/exchange/monitor_command.h"
-#include "tool/exchange/monitor_export_command.h"
 #include "tool/machine/machine_session.h"
 #include "vidsyn/vidsyn.h"
 
@@ -18,7 +16,8 @@ std::string ConsoleHelpFooter() {
     return "Console commands run in one library lifetime: start-up on the machine, the "
            "driver's resources handed over, then the commands in order. Join several with a "
            "\"+\" word (vidsyn enable + set 1024x768x24 + zoom on + regs), or put them in a "
-           "script, one a line with # comments, and run it with: vidsyn run FILE (- for "
+           "script, one a line (or joined by +) with # comments, and run it with: vidsyn run FILE "
+           "(- for "
            "standard input). "
            "--json before the command prints one JSON object per command; after a command's "
            "name, for that command only.";
@@ -42,18 +41,10 @@ void DefineConsoleCommand(CLI::App& command, ToolOptions& options, int* exit_cod
     command.prefix_command();
     command.fallthrough(false);  // every word after the name is the console's
     command.callback([&command, &options, exit_code] {
+        // A subcommand of the command line given under it ("monitor import") did the work.
+        if (!command.get_subcommands().empty()) return;
         const std::string& name = command.get_name();
         const std::vector<std::string> remaining = command.remaining();
-        // "vidsyn monitor import EDID" reads a monitor's EDID and "vidsyn monitor export FILE"
-        // writes one; they are no console commands.
-        if (name == "monitor" && !remaining.empty() && remaining[0] == "import") {
-            *exit_code = RunMonitorImport(options, remaining);
-            return;
-        }
-        if (name == "monitor" && !remaining.empty() && remaining[0] == "export") {
-            *exit_code = RunMonitorExport(options, remaining);
-            return;
-        }
         std::vector<std::string> words{name};
         for (const auto& word : remaining) words.push_back(word);
         *exit_code = RunConsoleLifetime(options, SplitChain(words));

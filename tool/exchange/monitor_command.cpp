@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "tool/exchange/edid_block.h"
@@ -21,12 +22,6 @@ namespace vidsyn_tool {
 
 namespace {
 
-struct ImportOptions {
-    std::string file;
-    bool json = false;
-    bool install = false;
-};
-
 std::optional<std::string> ReadWhole(const std::string& file) {
     if (file == "-")
         return std::string(std::istreambuf_iterator<char>(std::cin),
@@ -37,31 +32,6 @@ std::optional<std::string> ReadWhole(const std::string& file) {
     text << in.rdbuf();
     if (in.bad()) return std::nullopt;
     return text.str();
-}
-
-// Parses the words after "monitor"; returns an exit code when the command is to end here
-// (help shown or a usage error).
-std::optional<int> ParseWords(const std::vector<std::string>& words, ImportOptions& o) {
-    CLI::App app{
-        "read a monitor's EDID (binary, hex dump, or edid-decode's output) and print "
-        "the registry entries and TIMING.INI sections the library would learn of it",
-        "vidsyn monitor import"};
-    app.add_option("EDID", o.file, "the EDID file (- for standard input)")->required();
-    app.add_flag("--json", o.json, "print one JSON object");
-    app.add_flag("--install", o.install,
-                 "write the entries into the machine folder (needs --machine)");
-    std::vector<std::string> args(words.begin() + (words.empty() ? 0 : 1), words.end());
-    std::reverse(args.begin(), args.end());
-    try {
-        app.parse(args);
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return kExitOk;
-    } catch (const CLI::ParseError& e) {
-        std::cerr << "vidsyn: monitor import: " << e.what() << "\n";
-        return kExitUsage;
-    }
-    return std::nullopt;
 }
 
 void PrintText(const MonitorProfile& profile, const MonitorRegistryPlace& place) {
@@ -76,24 +46,21 @@ void PrintText(const MonitorProfile& profile, const MonitorRegistryPlace& place)
 
 }  // namespace
 
-int RunMonitorImport(const ToolOptions& options, const std::vector<std::string>& words) {
-    ImportOptions o;
-    o.json = options.json;
-    if (const auto done = ParseWords(words, o)) return *done;
+int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
     if (o.install && options.machine_dir.empty()) {
-        std::cerr << "vidsyn: monitor import: --install needs --machine DIR\n";
+        PrintToolError(options, "monitor import: --install needs --machine DIR");
         return kExitUsage;
     }
     const auto content = ReadWhole(o.file);
     if (!content) {
-        std::cerr << "vidsyn: monitor import: cannot read " << o.file << "\n";
+        PrintToolError(options, "monitor import: cannot read " + o.file);
         return kExitUsage;
     }
     const EdidInput input = ReadEdidInput(*content);
     const EdidReadResult edid =
         input.error.empty() ? ReadEdidBlock(input.bytes) : EdidReadResult{{}, input.error};
     if (!edid.block) {
-        std::cerr << "vidsyn: monitor import: " << o.file << ": " << edid.error << "\n";
+        PrintToolError(options, "monitor import: " + o.file + ": " + edid.error);
         return kExitUsage;
     }
     const MonitorProfile profile = DeriveMonitorProfile(*edid.block);
@@ -119,7 +86,7 @@ int RunMonitorImport(const ToolOptions& options, const std::vector<std::string>&
     std::string error;
     const auto place = FindMonitorPlace(session ? session->pc() : *as_it_lies, error);
     if (!place) {
-        std::cerr << "vidsyn: monitor import: " << error << "\n";
+        PrintToolError(options, "monitor import: " + error);
         return kExitNotFound;
     }
     if (o.json && !o.install)
@@ -147,5 +114,18 @@ int RunMonitorImport(const ToolOptions& options, const std::vector<std::string>&
     }
     return kExitOk;
 }
+
+void DefineMonitorImportCommand(CLI::App& import, ToolOptions& options, int* exit_code) {
+    auto o = std::make_shared<ImportOptions>();
+    import.add_option("EDID", o->file, "the EDID file (- for standard input)")->required();
+    import.add_flag("--json", o->json, "print one JSON object");
+    import.add_flag("--install", o->install,
+                    "write the entries into the machine folder (needs --machine)");
+    import.callback([o, &options, exit_code] {
+        ImportOptions given = *o;
+    given.json = given.json || options.json;
+    *exit_code = RunMonitorImport(options, given);
+});
+}  // namespace vidsyn_tool
 
 }  // namespace vidsyn_tool

@@ -9,8 +9,13 @@
 
 namespace vidsyn_tool {
 
-// Runs the command; words are what follows "monitor" on the command line ("import", EDID
-// and the options). Returns the tool's exit code.
-int RunMonitorImport(const ToolOptions& options, const std::vector<std::string>& words);
+struct ImportOptions {
+    std::string file;  // EDID: a file, or "-" for standard input
+    bool json = false;
+    bool install = false;
+};
+
+// Runs the command. Returns the tool's exit code.
+int RunMonitorImport(const ToolOptions& options, const ImportOptions& import);
 
 }  // namespace vidsyn_tool

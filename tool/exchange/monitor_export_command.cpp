@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "tool/exchange/edid_export.h"
@@ -26,26 +27,6 @@ namespace {
 
 using vidsyn::DisplayProfile;
 using vidsyn::LibraryState;
-
-std::optional<int> ParseWords(const std::vector<std::string>& words, std::string& file) {
-    CLI::App app{
-        "write the machine's monitor (the registry's DeviceDesc, MaxResolution and Mode1, "
-        "and the TIMING.INI sections that fit it) as a binary EDID 1.4",
-        "vidsyn monitor export"};
-    app.add_option("FILE", file, "the EDID file to write (- for standard output)")->required();
-    std::vector<std::string> args(words.begin() + (words.empty() ? 0 : 1), words.end());
-    std::reverse(args.begin(), args.end());
-    try {
-        app.parse(args);
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return kExitOk;
-    } catch (const CLI::ParseError& e) {
-        std::cerr << "vidsyn: monitor export: " << e.what() << "\n";
-        return kExitUsage;
-    }
-    return std::nullopt;
-}
 
 // The section names of TIMING.INI that name a mode (three numbers), in file order.
 std::vector<std::string> ModeSections(const std::string& text) {
@@ -156,9 +137,7 @@ std::vector<ExchangeTiming> MonitorTimings(LibraryState& lib, const std::string&
 
 }  // namespace
 
-int RunMonitorExport(const ToolOptions& options, const std::vector<std::string>& words) {
-    std::string file;
-    if (const auto done = ParseWords(words, file)) return *done;
+int RunMonitorExport(const ToolOptions& options, const std::string& file) {
     auto session = MachineSession::Open(options, std::cerr);
     if (!session) return kExitNotFound;
     std::string error;
@@ -231,6 +210,13 @@ int RunMonitorExport(const ToolOptions& options, const std::vector<std::string>&
         return kExitNotFound;
     }
     return kExitOk;
+}
+
+void DefineMonitorExportCommand(CLI::App& command, ToolOptions& options, int* exit_code) {
+    auto file = std::make_shared<std::string>();
+    command.add_option("FILE", *file, "the EDID file to write (- for standard output)")->required();
+    command.callback(
+        [file, &options, exit_code] { *exit_code = RunMonitorExport(options, *file); });
 }
 
 }  // namespace vidsyn_tool

@@ -3,14 +3,12 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "tool/base/tool_context.h"
 
 namespace vidsyn_tool {
 
-// Runs the command; words are what follows "monitor" ("export", FILE and the options).
-// Returns the tool's exit code.
-int RunMonitorExport(const ToolOptions& options, const std::vector<std::string>& words);
+// Writes the EDID to file; returns the tool's exit code.
+int RunMonitorExport(const ToolOptions& options, const std::string& file);
 
 }  // namespace vidsyn_tool

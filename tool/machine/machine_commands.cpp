@@ -191,7 +191,7 @@ void DefineMachineCommand(CLI::App& machine, ToolOptions& options, int* exit_cod
         simpc::LoadErrors errors;
         auto pc = simpc::SimulatedPc::Load(folder, errors);
         if (!pc) {
-            for (const auto& error : errors) std::cerr << "vidsyn: " << error.Text() << "\n";
+            for (const auto& error : errors) PrintToolError(options, error.Text());
             *exit_code = kExitNotFound;
             return;
         }

@@ -1,6 +1,7 @@
 // Opening and closing a library session on a simulated PC.
 #include "tool/machine/machine_session.h"
 
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <random>
 #include <system_error>
@@ -55,10 +56,27 @@ std::unique_ptr<MachineSession> MachineSession::Open(const ToolOptions& options,
     } else {
         session->folder_ = options.machine_dir;
     }
+    // What is wrong with the folder, as one text (one JSON object under --json).
+    auto fail = [&options, &errors](const std::string& text) {
+        if (options.json)
+            errors << nlohmann::ordered_json{{"error", text}}.dump() << "\n";
+        else
+            errors << text << "\n";
+    };
+    std::error_code ec;
+    if (!options.machine_dir.empty() && fs::exists(session->folder_, ec) &&
+        !fs::is_directory(session->folder_, ec)) {
+        fail(options.machine_dir +
+             ": is a file, not a machine folder (--machine takes the folder that holds "
+             "machine.ini and the drives C/, D/, ...)");
+        return nullptr;
+    }
     simpc::LoadErrors load_errors;
     session->pc_ = simpc::SimulatedPc::Load(session->folder_, load_errors);
     if (!session->pc_) {
-        for (const auto& error : load_errors) errors << error.Text() << "\n";
+        std::string text;
+        for (const auto& error : load_errors) text += (text.empty() ? "" : "\n") + error.Text();
+        fail(text);
         return nullptr;
     }
     vidsyn::service::LoadGlobalLibrary(session->pc_.get(), session->pc_.get());

@@ -34,7 +34,7 @@ std::unique_ptr<simpc::SimulatedPc> OpenPlatform(const ToolOptions& options) {
     if (options.machine_dir.empty()) return simpc::SimulatedPc::ForHostFiles();
     simpc::LoadErrors errors;
     auto pc = simpc::SimulatedPc::Load(options.machine_dir, errors);
-    for (const auto& error : errors) std::cerr << "vidsyn: " << error.Text() << "\n";
+    for (const auto& error : errors) PrintToolError(options, error.Text());
     return pc;
 }
 
@@ -89,11 +89,11 @@ int RunGet(const ToolOptions& options, const ProfileArguments& args) {
     if (length == 0) {
         const std::string missing = FileProblem(pc->drives(), args.file);
         if (!missing.empty()) {
-            std::cerr << "vidsyn: " << args.file << ": " << missing << "\n";
+            PrintToolError(options, args.file + ": " + missing);
             return kExitNotFound;
         }
-        std::cerr << "vidsyn: " << (key ? "no key \"" + args.key + "\" in" : "no lines in")
-                  << " section [" << args.section << "] of " << args.file << "\n";
+        PrintToolError(options, (key ? "no key \"" + args.key + "\" in" : "no lines in") +
+                                    std::string(" section [") + args.section + "] of " + args.file);
         return kExitNotFound;
     }
     if (key)
@@ -114,8 +114,8 @@ int RunPut(const ToolOptions& options, const ProfileArguments& args) {
         lock = std::make_unique<simpc::FolderLock>(options.machine_dir, simpc::kWriteLockFileName,
                                                    /*wait=*/true);
         if (!lock->held()) {
-            std::cerr << "vidsyn: profile put: " << lock->file().string() << " " << lock->problem()
-                      << "; nothing was written\n";
+            PrintToolError(options, "profile put: " + lock->file().string() + " " +
+                                        lock->problem() + "; nothing was written");
             return kExitNotFound;
         }
     }
@@ -123,9 +123,10 @@ int RunPut(const ToolOptions& options, const ProfileArguments& args) {
                                                     args.value.c_str(), args.file.c_str());
     if (written != 1) {
         const std::string problem = FileProblem(pc->drives(), args.file);
-        std::cerr << "vidsyn: could not write " << args.key << " in section [" << args.section
-                  << "] of " << args.file << (problem.empty() ? "" : " (" + problem + ")")
-                  << "; the file is unchanged\n";
+        PrintToolError(options, "could not write " + args.key + " in section [" + args.section +
+                                    "] of " + args.file +
+                                    (problem.empty() ? "" : " (" + problem + ")") +
+                                    "; the file is unchanged");
         return kExitNotFound;
     }
     return kExitOk;

@@ -213,7 +213,7 @@ int RestartMachine(const std::filesystem::path& machine_dir, bool json, std::ost
 void DefineRestartCommand(CLI::App& restart, ToolOptions& options, int* exit_code) {
     restart.callback([&options, exit_code] {
         if (options.machine_dir.empty()) {
-            std::cerr << "vidsyn: machine restart needs --machine DIR\n";
+            PrintToolError(options, "machine restart needs --machine DIR");
             *exit_code = kExitUsage;
             return;
         }

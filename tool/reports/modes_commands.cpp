@@ -133,6 +133,8 @@ void PrintProfile(LibraryState& lib, DisplayProfile& profile, const char* title,
                       FrequencyNumber(row.v_freq, 10, FrequencyUnit::kHertz).c_str());
         out << line;
     }
+    out << "    (the table's frequencies, from each mode's timing and nominal pixel clock, cut "
+           "to 100 Hz and 0.1 Hz steps; timing NAME shows them unrounded)\n";
 }
 
 // The profile files the monitor profile is built from that are not on the machine's drives,

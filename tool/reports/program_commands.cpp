@@ -387,8 +387,8 @@ int RunProgram(const ToolOptions& options, const std::string& mode, const std::s
     DisplayProfile& profile = tv ? lib.tv_profile : lib.monitor_profile;
     const char* profile_name = tv ? "TV" : "monitor";
     if (!SelectRowAsModeSet(lib, profile, mode)) {
-        std::cerr << "vidsyn: mode " << mode << " is not in the " << profile_name
-                  << " profile's mode table\n";
+        PrintToolError(options, "mode " + mode + " is not in the " + profile_name +
+                                    " profile's mode table; its modes: " + ModeNames(profile));
         return kExitNotFound;
     }
     // The display driver hands over its resources, the memory-mapped selector among them,

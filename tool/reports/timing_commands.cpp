@@ -130,19 +130,25 @@ void PrintReport(const TimingReport& r, const std::string& mode, const char* pro
     out << line;
     out << "  scale: V_MUL " << r.scale.v_mul << ", V_DIV " << r.scale.v_div << ", H_MUL "
         << r.scale.h_mul << ", H_DIV " << r.scale.h_div << "\n";
-    // The refresh from the library's line frequency over the total, rounded once; the
-    // library's own tenths of a hertz are cut, not rounded.
+    // The refresh from the library's line frequency over the total, rounded once; the mode
+    // table holds both cut down to its steps (when they are computed), which is what modes
+    // shows.
     out << "  horizontal frequency: " << FrequencyText(r.h_freq_hz, 1, FrequencyUnit::kKilohertz)
-        << "\n";
+        << " (the timing's nominal pixel clock over H_TOTAL; the mode table, and modes, hold "
+        << FrequencyNumber(r.h_freq_hz / 100u * 100u, 1, FrequencyUnit::kKilohertz)
+        << ", cut to 100 Hz steps)\n";
     out << "  vertical refresh: "
         << FrequencyText(r.h_freq_hz, r.adjusted.v_total > 0 ? r.adjusted.v_total : 0,
                          FrequencyUnit::kHertz)
-        << "\n";
-    out << "  frequency limits: " << r.adjusted_code << ", " << LimitMeaning(r.adjusted_code)
-        << "\n";
+        << " (over V_TOTAL; the mode table holds "
+        << FrequencyNumber(r.v_refresh_tenths, 10, FrequencyUnit::kHertz) << ", cut to 0.1 Hz)\n";
+    out << "  the card is programmed with the nearest clock it can make, so set's report shows "
+           "slightly other frequencies\n";
+    out << "  frequency limits: " << (r.adjusted_code == 0 ? "" : "outside: ")
+        << LimitMeaning(r.adjusted_code) << "\n";
     if (r.adjusted_code != 0)
-        out << "  the mode is programmed with the base timing (base: " << r.base_code << ", "
-            << LimitMeaning(r.base_code) << ")\n";
+        out << "  the mode is programmed with the base timing (base: " << LimitMeaning(r.base_code)
+            << ")\n";
 }
 
 int RunTiming(const ToolOptions& options, const std::string& mode, const std::string& output,
@@ -154,8 +160,14 @@ int RunTiming(const ToolOptions& options, const std::string& mode, const std::st
     DisplayProfile& profile = tv ? lib.tv_profile : lib.monitor_profile;
     const char* profile_name = tv ? "TV" : "monitor";
     if (!SelectMode(profile, mode)) {
-        std::cerr << "vidsyn: mode " << mode << " is not in the " << profile_name
-                  << " profile's mode table\n";
+        const std::string message =
+            "mode " + mode + " is not in the " + profile_name + " profile's mode table";
+        if (options.json)
+            std::cerr
+                << nlohmann::ordered_json{{"error", message}, {"modes", ModeNames(profile)}}.dump()
+                << "\n";
+        else
+            std::cerr << "vidsyn: " << message << "; its modes: " << ModeNames(profile) << "\n";
         return kExitNotFound;
     }
     if (format != ExchangeFormat::kReport)
@@ -203,7 +215,7 @@ void DefineTimingCommand(CLI::App& timing, ToolOptions& options, int* exit_code)
     timing.callback([&timing, &options, exit_code, mode, output, format] {
         if (!timing.get_subcommands().empty()) return;  // "timing import" does its own work
         if (mode->empty()) {
-            std::cerr << "vidsyn: timing: NAME is required\n";
+            PrintToolError(options, "timing: NAME is required (vidsyn modes lists the modes)");
             *exit_code = kExitUsage;
             return;
         }

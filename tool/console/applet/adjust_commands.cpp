@@ -221,7 +221,7 @@ CommandStatus Begin(Console& console, CommandWords& words) {
     record.count = 28;
     if (words.size() > 1 ||
         (words.size() == 1 && !ParseModeTriple(words[0], record.width, record.height, record.bpp)))
-        return UsageError(console, "usage: adjust begin [WxHxB]");
+        return SyntaxError(console);
     const std::int32_t result = VSC(0, kVscBeginAdjust, 0, &record);
     std::string reason;
     const ModeRequest& mode = console.library().current_mode;
@@ -240,7 +240,7 @@ CommandStatus Begin(Console& console, CommandWords& words) {
 
 CommandStatus Get(Console& console, CommandWords& words) {
     const ValueName* value = words.size() == 1 ? FindValue(words[0]) : nullptr;
-    if (!value) return UsageError(console, "usage: adjust get hsize|vsize|hpos|vpos");
+    if (!value) return SyntaxError(console);
     ReportValue(console, *value, "Adjust get " + words[0]);
     return CommandStatus::kDone;
 }
@@ -286,8 +286,7 @@ CommandStatus Set(Console& console, CommandWords& words) {
     const bool preview = TakeFlag(words, "--preview");
     std::uint32_t value = 0;
     const ValueName* name = words.size() == 2 ? FindValue(words[0]) : nullptr;
-    if (!name || !ParseUnsigned(words[1], value) || value > 0xFFFF)
-        return UsageError(console, "usage: adjust set hsize|vsize|hpos|vpos VALUE [--preview]");
+    if (!name || !ParseUnsigned(words[1], value) || value > 0xFFFF) return SyntaxError(console);
     SetValue(console, name->sub_code, static_cast<std::uint16_t>(value), preview,
              "Adjust set " + words[0] + " " + words[1]);
     if (!console.json()) ReportValue(console, *name, "  Adjust get " + words[0]);
@@ -296,7 +295,7 @@ CommandStatus Set(Console& console, CommandWords& words) {
 
 CommandStatus Reset(Console& console, CommandWords& words) {
     const bool preview = TakeFlag(words, "--preview");
-    if (!words.empty()) return UsageError(console, "usage: adjust reset [--preview]");
+    if (!words.empty()) return SyntaxError(console);
     return SetValue(console, kAdjustReset, 0, preview, "Adjust reset");
 }
 
@@ -319,7 +318,7 @@ std::string StoredLine(Console& console) {
 CommandStatus End(Console& console, CommandWords& words) {
     const bool store = TakeFlag(words, "--store");
     const bool close = TakeFlag(words, "--close");
-    if (!words.empty()) return UsageError(console, "usage: adjust end [--store] [--close]");
+    if (!words.empty()) return SyntaxError(console);
     const std::uint16_t parameter = (store ? kEndAdjustStore : 0) | (close ? kEndAdjustClose : 0);
     // A store holds the machine folder's write lock, so that stores and other programs'
     // writes into the folder never interleave and none is lost. The line is read back before
@@ -332,11 +331,7 @@ CommandStatus End(Console& console, CommandWords& words) {
         if (!lock->held()) {
             const std::string message = lock->file().string() + " " + lock->problem() +
                                         "; nothing was stored, and the adjustment is still open";
-            if (console.json())
-                std::cerr << ErrorJson(console, message).dump() << "\n";
-            else
-                std::cerr << "vidsyn: adjust end: " << message << "\n";
-            return CommandStatus::kFailed;
+            return CommandFailure(console, message);
         }
     }
     const std::int32_t result = VSC(0, kVscEndAdjust, parameter, nullptr);
@@ -373,8 +368,7 @@ CommandStatus End(Console& console, CommandWords& words) {
 }  // namespace
 
 CommandStatus AdjustCommand(Console& console, CommandWords& words) {
-    if (words.empty())
-        return UsageError(console, "usage: adjust begin|get|set|reset|end ... (vidsyn --help)");
+    if (words.empty()) return SyntaxError(console);
     const std::string verb = words[0];
     words.erase(words.begin());
     if (verb == "begin") return Begin(console, words);
@@ -382,7 +376,7 @@ CommandStatus AdjustCommand(Console& console, CommandWords& words) {
     if (verb == "set") return Set(console, words);
     if (verb == "reset") return Reset(console, words);
     if (verb == "end") return End(console, words);
-    return UsageError(console, "unknown adjust step \"" + verb + "\"");
+    return SyntaxError(console);
 }
 
 }  // namespace vidsyn_tool

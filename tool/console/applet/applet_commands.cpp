@@ -67,9 +67,6 @@ std::size_t RecordSize(std::uint16_t function, std::uint32_t parameter) {
 }  // namespace
 
 CommandStatus VscCommand(Console& console, CommandWords& words) {
-    const char* usage =
-        "usage: vsc FUNCTION [PARAMETER] [RECORD-BYTES] [--window N]; for function 9 the "
-        "third word is the data value, not bytes";
     std::uint32_t window = 0, function = 0, parameter = 0, data_value = 0;
     if (!TakeNumberOption(console, words, "--window", window, nullptr))
         return CommandStatus::kBadUsage;
@@ -77,11 +74,11 @@ CommandStatus VscCommand(Console& console, CommandWords& words) {
     if (words.empty() || words.size() > 3 || !ParseUnsigned(words[0], function) ||
         function > 0xFFFF || window > 0xFFFF ||
         (words.size() >= 2 && !ParseUnsigned(words[1], parameter)))
-        return UsageError(console, usage);
+        return SyntaxError(console);
     const bool number_data = function == kVscSetNotify;
     if (words.size() == 3 &&
         (number_data ? !ParseUnsigned(words[2], data_value) : !ParseHexBytes(words[2], given)))
-        return UsageError(console, usage);
+        return SyntaxError(console);
     const auto function16 = static_cast<std::uint16_t>(function);
     const std::size_t shown = std::max(given.size(), RecordSize(function16, parameter));
     std::vector<unsigned char> record(shown + kRecordRoom, 0);
@@ -189,7 +186,7 @@ CommandStatus ResolutionsCommand(Console& console, CommandWords& words) {
     std::uint32_t filter = 0;
     if (words.size() > 1 || (words.size() == 1 && !ParseUnsigned(words[0], filter)) ||
         filter > 0xFFFF)
-        return UsageError(console, "usage: resolutions [BPP]");
+        return SyntaxError(console);
     ResolutionEntry entries[kListRoom] = {};
     entries[0].bpp = static_cast<std::uint16_t>(filter);
     const std::int32_t result = VSC(0, kVscListResolutions, sizeof entries, entries);
@@ -235,7 +232,7 @@ CommandStatus DepthsCommand(Console& console, CommandWords& words) {
 CommandStatus RatesCommand(Console& console, CommandWords& words) {
     ModeRates rates = {};
     if (words.size() != 1 || !ParseModeTriple(words[0], rates.width, rates.height, rates.bpp))
-        return UsageError(console, "usage: rates WxHxB, for example rates 800x600x16");
+        return SyntaxError(console);
     rates.count = 6;
     const std::int32_t result = VSC(0, kVscGetModeRates, 0, &rates);
     nlohmann::ordered_json fields;
@@ -270,15 +267,12 @@ nlohmann::ordered_json NotifyTable(const vidsyn::LibraryState& lib) {
 }  // namespace
 
 CommandStatus NotifyCommand(Console& console, CommandWords& words) {
-    const char* usage =
-        "usage: notify add WINDOW MESSAGE [WORD] | notify remove WINDOW MESSAGE "
-        "(MESSAGE 0 removes the window's first entry)";
     std::uint32_t window = 0, message = 0, word = 0;
     if (words.size() < 3 || words.size() > 4 || (words[0] != "add" && words[0] != "remove") ||
         !ParseUnsigned(words[1], window) || window > 0xFFFF || !ParseUnsigned(words[2], message) ||
         (words.size() == 4 &&
          (words[0] != "add" || !ParseUnsigned(words[3], word) || word > 0xFFFF)))
-        return UsageError(console, usage);
+        return SyntaxError(console);
     const bool add = words[0] == "add";
     if (add && message > 0xFFFF) return UsageError(console, "MESSAGE is a 16-bit number");
     const std::uint32_t parameter = add ? (1u | (word << 16)) : 0u;

@@ -102,11 +102,10 @@ nlohmann::ordered_json GeometryJson(const RasterGeometry& g) {
 }  // namespace
 
 CommandStatus PictureCommand(Console& console, CommandWords& words) {
-    const char* usage = "usage: picture [WxHxB] [--svg FILE]";
     std::string svg_path;
     for (auto it = words.begin(); it != words.end(); ++it) {
         if (*it != "--svg") continue;
-        if (it + 1 == words.end()) return UsageError(console, usage);
+        if (it + 1 == words.end()) return SyntaxError(console);
         svg_path = *(it + 1);
         words.erase(it, it + 2);
         break;
@@ -116,16 +115,15 @@ CommandStatus PictureCommand(Console& console, CommandWords& words) {
     std::uint16_t width = lib.current_mode.width, height = lib.current_mode.height,
                   bpp = lib.current_mode.bpp;
     if (words.size() > 1 || (words.size() == 1 && !ParseModeTriple(words[0], width, height, bpp)))
-        return UsageError(console, usage);
+        return SyntaxError(console);
     if (width == 0) {
-        std::cerr << "vidsyn: picture: no mode is set; give one (picture 800x600x8) or set one\n";
-        return CommandStatus::kFailed;
+        return CommandFailure(console, "no mode is set; give one (picture 800x600x8) or set one");
     }
     const int row = FindRow(profile, width, height, bpp);
     if (row < 0) {
-        std::cerr << "vidsyn: picture: the active mode table has no mode " << width << "x" << height
-                  << "x" << bpp << " (see: resolutions)\n";
-        return CommandStatus::kFailed;
+        return CommandFailure(console, "the active mode table has no mode " +
+                                           std::to_string(width) + "x" + std::to_string(height) +
+                                           "x" + std::to_string(bpp) + " (see: resolutions)");
     }
     const bool current = width == lib.current_mode.width && height == lib.current_mode.height &&
                          bpp == lib.current_mode.bpp;
@@ -137,8 +135,7 @@ CommandStatus PictureCommand(Console& console, CommandWords& words) {
     file << RenderPictureSvg(input);
     file.close();
     if (!file) {
-        std::cerr << "vidsyn: picture: cannot write " << svg_path << "\n";
-        return CommandStatus::kFailed;
+        return CommandFailure(console, "cannot write " + svg_path);
     }
     if (console.json()) {
         nlohmann::ordered_json object;

@@ -73,7 +73,7 @@ CommandStatus EnableCommand(Console& console, CommandWords& words) {
         return CommandStatus::kBadUsage;
     if (words.size() > 1 || (words.size() == 1 && !ParseUnsigned(words[0], level)) ||
         level > 0xFFFF || count > 0xFFFF)
-        return UsageError(console, "usage: enable [LEVEL] [--count WORDS]");
+        return SyntaxError(console);
     DriverInfo info = {};
     info.count = static_cast<std::uint16_t>(count);
     std::int16_t result = VIDSYN(VIDSYN_ENABLE, static_cast<std::uint16_t>(level), &info);
@@ -125,7 +125,7 @@ CommandStatus ReserveCommand(Console& console, CommandWords& words) {
     std::uint32_t lines = 0, bytes = 0;
     if (words.size() != 2 || !ParseUnsigned(words[0], lines) || !ParseUnsigned(words[1], bytes) ||
         lines > 0xFFFF)
-        return UsageError(console, "usage: reserve LINES BYTES");
+        return SyntaxError(console);
     MemoryReservation reservation = {0, static_cast<std::uint16_t>(lines), bytes};
     std::int16_t result = VIDSYN(VIDSYN_RESERVE_MEMORY, 0, &reservation);
     nlohmann::ordered_json fields;
@@ -156,7 +156,7 @@ CommandStatus SetCommand(Console& console, CommandWords& words) {
 CommandStatus ZoomCommand(Console& console, CommandWords& words) {
     bool report = TakeFlag(words, "--report");
     std::uint16_t flags = 0;
-    if (words.size() != 1) return UsageError(console, "usage: zoom on|off|query|caps [--report]");
+    if (words.size() != 1) return SyntaxError(console);
     if (words[0] == "on")
         flags = VIDSYN_ZOOM_ON;
     else if (words[0] == "off")
@@ -166,7 +166,7 @@ CommandStatus ZoomCommand(Console& console, CommandWords& words) {
     else if (words[0] == "caps")
         flags = VIDSYN_ZOOM_QUERY_CAPABILITY;
     else
-        return UsageError(console, "usage: zoom on|off|query|caps [--report]");
+        return SyntaxError(console);
     if (report) flags |= VIDSYN_REPORT_ONLY;
     ModeRequest mode = {};
     ZoomRequest request = {&mode, 0, 0};
@@ -185,7 +185,7 @@ CommandStatus ZoomCommand(Console& console, CommandWords& words) {
 CommandStatus OutputCommand(Console& console, CommandWords& words) {
     bool report = TakeFlag(words, "--report");
     std::uint16_t flags = 0;
-    if (words.size() != 1) return UsageError(console, "usage: output tv|monitor|query [--report]");
+    if (words.size() != 1) return SyntaxError(console);
     if (words[0] == "tv")
         flags = VIDSYN_OUTPUT_TV;
     else if (words[0] == "monitor")
@@ -193,7 +193,7 @@ CommandStatus OutputCommand(Console& console, CommandWords& words) {
     else if (words[0] == "query")
         flags = VIDSYN_OUTPUT_QUERY;
     else
-        return UsageError(console, "usage: output tv|monitor|query [--report]");
+        return SyntaxError(console);
     if (report) flags |= VIDSYN_REPORT_ONLY;
     ModeRequest mode = {};
     const std::string why = RefusalCause(console.library(), VIDSYN_SELECT_OUTPUT, flags, &mode);
@@ -224,7 +224,7 @@ CommandStatus RestoreCommand(Console& console, CommandWords& words) {
 CommandStatus PowerCommand(Console& console, CommandWords& words) {
     std::uint32_t state = 0;
     if (words.size() != 1 || !ParseUnsigned(words[0], state) || state > 0xFFFF)
-        return UsageError(console, "usage: power 0|1|2|3|0x8000");
+        return SyntaxError(console);
     const auto state16 = static_cast<std::uint16_t>(state);
     const std::string why =
         RefusalCause(console.library(), VIDSYN_SET_POWER_STATE, state16, nullptr);

@@ -73,8 +73,7 @@ CommandStatus CallCommand(Console& console, CommandWords& words) {
     if (words.empty() || words.size() > 3 || !ParseUnsigned(words[0], code) || code > 0xFFFF ||
         (words.size() >= 2 && (!ParseUnsigned(words[1], argument) || argument > 0xFFFF)) ||
         (words.size() == 3 && !ParseHexBytes(words[2], given)))
-        return UsageError(console,
-                          "usage: call CODE [ARG] [RECORD-BYTES as hex, e.g. 000310000000]");
+        return SyntaxError(console);
     std::vector<unsigned char> record(given.size() + kRecordRoom, 0);
     std::copy(given.begin(), given.end(), record.begin());
     // A ZoomRequest starts with a pointer, which hex bytes cannot give: the console puts a

@@ -1,5 +1,5 @@
 // Writing the manual page from the CLI11 description of the command line.
-#include "tool/manual_page.h"
+#include "tool/base/manual_page.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -50,8 +50,16 @@ std::vector<const CLI::App*> ShownCommands(const CLI::App& app) {
 
 // One command: its name (with the names of the commands above it), what it does, then its
 // options and its own commands indented beneath it.
-void WriteCommand(const CLI::App& command, const std::string& path, std::ostream& out) {
-    out << ".TP\n\\fB" << RoffText(path) << "\\fR\n" << RoffText(command.get_description()) << "\n";
+void WriteCommand(const CLI::App& command, const std::string& path, const ManualPageText& text,
+                  std::ostream& out) {
+    out << ".TP\n\\fB" << RoffText(path) << "\\fR";
+    // A console command's syntax after its name: "zoom on|off|query|caps [--report]".
+    if (const auto syntax = text.syntax.find(path); syntax != text.syntax.end()) {
+        std::string_view rest = syntax->second;
+        if (rest.rfind(path, 0) == 0) rest.remove_prefix(path.size());
+        out << "\\fI" << RoffText(rest) << "\\fR";
+    }
+    out << "\n" << RoffText(command.get_description()) << "\n";
     const auto options = command.get_options([&command](const CLI::Option* option) {
         return Shown(option) && option != command.get_help_ptr();
     });
@@ -59,7 +67,8 @@ void WriteCommand(const CLI::App& command, const std::string& path, std::ostream
     if (options.empty() && subcommands.empty()) return;
     out << ".RS\n";
     WriteOptions(command, false, out);
-    for (const CLI::App* sub : subcommands) WriteCommand(*sub, path + " " + sub->get_name(), out);
+    for (const CLI::App* sub : subcommands)
+        WriteCommand(*sub, path + " " + sub->get_name(), text, out);
     out << ".RE\n";
 }
 
@@ -82,7 +91,7 @@ std::string RoffText(std::string_view text) {
 }
 
 void WriteManualPage(const CLI::App& app, const std::string& name, const std::string& version,
-                     std::ostream& out) {
+                     std::ostream& out, const ManualPageText& text) {
     out << ".TH " << RoffText(Upper(name)) << " 1 \"\" \"" << RoffText(name + " " + version)
         << "\" \"User Commands\"\n";
     out << ".SH NAME\n" << RoffText(name) << " \\- " << RoffText(Purpose(app, name)) << "\n";
@@ -101,7 +110,23 @@ void WriteManualPage(const CLI::App& app, const std::string& name, const std::st
         // CLI11's default group of subcommands is the program's commands.
         out << ".SH " << RoffText(group == "Subcommands" ? "COMMANDS" : Upper(group)) << "\n";
         for (const CLI::App* command : commands)
-            if (command->get_group() == group) WriteCommand(*command, command->get_name(), out);
+            if (command->get_group() == group)
+                WriteCommand(*command, command->get_name(), text, out);
+    }
+    for (const ManualPageText::Section& section : text.sections) {
+        out << ".SH " << RoffText(section.title) << "\n";
+        const bool examples = section.title == "EXAMPLES";
+        for (const ManualPageText::Item& item : section.items) {
+            if (examples) {
+                out << ".PP\n"
+                    << RoffText(item.text) << "\n.PP\n.RS\n.nf\n\\fB" << RoffText(item.tag)
+                    << "\\fR\n.fi\n.RE\n";
+            } else if (item.tag.empty()) {
+                out << ".PP\n" << RoffText(item.text) << "\n";
+            } else {
+                out << ".TP\n\\fB" << RoffText(item.tag) << "\\fR\n" << RoffText(item.text) << "\n";
+            }
+        }
     }
 }
 
