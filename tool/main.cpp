@@ -169,7 +169,10 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line, int argc,
             }
         }
         if (const CLI::App* command = FindCommand(app, topic)) {
-            std::cout << command->help();
+            // The usage line names the command as it is typed: "vidsyn timing generate".
+            std::string parents = "vidsyn";
+            for (std::size_t i = 0; i + 1 < topic.size(); ++i) parents += " " + topic[i];
+            std::cout << command->help(parents);
             return vidsyn_tool::kExitOk;
         }
         // The prompt's own words (help, quit) are no commands of the command line.

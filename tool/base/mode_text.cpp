@@ -42,7 +42,7 @@ std::optional<ModeSize> ParseModeSize(const std::string& text) {
     return mode;
 }
 
-std::string ModeNames(const vidsyn::config::DisplayProfile& profile) {
+std::string ModeNames(const vidsyn::DisplayProfile& profile) {
     std::string names;
     for (int i = 0; i < profile.mode_count; ++i)
         names += (names.empty() ? "" : " ") + std::string(profile.modes[i].name);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace vidsyn::config {
+namespace vidsyn {
 struct DisplayProfile;
 }
 
@@ -22,6 +22,6 @@ std::optional<ModeSize> ParseModeSize(const std::string& text);
 
 // The names of a profile's modes, "640,480,8 640,480,16 ...", or "none": what a command says
 // when a mode is not in the table.
-std::string ModeNames(const vidsyn::config::DisplayProfile& profile);
+std::string ModeNames(const vidsyn::DisplayProfile& profile);
 
 }  // namespace vidsyn_tool
