@@ -73,9 +73,14 @@ for page in vidsyn vidsyn-installer; do
   warnings=$(zcat "$file" | groff -man -ww -z 2>&1)
   [[ -z $warnings ]] || fail "$page.1 does not format cleanly: $warnings"
 done
-for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" FILES EXAMPLES "SEE ALSO"; do
-  zcat "$tool/share/man/man1/vidsyn-installer.1.gz" | grep -q "^\.SH \"\?$section\"\?$" \
-    || fail "vidsyn-installer.1 has no $section"
+for page in vidsyn vidsyn-installer; do
+  for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" FILES EXAMPLES "SEE ALSO"; do
+    zcat "$tool/share/man/man1/$page.1.gz" | grep -q "^\.SH \"\?$section\"\?$" \
+      || fail "$page.1 has no $section"
+  done
+done
+for command in "monitor import" "monitor export" "timing generate" "machine new"; do
+  zcat "$tool/share/man/man1/vidsyn.1.gz" | grep -q "$command" || fail "vidsyn.1 lacks $command"
 done
 [[ $("$tool/bin/vidsyn" --version) == "vidsyn $version" ]] || fail "the packaged vidsyn"
 "$tool/bin/vidsyn" modes >/dev/null || fail "the packaged vidsyn cannot run its example"

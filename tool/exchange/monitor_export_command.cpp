@@ -11,6 +11,7 @@
 
 #include "tool/exchange/edid_export.h"
 #include "tool/exchange/exchange_text.h"
+#include "tool/exchange/machine_folder_write.h"
 #include "tool/exchange/monitor_install.h"
 #include "tool/machine/machine_session.h"
 #include "vidsyn/config/timing_reader.h"
@@ -143,7 +144,7 @@ int RunMonitorExport(const ToolOptions& options, const std::string& file) {
     std::string error;
     const auto place = FindMonitorPlace(session->pc(), error);
     if (!place) {
-        std::cerr << "vidsyn: monitor export: " << error << "\n";
+        PrintToolError(options, "monitor export: " + error);
         return kExitNotFound;
     }
     const auto& registry = session->pc().registry();
@@ -202,11 +203,10 @@ int RunMonitorExport(const ToolOptions& options, const std::string& file) {
         std::cout << bytes << std::flush;
         return std::cout ? kExitOk : kExitNotFound;
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    if (!out) {
-        std::cerr << "vidsyn: monitor export: cannot write " << file << "\n";
+    // An EDID that is already there is either kept or replaced whole, never left half written.
+    std::string failure;
+    if (ReplaceFileContent(file, bytes, failure) == Replacement::kUnchanged) {
+        PrintToolError(options, "monitor export: " + failure);
         return kExitNotFound;
     }
     return kExitOk;

@@ -344,11 +344,11 @@ int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
     Refusal why;
     const auto generated = Generate(o, why);
     if (!generated) {
-        std::cerr << "vidsyn: timing generate: " << why.message << "\n";
+        PrintToolError(options, "timing generate: " + why.message);
         return why.exit_code;
     }
     if (o.install && options.machine_dir.empty()) {
-        std::cerr << "vidsyn: timing generate: --install needs --machine DIR\n";
+        PrintToolError(options, "timing generate: --install needs --machine DIR");
         return kExitUsage;
     }
     const ExchangeTiming& t = generated->timing;
