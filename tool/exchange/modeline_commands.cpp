@@ -39,20 +39,6 @@ std::uint32_t PixelClockKhz(LibraryState& lib, DisplayProfile& profile) {
     return khz > 0 ? static_cast<std::uint32_t>(khz) : 0;
 }
 
-ExchangeTiming FromRecord(const vidsyn::TimingParams& r, std::uint32_t pixel_khz) {
-    ExchangeTiming t;
-    t.h_disp = r.h_disp, t.h_fp = r.h_fp, t.h_sync = r.h_sync, t.h_bp = r.h_bp;
-    t.h_total = r.h_total;
-    t.v_disp = r.v_disp, t.v_fp = r.v_fp, t.v_sync = r.v_sync, t.v_bp = r.v_bp;
-    t.v_total = r.v_total;
-    t.h_negative = r.h_sync_pol == 1;
-    t.v_negative = r.v_sync_pol == 1;
-    t.disp_skew = r.disp_skew, t.hor_skew = r.hor_skew;
-    t.pixel_khz = pixel_khz;
-    t.hz_mhz = r.hz;
-    return t;
-}
-
 // Standard input, whole.
 std::string ReadInput() {
     return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -168,13 +154,27 @@ int RunImport(const ToolOptions& options, const std::string& given_name) {
 
 }  // namespace
 
+ExchangeTiming TimingFromRecord(const vidsyn::TimingParams& r, std::uint32_t pixel_khz) {
+    ExchangeTiming t;
+    t.h_disp = r.h_disp, t.h_fp = r.h_fp, t.h_sync = r.h_sync, t.h_bp = r.h_bp;
+    t.h_total = r.h_total;
+    t.v_disp = r.v_disp, t.v_fp = r.v_fp, t.v_sync = r.v_sync, t.v_bp = r.v_bp;
+    t.v_total = r.v_total;
+    t.h_negative = r.h_sync_pol == 1;
+    t.v_negative = r.v_sync_pol == 1;
+    t.disp_skew = r.disp_skew, t.hor_skew = r.hor_skew;
+    t.pixel_khz = pixel_khz;
+    t.hz_mhz = r.hz;
+    return t;
+}
+
 int PrintTimingExchange(LibraryState& lib, DisplayProfile& profile, ExchangeFormat format,
                         bool json, std::ostream& out, std::ostream& errors) {
     vidsyn::TimingParams base;
     vidsyn::TimingScale scale;
     vidsyn::config::ReadTimingParams(lib, profile, base, scale);
     const std::string name = vidsyn::CurrentModeName(profile);
-    const ExchangeTiming t = FromRecord(base, PixelClockKhz(lib, profile));
+    const ExchangeTiming t = TimingFromRecord(base, PixelClockKhz(lib, profile));
     std::string fault = ModelineFault(t);
     if (t.pixel_khz == 0) fault = "TIMING.INI gives no MHz (pixel clock)";
     if (!fault.empty()) {

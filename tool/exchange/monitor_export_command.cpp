@@ -12,6 +12,7 @@
 #include "tool/exchange/edid_export.h"
 #include "tool/exchange/exchange_text.h"
 #include "tool/exchange/machine_folder_write.h"
+#include "tool/exchange/modeline_commands.h"
 #include "tool/exchange/monitor_install.h"
 #include "tool/machine/machine_session.h"
 #include "vidsyn/config/timing_reader.h"
@@ -62,14 +63,10 @@ std::optional<ExchangeTiming> SectionTiming(LibraryState& lib, const std::string
                                           path.c_str()) == 0)
         return std::nullopt;
     const std::int32_t khz = vidsyn::profile::ParseNumber(lib, value, 0);
-    ExchangeTiming t;
-    t.h_disp = r.h_disp, t.h_fp = r.h_fp, t.h_sync = r.h_sync, t.h_bp = r.h_bp;
-    t.h_total = r.h_total;
-    t.v_disp = r.v_disp, t.v_fp = r.v_fp, t.v_sync = r.v_sync, t.v_bp = r.v_bp;
-    t.v_total = r.v_total;
-    t.h_negative = r.h_sync_pol == 1;
-    t.v_negative = r.v_sync_pol == 1;
-    t.pixel_khz = khz > 0 ? static_cast<std::uint32_t>(khz) : 0;
+    // An EDID carries neither the skews nor a refresh of its own.
+    ExchangeTiming t = TimingFromRecord(r, khz > 0 ? static_cast<std::uint32_t>(khz) : 0);
+    t.disp_skew = t.hor_skew = 0;
+    t.hz_mhz.reset();
     if (!ModelineFault(t).empty()) return std::nullopt;
     return t;
 }

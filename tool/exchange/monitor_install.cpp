@@ -77,21 +77,16 @@ std::string List(const std::vector<std::string>& names) {
 
 int InstallTimings(MachineSession& session, const MonitorProfile& profile, std::ostream& out,
                    std::ostream& errors) {
-    vidsyn::LibraryState& lib = session.lib();
-    const std::string dos_path = vidsyn::profile::ProfileFilePath(
-        lib, lib.monitor_profile, vidsyn::profile::ProfileFile::kTimingFile, nullptr);
-    const auto host = session.pc().drives().HostPath(dos_path.c_str(), true);
-    if (!host) {
-        errors << "vidsyn: monitor import: TIMING.INI (" << dos_path
-               << ") is not on the machine's drives; nothing was written\n";
-        return kExitNotFound;
-    }
-    const std::string old_text = ReadFile(*host).value_or("");
+    const auto place = FindTimingFile(session, "monitor import", errors);
+    if (!place) return kExitNotFound;
+    const std::string& dos_path = place->dos_path;
+    const std::filesystem::path& host = place->host;
+    const std::string old_text = ReadFile(host).value_or("");
     std::vector<std::string> added, kept;
     const std::string new_text = WithSections(old_text, profile, added, kept);
     std::string error;
     const Replacement replaced =
-        added.empty() ? Replacement::kReplaced : ReplaceFileContent(*host, new_text, error);
+        added.empty() ? Replacement::kReplaced : ReplaceFileContent(host, new_text, error);
     if (replaced != Replacement::kReplaced) {
         errors << "vidsyn: monitor import: " << error
                << (replaced == Replacement::kUnchanged ? "; nothing was written\n"
@@ -177,6 +172,22 @@ int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
     if (const int status = InstallTimings(session, profile, out, errors); status != kExitOk)
         return status;
     return InstallRegistry(session, profile, place, out, errors);
+}
+
+std::optional<TimingFilePlace> FindTimingFile(MachineSession& session, const char* command,
+                                              std::ostream& errors) {
+    vidsyn::LibraryState& lib = session.lib();
+    TimingFilePlace place;
+    place.dos_path = vidsyn::profile::ProfileFilePath(
+        lib, lib.monitor_profile, vidsyn::profile::ProfileFile::kTimingFile, nullptr);
+    const auto host = session.pc().drives().HostPath(place.dos_path.c_str(), true);
+    if (!host) {
+        errors << "vidsyn: " << command << ": TIMING.INI (" << place.dos_path
+               << ") is not on the machine's drives; nothing was written\n";
+        return std::nullopt;
+    }
+    place.host = *host;
+    return place;
 }
 
 }  // namespace vidsyn_tool

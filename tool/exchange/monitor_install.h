@@ -3,6 +3,7 @@
 // TIMING.INI the library reads there.
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -26,5 +27,15 @@ std::optional<MonitorRegistryPlace> FindMonitorPlace(const simpc::SimulatedPc& p
 // exit code (1 when a write failed).
 int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
                    const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors);
+
+// The TIMING.INI the library reads on the session's machine: its DOS path and its host file.
+struct TimingFilePlace {
+    std::string dos_path;
+    std::filesystem::path host;
+};
+// nullopt, after saying on errors (as command, "monitor import") that nothing was written,
+// when that path is not on the machine's drives.
+std::optional<TimingFilePlace> FindTimingFile(MachineSession& session, const char* command,
+                                              std::ostream& errors);
 
 }  // namespace vidsyn_tool

@@ -301,16 +301,11 @@ int InstallSection(MachineSession& session, const std::string& name, const std::
                << "; nothing was written\n";
         return kExitNotFound;
     }
-    vidsyn::LibraryState& lib = session.lib();
-    const std::string dos_path = vidsyn::profile::ProfileFilePath(
-        lib, lib.monitor_profile, vidsyn::profile::ProfileFile::kTimingFile, nullptr);
-    const auto host = session.pc().drives().HostPath(dos_path.c_str(), true);
-    if (!host) {
-        errors << "vidsyn: timing generate: TIMING.INI (" << dos_path
-               << ") is not on the machine's drives; nothing was written\n";
-        return kExitNotFound;
-    }
-    std::string text = ReadFile(*host).value_or("");
+    const auto place = FindTimingFile(session, "timing generate", errors);
+    if (!place) return kExitNotFound;
+    const std::string& dos_path = place->dos_path;
+    const std::filesystem::path& host = place->host;
+    std::string text = ReadFile(host).value_or("");
     if (HasSection(text, name)) {
         errors << "vidsyn: timing generate: " << dos_path << " already has [" << name
                << "]; it was left as it is\n";
@@ -322,7 +317,7 @@ int InstallSection(MachineSession& session, const std::string& name, const std::
     if (!text.empty()) text += line_end;
     for (char c : section) text += c == '\n' ? line_end : std::string(1, c);
     std::string error;
-    if (ReplaceFileContent(*host, text, error) != Replacement::kReplaced) {
+    if (ReplaceFileContent(host, text, error) != Replacement::kReplaced) {
         errors << "vidsyn: timing generate: " << error << "\n";
         return kExitNotFound;
     }
