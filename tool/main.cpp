@@ -188,10 +188,12 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line, int argc,
     }
     bool known = false;
     for (const std::string& name : names) known = known || name == line.command;
+    std::vector<std::string> words = names;  // the words a mistyped command may have meant
+    words.push_back("help");
     if (!known)
         return Fail(line,
                     "\"" + line.command + "\" is not a command" +
-                        vidsyn_tool::DidYouMean(line.command, names),
+                        vidsyn_tool::DidYouMean(line.command, words),
                     {"commands: " + NameList(names)});
     if (line.joined && vidsyn_tool::FindConsoleCommand(line.command) == nullptr)
         return Fail(line, line.command +

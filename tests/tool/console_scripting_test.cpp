@@ -92,6 +92,7 @@ TEST(ConsoleWords, TheWordNotUnderstoodIsNamed) {
         {"help", 0, "Console commands"},
         {"bogus", 2, "\"bogus\" is not a command\ncommands: profile modes"},
         {"zom on", 2, "\"zom\" is not a command (did you mean \"zoom\"?)"},
+        {"hlp", 2, "\"hlp\" is not a command (did you mean \"help\"?)"},
         {"set 640x480x8 + zom on", 2, "unknown command \"zom\" (did you mean \"zoom\"?)"},
         {"set 800x600x8 --virtaul 1024", 2,
          "unknown option \"--virtaul\" (did you mean \"--virtual\"?)"},
