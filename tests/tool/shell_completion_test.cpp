@@ -1,21 +1,15 @@
 // The completion scripts the build writes, run in bash and zsh as the shells run them at a Tab.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
+
+#include "tests/support/tool_run.h"
 
 namespace {
 
+// A shell command line's output.
 std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> chunk;
-    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
-        out.append(chunk.data(), n);
-    pclose(pipe);
-    return out;
+    return vidsyn_test::RunShell(command).out;
 }
 
 // The words offered after the words typed (the last one being completed).

@@ -2,7 +2,6 @@
 // screen read back. Every wait is bounded; the tmux server is private to the test.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "tests/support/machine_folder.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -21,15 +21,9 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
+// A shell command line's output and errors, as a terminal shows them.
 std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> chunk;
-    while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
-        out.append(chunk.data(), n);
-    pclose(pipe);
-    return out;
+    return vidsyn_test::RunShell(command, vidsyn_test::ErrorOutput::kMerged).out;
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {

@@ -62,15 +62,7 @@ ExtensionTiming DisplayIdTiming(const std::uint8_t* p, std::uint32_t clock_unit_
     x.v_total = x.v_disp + v_blank;
     t.frame_height = x.v_disp;
     if (p[3] & 0x80) t.source += " (preferred)";
-    if (interlaced)
-        t.fault = "is interlaced; the library programs only progressive modes";
-    else if (x.h_bp < 0 || x.v_bp < 0)
-        t.fault = Format(
-            "has a front porch and sync longer than its blanking (%d + %d of %d pixels, "
-            "%d + %d of %d lines)",
-            x.h_fp, x.h_sync, h_blank, x.v_fp, x.v_sync, v_blank);
-    else if (std::string fault = ModelineFault(x); !fault.empty())
-        t.fault = "does not hold together: " + fault;
+    t.fault = DetailedTimingFault(x, interlaced, h_blank, v_blank);
     return t;
 }
 
