@@ -4,11 +4,11 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
+#include "simpc/machine_config.h"
 #include "tool/exchange/edid_export.h"
 #include "tool/exchange/exchange_text.h"
 #include "tool/exchange/machine_folder_write.h"
@@ -165,12 +165,8 @@ int RunMonitorExport(const ToolOptions& options, const std::string& file) {
     const std::string dos_path = vidsyn::profile::ProfileFilePath(
         lib, lib.monitor_profile, vidsyn::profile::ProfileFile::kTimingFile, nullptr);
     std::string timing_text;
-    if (const auto host = session->pc().drives().HostPath(dos_path.c_str(), false)) {
-        std::ifstream in(*host, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        timing_text = text.str();
-    }
+    if (const auto host = session->pc().drives().HostPath(dos_path.c_str(), false))
+        simpc::ReadWholeFile(*host, timing_text);
     std::vector<std::string> notes;
     if (monitor.device_desc.empty())
         notes.push_back("the registry gives the monitor no DeviceDesc: the EDID's name is empty");

@@ -2,12 +2,12 @@
 #include "tool/exchange/monitor_install.h"
 
 #include <cctype>
-#include <fstream>
 #include <ostream>
 #include <set>
 #include <sstream>
 
 #include "simpc/folder_lock.h"
+#include "simpc/machine_config.h"
 #include "simpc/registry.h"
 #include "tool/exchange/exchange_text.h"
 #include "tool/exchange/machine_folder_write.h"
@@ -21,12 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// The file's bytes; empty when it cannot be read (a file still to be made).
+std::string FileText(const fs::path& file) {
+    std::string text;
+    simpc::ReadWholeFile(file, text);
+    return text;
 }
 
 // The section names of an INI text, in upper case.
@@ -44,31 +43,6 @@ std::set<std::string> SectionNames(const std::string& text) {
     return names;
 }
 
-// TIMING.INI with the sections it lacks appended, in the file's own line ends.
-std::string WithSections(const std::string& file, const MonitorProfile& profile,
-                         std::vector<std::string>& added, std::vector<std::string>& kept) {
-    const std::set<std::string> present = SectionNames(file);
-    const bool crlf = file.find("\r\n") != std::string::npos;
-    std::string text = file;
-    if (!text.empty() && text.back() != '\n') text += crlf ? "\r\n" : "\n";
-    for (const MonitorTiming& t : profile.timings) {
-        if (!t.section) continue;
-        if (present.count(UpperText(t.name))) {
-            kept.push_back(t.name);
-            continue;
-        }
-        added.push_back(t.name);
-        std::string section = FormatTimingSection(t.name, t.timing);
-        if (crlf) {
-            std::string converted;
-            for (char c : section) converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
-            section = converted;
-        }
-        text += (text.empty() ? "" : crlf ? "\r\n" : "\n") + section;
-    }
-    return text;
-}
-
 std::string List(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
@@ -81,9 +55,12 @@ int InstallTimings(MachineSession& session, const MonitorProfile& profile, std::
     if (!place) return kExitNotFound;
     const std::string& dos_path = place->dos_path;
     const std::filesystem::path& host = place->host;
-    const std::string old_text = ReadFile(host).value_or("");
+    const std::string old_text = FileText(host);
+    std::vector<TimingSectionText> sections;
+    for (const MonitorTiming& t : profile.timings)
+        if (t.section) sections.push_back({t.name, FormatTimingSection(t.name, t.timing)});
     std::vector<std::string> added, kept;
-    const std::string new_text = WithSections(old_text, profile, added, kept);
+    const std::string new_text = WithSections(old_text, sections, added, kept);
     std::string error;
     const Replacement replaced =
         added.empty() ? Replacement::kReplaced : ReplaceFileContent(host, new_text, error);
@@ -103,7 +80,7 @@ int InstallRegistry(MachineSession& session, const MonitorProfile& profile,
     const fs::path file = session.folder() / "registry.reg";
     const std::vector<RegistryTextValue> values = MonitorRegistryValues(profile, place);
     const std::string new_text =
-        EditRegistryText(ReadFile(file).value_or(""), {DriverKey(place) + "\\Modes"}, values);
+        EditRegistryText(FileText(file), {DriverKey(place) + "\\Modes"}, values);
     // The machine must load what is written, with the values read back as set.
     simpc::LoadErrors load_errors;
     const simpc::Registry check = simpc::Registry::Parse(new_text, "registry.reg", load_errors);
@@ -188,6 +165,29 @@ std::optional<TimingFilePlace> FindTimingFile(MachineSession& session, const cha
     }
     place.host = *host;
     return place;
+}
+
+std::string WithSections(const std::string& file, const std::vector<TimingSectionText>& sections,
+                         std::vector<std::string>& added, std::vector<std::string>& kept) {
+    const std::set<std::string> present = SectionNames(file);
+    const bool crlf = file.find("\r\n") != std::string::npos;
+    std::string text = file;
+    if (!text.empty() && text.back() != '\n') text += crlf ? "\r\n" : "\n";
+    for (const TimingSectionText& section : sections) {
+        if (present.count(UpperText(section.name))) {
+            kept.push_back(section.name);
+            continue;
+        }
+        added.push_back(section.name);
+        std::string lines = section.text;
+        if (crlf) {
+            std::string converted;
+            for (char c : lines) converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            lines = converted;
+        }
+        text += (text.empty() ? "" : crlf ? "\r\n" : "\n") + lines;
+    }
+    return text;
 }
 
 }  // namespace vidsyn_tool

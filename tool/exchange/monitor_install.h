@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tool/exchange/monitor_profile.h"
 #include "tool/exchange/monitor_report.h"
@@ -27,6 +28,17 @@ std::optional<MonitorRegistryPlace> FindMonitorPlace(const simpc::SimulatedPc& p
 // exit code (1 when a write failed).
 int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
                    const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors);
+
+// A TIMING.INI section to add: its name and its lines, each ending in '\n'.
+struct TimingSectionText {
+    std::string name;
+    std::string text;
+};
+// The text of TIMING.INI with the sections it lacks appended, each after a blank line, in the
+// file's own line ends; a section of a name the file has (in any case) is left out. The names
+// go to added or to kept, in the order given.
+std::string WithSections(const std::string& file, const std::vector<TimingSectionText>& sections,
+                         std::vector<std::string>& added, std::vector<std::string>& kept);
 
 // The TIMING.INI the library reads on the session's machine: its DOS path and its host file.
 struct TimingFilePlace {

@@ -5,16 +5,15 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 
 #include "simpc/folder_lock.h"
+#include "simpc/machine_config.h"
 #include "tool/base/frequency_text.h"
 #include "tool/base/tool_context.h"
 #include "tool/exchange/clock_choice.h"
@@ -36,7 +35,6 @@ namespace vidsyn_tool {
 
 namespace {
 
-namespace fs = std::filesystem;
 
 enum class GenerateForm { kSection, kModeline, kFbMode, kXrandr };
 
@@ -269,28 +267,6 @@ MachineView ViewOnMachine(MachineSession& session, const ExchangeTiming& t) {
     return v;
 }
 
-std::optional<std::string> ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool HasSection(const std::string& text, const std::string& name) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        const std::string trimmed = TrimmedText(line);
-        if (trimmed.size() > 2 && trimmed[0] == '[') {
-            const std::size_t close = trimmed.find(']');
-            if (close != std::string::npos &&
-                UpperText(trimmed.substr(1, close - 1)) == UpperText(name))
-                return true;
-        }
-    }
-    return false;
-}
-
 // Adds the section to the machine's TIMING.INI under the folder's write lock, in the file's
 // own line ends; an existing section of the name is left as it is.
 int InstallSection(MachineSession& session, const std::string& name, const std::string& section,
@@ -305,17 +281,15 @@ int InstallSection(MachineSession& session, const std::string& name, const std::
     if (!place) return kExitNotFound;
     const std::string& dos_path = place->dos_path;
     const std::filesystem::path& host = place->host;
-    std::string text = ReadFile(host).value_or("");
-    if (HasSection(text, name)) {
+    std::string old_text;
+    simpc::ReadWholeFile(host, old_text);
+    std::vector<std::string> added, kept;
+    const std::string text = WithSections(old_text, {{name, section}}, added, kept);
+    if (!kept.empty()) {
         errors << "vidsyn: timing generate: " << dos_path << " already has [" << name
                << "]; it was left as it is\n";
         return kExitNotFound;
     }
-    const bool crlf = text.find("\r\n") != std::string::npos;
-    const std::string line_end = crlf ? "\r\n" : "\n";
-    if (!text.empty() && text.back() != '\n') text += line_end;
-    if (!text.empty()) text += line_end;
-    for (char c : section) text += c == '\n' ? line_end : std::string(1, c);
     std::string error;
     if (ReplaceFileContent(host, text, error) != Replacement::kReplaced) {
         errors << "vidsyn: timing generate: " << error << "\n";
