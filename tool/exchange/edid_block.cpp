@@ -10,15 +10,10 @@ namespace vidsyn_tool {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 128;
-constexpr std::size_t kFirstDescriptor = 54;
-constexpr std::size_t kDescriptorSize = 18;
 constexpr std::uint8_t kHeader[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-constexpr std::uint8_t kNameTag = 0xFC;
-constexpr std::uint8_t kRangeLimitsTag = 0xFD;
 
 std::optional<std::string> CheckFrame(const std::vector<std::uint8_t>& b) {
-    if (b.size() < kBlockSize)
+    if (b.size() < kEdidBlockSize)
         return Format("the EDID is %zu bytes long; its base block needs 128", b.size());
     for (std::size_t i = 0; i < sizeof kHeader; ++i)
         if (b[i] != kHeader[i])
@@ -27,7 +22,7 @@ std::optional<std::string> CheckFrame(const std::vector<std::uint8_t>& b) {
                 "00 FF FF FF FF FF FF 00",
                 i, b[i]);
     unsigned sum = 0;
-    for (std::size_t i = 0; i < kBlockSize; ++i) sum += b[i];
+    for (std::size_t i = 0; i < kEdidBlockSize; ++i) sum += b[i];
     if (sum % 256 != 0)
         return Format(
             "wrong checksum: bytes 0 to 127 of the base block add up to 0x%02X "
@@ -133,7 +128,7 @@ namespace {
 // are not printable ASCII (the 0xFF some monitors pad with) are dropped.
 std::string DescriptorText(const std::uint8_t* d) {
     std::string text;
-    for (std::size_t i = 5; i < kDescriptorSize && d[i] != 0x0A && d[i] != 0x00; ++i)
+    for (std::size_t i = 5; i < kEdidDescriptorSize && d[i] != 0x0A && d[i] != 0x00; ++i)
         if (d[i] >= 0x20 && d[i] < 0x7F) text += static_cast<char>(d[i]);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
@@ -159,7 +154,7 @@ constexpr std::uint8_t kBlockMapTag = 0xF0;
 
 bool ChecksumRight(const std::uint8_t* block) {
     unsigned sum = 0;
-    for (std::size_t i = 0; i < kBlockSize; ++i) sum += block[i];
+    for (std::size_t i = 0; i < kEdidBlockSize; ++i) sum += block[i];
     return sum % 256 == 0;
 }
 
@@ -176,7 +171,7 @@ void ReadExtension(const std::uint8_t* block, int index, EdidBlock& e) {
             break;
         case kDisplayIdTag:
             // The section lies in bytes 1 to 126; byte 127 is the block's checksum.
-            ReadDisplayIdSection(block + 1, kBlockSize - 2, where + " (DisplayID)", false, e);
+            ReadDisplayIdSection(block + 1, kEdidBlockSize - 2, where + " (DisplayID)", false, e);
             break;
         case kBlockMapTag:  // lists the tags of the blocks that follow; nothing to learn
             break;
@@ -238,22 +233,22 @@ EdidReadResult ReadEdidBlock(const std::vector<std::uint8_t>& b) {
     for (std::size_t i = 38; i < 54; i += 2)
         if (auto s = Standard(b[i], b[i + 1], aspect_16_10)) e.standard.push_back(*s);
     for (int n = 0; n < 4; ++n) {
-        const std::uint8_t* d = &b[kFirstDescriptor + n * kDescriptorSize];
+        const std::uint8_t* d = &b[kEdidFirstDescriptor + n * kEdidDescriptorSize];
         if (d[0] || d[1])
             e.detailed.push_back(DecodeDetailedTiming(d, n + 1));
-        else if (d[3] == kNameTag)
+        else if (d[3] == kEdidNameTag)
             e.names.push_back(DescriptorText(d));
-        else if (d[3] == kRangeLimitsTag && !e.range)
+        else if (d[3] == kEdidRangeLimitsTag && !e.range)
             e.range = Range(d, e.version == 1 && e.revision >= 4);
     }
-    const std::size_t blocks = b.size() / kBlockSize;
+    const std::size_t blocks = b.size() / kEdidBlockSize;
     for (std::size_t n = 1; n < blocks && n < 256; ++n) {
-        ReadExtension(&b[n * kBlockSize], static_cast<int>(n), e);
+        ReadExtension(&b[n * kEdidBlockSize], static_cast<int>(n), e);
         e.block_count = static_cast<int>(n + 1);
     }
-    if (b.size() % kBlockSize != 0)
+    if (b.size() % kEdidBlockSize != 0)
         e.notes.push_back(
-            Format("the last %zu bytes make no whole block; not read", b.size() % kBlockSize));
+            Format("the last %zu bytes make no whole block; not read", b.size() % kEdidBlockSize));
     if (b[126] != e.block_count - 1)
         e.notes.push_back(Format("the base block announces %d extension blocks; %d follow it",
                                  b[126], e.block_count - 1));

@@ -3,6 +3,7 @@
 // A DisplayID structure without an EDID base block is read as well.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,16 @@
 #include "tool/exchange/modeline.h"
 
 namespace vidsyn_tool {
+
+// The layout an EDID's blocks share: 128 bytes each, the last one its checksum; the base
+// block's four 18-byte descriptors start at byte 54, and a CTA-861 block's detailed timings
+// are descriptors of the same size.
+constexpr std::size_t kEdidBlockSize = 128;
+constexpr std::size_t kEdidDescriptorSize = 18;
+constexpr std::size_t kEdidFirstDescriptor = 54;
+// Tags (byte 3) of the display descriptors that name the monitor and give its range limits.
+constexpr std::uint8_t kEdidNameTag = 0xFC;
+constexpr std::uint8_t kEdidRangeLimitsTag = 0xFD;
 
 // A standard timing: width, height from the aspect ratio, nominal refresh.
 struct StandardTiming {

@@ -9,9 +9,6 @@ namespace vidsyn_tool {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 128;
-constexpr std::size_t kDescriptorSize = 18;
-
 // Data block tags (bits 7-5 of a data block's first byte).
 constexpr int kAudioBlock = 1, kVideoBlock = 2, kVendorBlock = 3, kSpeakerBlock = 4,
               kTransferBlock = 5, kExtendedBlock = 7;
@@ -178,15 +175,15 @@ void ReadCtaBlock(const std::uint8_t* b, int index, EdidBlock& e) {
     const std::string where = Format("block %d (CTA-861)", index);
     const std::size_t first_dtd = b[2];
     if (first_dtd == 0) return;  // neither data blocks nor detailed timings
-    if (first_dtd < 4 || first_dtd > kBlockSize - 1) {
+    if (first_dtd < 4 || first_dtd > kEdidBlockSize - 1) {
         e.notes.push_back(Format("%s: its detailed timings would start at byte %zu; not read",
                                  where.c_str(), first_dtd));
         return;
     }
     if (b[1] >= 3) ReadCtaDataBlocks(b + 4, first_dtd - 4, where, e);
     int number = CtaDetailedCount(e);
-    for (std::size_t at = first_dtd; at + kDescriptorSize <= kBlockSize - 1;
-         at += kDescriptorSize) {
+    for (std::size_t at = first_dtd; at + kEdidDescriptorSize <= kEdidBlockSize - 1;
+         at += kEdidDescriptorSize) {
         if (b[at] == 0 && b[at + 1] == 0) break;
         const DetailedTiming d = DecodeDetailedTiming(b + at, ++number);
         ExtensionTiming t;

@@ -8,15 +8,13 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tool/exchange/edid_block.h"
 #include "tool/exchange/exchange_text.h"
 
 namespace vidsyn_tool {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 128;
-constexpr std::size_t kDescriptorSize = 18;
-constexpr std::size_t kFirstDescriptor = 54;
 constexpr std::size_t kBaseTimings = 2;
 constexpr std::size_t kNameLength = 13;
 
@@ -24,8 +22,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 void Seal(std::uint8_t* block) {
     unsigned sum = 0;
-    for (std::size_t i = 0; i + 1 < kBlockSize; ++i) sum += block[i];
-    block[kBlockSize - 1] = static_cast<std::uint8_t>((256 - sum % 256) % 256);
+    for (std::size_t i = 0; i + 1 < kEdidBlockSize; ++i) sum += block[i];
+    block[kEdidBlockSize - 1] = static_cast<std::uint8_t>((256 - sum % 256) % 256);
 }
 
 // Bytes 8-11: three letters of five bits (A = 1), big-endian, and the product code,
@@ -117,13 +115,13 @@ void WriteDetailed(const ExchangeTiming& t, std::uint8_t* d) {
 
 // A display descriptor: three zero bytes, the tag, a zero, 13 bytes of data.
 std::uint8_t* DisplayDescriptor(std::uint8_t* d, std::uint8_t tag) {
-    std::fill(d, d + kDescriptorSize, 0);
+    std::fill(d, d + kEdidDescriptorSize, 0);
     d[3] = tag;
     return d + 5;
 }
 
 void WriteName(const std::string& desc, std::uint8_t* d, std::vector<std::string>& notes) {
-    std::uint8_t* text = DisplayDescriptor(d, 0xFC);
+    std::uint8_t* text = DisplayDescriptor(d, kEdidNameTag);
     std::string name = desc.substr(0, kNameLength);
     if (desc.size() > kNameLength)
         notes.push_back("DeviceDesc \"" + desc +
@@ -144,7 +142,7 @@ std::uint8_t RateByte(int value, bool& offset) {
 }
 
 void WriteRange(const MonitorRanges& r, std::uint32_t max_khz, std::uint8_t* d) {
-    std::uint8_t* data = DisplayDescriptor(d, 0xFD);
+    std::uint8_t* data = DisplayDescriptor(d, kEdidRangeLimitsTag);
     bool v_min_off, v_max_off, h_min_off, h_max_off;
     data[0] = RateByte(r.v_min_hz, v_min_off);
     data[1] = RateByte(r.v_max_hz, v_max_off);
@@ -213,7 +211,7 @@ ExportedEdid BuildEdid(const ExportedMonitor& monitor) {
         timings.push_back(t);
     }
     const bool extension = timings.size() > kBaseTimings;
-    out.bytes.assign(extension ? 2 * kBlockSize : kBlockSize, 0);
+    out.bytes.assign(extension ? 2 * kEdidBlockSize : kEdidBlockSize, 0);
     std::uint8_t* b = out.bytes.data();
     const std::uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     std::copy(header, header + 8, b);
@@ -235,17 +233,17 @@ ExportedEdid BuildEdid(const ExportedMonitor& monitor) {
     WriteChromaticity(b);
     if (extension) b[35] = 0x20;  // 640 x 480 at 60 Hz
     for (std::size_t i = 38; i < 54; ++i) b[i] = 0x01;
-    std::uint8_t* slot = b + kFirstDescriptor;
+    std::uint8_t* slot = b + kEdidFirstDescriptor;
     std::uint32_t max_khz = 0;
     for (const ExchangeTiming& t : timings) max_khz = std::max(max_khz, t.pixel_khz);
-    for (std::size_t i = 0; i < kBaseTimings; ++i, slot += kDescriptorSize) {
+    for (std::size_t i = 0; i < kBaseTimings; ++i, slot += kEdidDescriptorSize) {
         if (i < timings.size())
             WriteDetailed(timings[i], slot);
         else
             DisplayDescriptor(slot, 0x10);
     }
     WriteName(monitor.device_desc, slot, out.notes);
-    slot += kDescriptorSize;
+    slot += kEdidDescriptorSize;
     if (ranges)
         WriteRange(*ranges, max_khz, slot);
     else
@@ -254,7 +252,7 @@ ExportedEdid BuildEdid(const ExportedMonitor& monitor) {
     b[126] = extension ? 1 : 0;
     Seal(b);
     if (extension) {
-        std::uint8_t* c = b + kBlockSize;
+        std::uint8_t* c = b + kEdidBlockSize;
         c[0] = 0x02;  // CTA-861
         c[1] = 3;     // revision
         c[3] = 0x80;  // underscanned
@@ -265,7 +263,7 @@ ExportedEdid BuildEdid(const ExportedMonitor& monitor) {
         c[6] = 0x40 | 0x08 | 0x02;
         c[2] = 7;  // the detailed timings follow the data block
         for (std::size_t i = kBaseTimings; i < timings.size(); ++i)
-            WriteDetailed(timings[i], c + 7 + (i - kBaseTimings) * kDescriptorSize);
+            WriteDetailed(timings[i], c + 7 + (i - kBaseTimings) * kEdidDescriptorSize);
         Seal(c);
     }
     return out;
