@@ -13,6 +13,7 @@
 #include "simpc/simulated_pc.h"
 #include "simpc/text_format.h"
 #include "tool/base/frequency_text.h"
+#include "tool/base/limit_text.h"
 #include "tool/check/check_consistency.h"
 #include "vidsyn/config/mode_table.h"
 #include "vidsyn/config/timing_reader.h"
@@ -244,25 +245,6 @@ std::string ClockText(const SummaryRow& row) {
 }
 
 }  // namespace
-
-const char* LimitWords(std::uint16_t code) {
-    switch (code) {
-        case vidsyn::config::kWithinLimits:
-            return "within limits";
-        case vidsyn::config::kNoMonitorLimits:
-            return "no maxKHz/minKHz";
-        case vidsyn::config::kAboveMaxKhz:
-            return "above maxKHz";
-        case vidsyn::config::kBelowMinKhz:
-            return "below minKHz";
-        case vidsyn::config::kRefreshTooHigh:
-            return "refresh over Hz +10 %";
-        case vidsyn::config::kRefreshTooLow:
-            return "refresh under Hz -10 %";
-        default:
-            return "unknown";
-    }
-}
 
 std::vector<SummaryRow> BuildSummary(LibraryState& lib, simpc::SimulatedPc& pc) {
     return SummaryBuilder(lib, pc).Build();

@@ -39,9 +39,6 @@ struct SummaryRow {
     std::string outcome;  // "screen on", or why it is dark, or why no mode set was made
 };
 
-// The library's limit code in words.
-const char* LimitWords(std::uint16_t code);
-
 // Builds the rows and sets every mode in the profile's table through VIDSYN, on the
 // monitor output and then on the TV output.
 std::vector<SummaryRow> BuildSummary(vidsyn::LibraryState& lib, simpc::SimulatedPc& pc);

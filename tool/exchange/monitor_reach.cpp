@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "tool/base/limit_text.h"
 #include "tool/exchange/exchange_text.h"
 #include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/profile_locations.h"
@@ -102,18 +103,7 @@ std::string WhyOutsideLimits(LibraryState& lib, DisplayProfile& p, int row) {
     vidsyn::config::ReadTimingParams(lib, p, timing, scale);
     const std::uint16_t code = vidsyn::config::CheckFrequencyLimits(lib, p, timing);
     p.cur_mode = cur_mode;
-    switch (code) {
-        case vidsyn::config::kWithinLimits:
-            return "";
-        case vidsyn::config::kNoMonitorLimits:
-            return "the monitor's section of MONITOR.INI gives no maxKHz or minKHz";
-        case vidsyn::config::kAboveMaxKhz:
-            return "outside the monitor's limits: its line frequency is above maxKHz";
-        case vidsyn::config::kBelowMinKhz:
-            return "outside the monitor's limits: its line frequency is below minKHz";
-        default:
-            return "its refresh is not the one TIMING.INI names (Hz)";
-    }
+    return code == vidsyn::config::kWithinLimits ? "" : LimitMeaning(code);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tool/base/frequency_text.h"
+#include "tool/base/limit_text.h"
 #include "tool/base/mode_text.h"
 #include "tool/base/tool_context.h"
 #include "tool/exchange/modeline_commands.h"
@@ -48,25 +49,6 @@ const TimingField kTimingFields[] = {
     {"DISP_SKEW", "disp_skew", &TimingParams::disp_skew},
     {"HOR_SKEW", "hor_skew", &TimingParams::hor_skew},
 };
-
-const char* LimitMeaning(std::uint16_t code) {
-    switch (code) {
-        case vidsyn::config::kWithinLimits:
-            return "within the monitor's limits";
-        case vidsyn::config::kNoMonitorLimits:
-            return "MONITOR.INI gives no maxKHz or no minKHz for the monitor";
-        case vidsyn::config::kAboveMaxKhz:
-            return "horizontal frequency above the monitor's maxKHz";
-        case vidsyn::config::kBelowMinKhz:
-            return "horizontal frequency below the monitor's minKHz";
-        case vidsyn::config::kRefreshTooHigh:
-            return "vertical refresh above 110 % of the nominal refresh (Hz)";
-        case vidsyn::config::kRefreshTooLow:
-            return "vertical refresh below 90 % of the nominal refresh (Hz)";
-        default:
-            return "unknown code";
-    }
-}
 
 nlohmann::ordered_json TimingJson(const TimingParams& timing) {
     nlohmann::ordered_json fields;
