@@ -10,6 +10,7 @@
 #include "tests/support/tool_run.h"
 #include "tool/exchange/edid_block.h"
 #include "tool/exchange/edid_export.h"
+#include "tool/exchange/mode1_value.h"
 
 namespace {
 
@@ -153,3 +154,38 @@ TEST(MonitorExport, WriterKeepsRangesAndTimingsAsTheReaderReadsThem) {
 }
 
 }  // namespace
+
+// Mode1's ranges as the library reads them: a value above 1000 is in thousandths, in either
+// range; an EDID's range limits take whole numbers of 1 to 510.
+TEST(Mode1Value, RangesAreReadAsTheLibraryReadsThem) {
+    struct Case {
+        const char* field;
+        std::optional<std::pair<double, double>> range;
+    };
+    const Case cases[] = {
+        {"31.5-64", std::pair{31.5, 64.0}},
+        {" 31500-64000 ", std::pair{31.5, 64.0}},
+        {"60", std::pair{60.0, 60.0}},
+        {"50000-75000", std::pair{50.0, 75.0}},
+        {"64-31", std::nullopt},
+        {"31.5kHz-64", std::nullopt},
+        {"0-64", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const auto r = vidsyn_tool::ReadMode1Range(c.field);
+        ASSERT_EQ(r.has_value(), c.range.has_value());
+        if (r) {
+            EXPECT_EQ(std::pair(r->low, r->high), *c.range);
+        }
+    }
+    const auto both = vidsyn_tool::ReadMode1Ranges("31.5-64.4,50000-75000,-,-");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->h_min_khz, 32);
+    EXPECT_EQ(both->h_max_khz, 64);
+    EXPECT_EQ(both->v_min_hz, 50);
+    EXPECT_EQ(both->v_max_hz, 75);
+    EXPECT_FALSE(vidsyn_tool::ReadMode1Ranges("31-600,50-75"));  // past an EDID's 510
+    EXPECT_FALSE(vidsyn_tool::ReadMode1Ranges("31-64"));         // no vertical range
+}

@@ -10,6 +10,7 @@
 
 #include "tool/exchange/edid_block.h"
 #include "tool/exchange/exchange_text.h"
+#include "tool/exchange/mode1_value.h"
 
 namespace vidsyn_tool {
 
@@ -157,33 +158,6 @@ void WriteRange(const MonitorRanges& r, std::uint32_t max_khz, std::uint8_t* d) 
 }
 
 }  // namespace
-
-std::optional<MonitorRanges> ReadMode1Ranges(const std::string& mode1) {
-    std::vector<std::string> fields;
-    std::stringstream s(mode1);
-    for (std::string f; std::getline(s, f, ',');) fields.push_back(TrimmedText(f));
-    if (fields.size() < 2) return std::nullopt;
-    int values[4];
-    for (int i = 0; i < 2; ++i) {
-        const std::string& f = fields[i];
-        const std::size_t dash = f.find('-');
-        const std::string low = f.substr(0, dash);
-        const std::string high = dash == std::string::npos ? low : f.substr(dash + 1);
-        for (int j = 0; j < 2; ++j) {
-            const std::string& text = j == 0 ? low : high;
-            char* end = nullptr;
-            double v = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end != '\0' || !(v > 0)) return std::nullopt;
-            if (v > 1000) v /= 1000;
-            values[i * 2 + j] = static_cast<int>(std::lround(v));
-        }
-    }
-    MonitorRanges r{values[0], values[1], values[2], values[3]};
-    if (r.h_min_khz < 1 || r.h_min_khz > r.h_max_khz || r.h_max_khz > 510 || r.v_min_hz < 1 ||
-        r.v_min_hz > r.v_max_hz || r.v_max_hz > 510)
-        return std::nullopt;
-    return r;
-}
 
 ExportedEdid BuildEdid(const ExportedMonitor& monitor) {
     ExportedEdid out;

@@ -45,11 +45,4 @@ constexpr std::size_t kMostExportedTimings = 8;
 //   display with that block must list.
 ExportedEdid BuildEdid(const ExportedMonitor& monitor);
 
-// Mode1's ranges as whole numbers: horizontal in kHz and vertical in Hz, a value above 1000
-// taken as thousandths, as the library reads it. nullopt when it holds no two ranges.
-struct MonitorRanges {
-    int h_min_khz = 0, h_max_khz = 0, v_min_hz = 0, v_max_hz = 0;
-};
-std::optional<MonitorRanges> ReadMode1Ranges(const std::string& mode1);
-
 }  // namespace vidsyn_tool

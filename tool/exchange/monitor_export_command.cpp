@@ -12,6 +12,7 @@
 #include "tool/exchange/edid_export.h"
 #include "tool/exchange/exchange_text.h"
 #include "tool/exchange/machine_folder_write.h"
+#include "tool/exchange/mode1_value.h"
 #include "tool/exchange/modeline_commands.h"
 #include "tool/exchange/monitor_install.h"
 #include "tool/machine/machine_session.h"

@@ -20,6 +20,7 @@
 #include "tool/exchange/exchange_text.h"
 #include "tool/exchange/known_timings.h"
 #include "tool/exchange/machine_folder_write.h"
+#include "tool/exchange/mode1_value.h"
 #include "tool/exchange/modeline.h"
 #include "tool/exchange/monitor_install.h"
 #include "tool/exchange/monitor_profile.h"
@@ -34,7 +35,6 @@
 namespace vidsyn_tool {
 
 namespace {
-
 
 enum class GenerateForm { kSection, kModeline, kFbMode, kXrandr };
 
@@ -191,23 +191,6 @@ std::string XrandrLine(const Generated& g) {
                   t.v_negative ? '-' : '+');
 }
 
-// A number of a Mode1 range, with the library's rule that a value above 1000 is in
-// thousandths (Hz written for kHz, or a decimal point read as thousandths).
-struct Range {
-    double low = 0, high = 0;
-};
-
-std::optional<Range> ParseRange(const std::string& text) {
-    const std::size_t dash = text.find('-');
-    char* end = nullptr;
-    Range r;
-    r.low = std::strtod(text.c_str(), &end);
-    if (end == text.c_str()) return std::nullopt;
-    r.high = dash == std::string::npos ? r.low : std::strtod(text.c_str() + dash + 1, &end);
-    if (r.high < r.low) return std::nullopt;
-    return r;
-}
-
 // What the machine makes of the timing: the nearest clock the card's synthesizer gives, and
 // whether the monitor's MaxResolution and Mode1 ranges take the timing.
 struct MachineView {
@@ -249,14 +232,13 @@ MachineView ViewOnMachine(MachineSession& session, const ExchangeTiming& t) {
         for (std::string f; std::getline(s, f, ',');) out.push_back(f);
         return out;
     }();
-    const auto h = fields.size() > 0 ? ParseRange(fields[0]) : std::nullopt;
-    const auto r = fields.size() > 1 ? ParseRange(fields[1]) : std::nullopt;
+    const auto h = fields.size() > 0 ? ReadMode1Range(fields[0]) : std::nullopt;
+    const auto r = fields.size() > 1 ? ReadMode1Range(fields[1]) : std::nullopt;
     const double khz = LineFrequencyHz(t) / 1000.0, hz = RefreshMillihertz(t) / 1000.0;
-    auto kilo = [](double value) { return value > 1000 ? value / 1000 : value; };
-    if (h && (khz < kilo(h->low) - 1e-9 || khz > kilo(h->high) + 1e-9)) {
+    if (h && (khz < h->low - 1e-9 || khz > h->high + 1e-9)) {
         v.monitor_accepts = false;
-        v.monitor_notes.push_back(Format("line frequency %.3f kHz outside Mode1's %g-%g kHz", khz,
-                                         kilo(h->low), kilo(h->high)));
+        v.monitor_notes.push_back(
+            Format("line frequency %.3f kHz outside Mode1's %g-%g kHz", khz, h->low, h->high));
     }
     if (r && (hz < r->low - 1e-9 || hz > r->high + 1e-9)) {
         v.monitor_accepts = false;
