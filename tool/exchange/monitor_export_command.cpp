@@ -145,17 +145,12 @@ int RunMonitorExport(const ToolOptions& options, const std::string& file) {
         PrintToolError(options, "monitor export: " + error);
         return kExitNotFound;
     }
-    const auto& registry = session->pc().registry();
-    auto value = [&](const std::string& key, const char* name) -> std::optional<std::string> {
-        const auto v = registry.GetValue(key, name);
-        return v ? std::optional<std::string>(v->data) : std::nullopt;
-    };
+    const MonitorRegistryEntries entries = ReadMonitorEntries(session->pc(), *place);
     ExportedMonitor monitor;
     monitor.device_id = place->devnode;
-    monitor.device_desc = value("ENUM\\" + place->devnode, "DeviceDesc").value_or("");
-    const std::string max_resolution = value(DriverKey(*place), "MaxResolution").value_or("");
-    if (!max_resolution.empty())
-        monitor.mode1 = value(DriverKey(*place) + "\\Modes\\" + max_resolution, "Mode1");
+    monitor.device_desc = entries.device_desc.value_or("");
+    const std::string max_resolution = entries.max_resolution.value_or("");
+    monitor.mode1 = entries.mode1;
     LibraryState& lib = session->lib();
     const int max_width = vidsyn::profile::ParseNumber(lib, max_resolution.c_str(), 0);
     const std::size_t comma = max_resolution.find(',');

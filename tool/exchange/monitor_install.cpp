@@ -190,4 +190,18 @@ std::string WithSections(const std::string& file, const std::vector<TimingSectio
     return text;
 }
 
+MonitorRegistryEntries ReadMonitorEntries(const simpc::SimulatedPc& pc,
+                                          const MonitorRegistryPlace& place) {
+    const auto value = [&pc](const std::string& key, const char* name) {
+        const auto v = pc.registry().GetValue(key, name);
+        return v ? std::optional<std::string>(v->data) : std::nullopt;
+    };
+    MonitorRegistryEntries entries;
+    entries.device_desc = value("ENUM\\" + place.devnode, "DeviceDesc");
+    entries.max_resolution = value(DriverKey(place), "MaxResolution");
+    if (entries.max_resolution && !entries.max_resolution->empty())
+        entries.mode1 = value(DriverKey(place) + "\\Modes\\" + *entries.max_resolution, "Mode1");
+    return entries;
+}
+
 }  // namespace vidsyn_tool

@@ -21,6 +21,15 @@ namespace vidsyn_tool {
 std::optional<MonitorRegistryPlace> FindMonitorPlace(const simpc::SimulatedPc& pc,
                                                      std::string& error);
 
+// The monitor's values in the machine's registry at place: "DeviceDesc" under its devnode,
+// "MaxResolution" under its driver key and the "Mode1" under that key's
+// Modes\<MaxResolution>; each nullopt when the registry lacks it.
+struct MonitorRegistryEntries {
+    std::optional<std::string> device_desc, max_resolution, mode1;
+};
+MonitorRegistryEntries ReadMonitorEntries(const simpc::SimulatedPc& pc,
+                                          const MonitorRegistryPlace& place);
+
 // Under the machine folder's lock: adds to TIMING.INI the sections it lacks (an existing
 // section is never changed), then sets the monitor's values in registry.reg, replacing its
 // old values and the keys under its driver key's Modes, every other line kept. Each file is

@@ -215,13 +215,8 @@ MachineView ViewOnMachine(MachineSession& session, const ExchangeTiming& t) {
     }
     std::string error;
     const auto place = FindMonitorPlace(session.pc(), error);
-    const auto& registry = session.pc().registry();
-    std::optional<std::string> mode1;
-    if (place)
-        if (const auto max = registry.GetValue(DriverKey(*place), "MaxResolution"))
-            if (const auto value =
-                    registry.GetValue(DriverKey(*place) + "\\Modes\\" + max->data, "Mode1"))
-                mode1 = value->data;
+    const std::optional<std::string> mode1 =
+        place ? ReadMonitorEntries(session.pc(), *place).mode1 : std::nullopt;
     if (!mode1) {
         v.monitor_notes.push_back("the registry gives no Mode1: the frequencies are not checked");
         return v;
