@@ -16,23 +16,24 @@
 #include <sstream>
 #include <string>
 
+#include "display_standards/known_timings.h"
+#include "display_standards/modeline.h"
+#include "display_standards/timing_formulas.h"
+#include "display_standards/video_formats.h"
 #include "tests/support/example_machine.h"
 #include "tests/support/tool_run.h"
 #include "tool/exchange/clock_choice.h"
-#include "tool/exchange/known_timings.h"
-#include "tool/exchange/modeline.h"
-#include "tool/exchange/timing_generator.h"
-#include "tool/exchange/video_formats.h"
+#include "tool/exchange/timing_section.h"
 
 namespace {
 
+using display_standards::GenerateTiming;
+using display_standards::Timing;
+using display_standards::TimingMethod;
 using nlohmann::json;
 using vidsyn_test::ExampleMachine;
 using vidsyn_test::RunShell;
 using vidsyn_test::RunVidsyn;
-using vidsyn_tool::ExchangeTiming;
-using vidsyn_tool::GenerateTiming;
-using vidsyn_tool::TimingMethod;
 
 bool Installed(const std::string& program) {
     return RunShell("command -v " + program).status == 0;
@@ -48,7 +49,7 @@ std::string Line(int w, int h, long khz, int hfp, int hs, int hbp, bool hneg, in
     return s.str();
 }
 
-std::string Line(const ExchangeTiming& t) {
+std::string Line(const display_standards::Timing& t) {
     return Line(t.h_disp, t.v_disp, t.pixel_khz, t.h_fp, t.h_sync, t.h_bp, t.h_negative, t.v_fp,
                 t.v_sync, t.v_bp, t.v_negative);
 }
@@ -85,7 +86,7 @@ std::string CvtWords(int w, int h, int h_total, int h_sync_end, long khz, int vf
     return s.str();
 }
 
-std::string CvtWords(const ExchangeTiming& t, bool reduced) {
+std::string CvtWords(const display_standards::Timing& t, bool reduced) {
     return CvtWords(t.h_disp, t.v_disp, t.h_total, t.h_disp + t.h_fp + t.h_sync, t.pixel_khz,
                     t.v_fp, t.v_sync, t.v_total, t.h_negative, t.v_negative, reduced);
 }
@@ -118,15 +119,15 @@ TEST(TimingGenerate, FormulasAgreeWithEdidDecodeAndCvt) {
     if (!Installed("edid-decode")) GTEST_SKIP() << "edid-decode is not installed";
     const bool cvt = Installed("cvt");
     struct Method {
-        TimingMethod method;
+        display_standards::TimingMethod method;
         const char* edid_decode;  // the calculator's arguments after the size
         const char* cvt;          // cvt's option, or null when it has no such method
     };
     const Method kMethods[] = {
-        {TimingMethod::kCvt, "--cvt %s,rb=0", ""},
-        {TimingMethod::kCvtRb, "--cvt %s,rb=1", "-r "},
-        {TimingMethod::kCvtRb2, "--cvt %s,rb=2", nullptr},
-        {TimingMethod::kGtf, "--gtf %s", nullptr},
+        {display_standards::TimingMethod::kCvt, "--cvt %s,rb=0", ""},
+        {display_standards::TimingMethod::kCvtRb, "--cvt %s,rb=1", "-r "},
+        {display_standards::TimingMethod::kCvtRb2, "--cvt %s,rb=2", nullptr},
+        {display_standards::TimingMethod::kGtf, "--gtf %s", nullptr},
     };
     for (const Method& m : kMethods)
         for (const SizeRate& s : kSizes) {
@@ -134,12 +135,13 @@ TEST(TimingGenerate, FormulasAgreeWithEdidDecodeAndCvt) {
                 "w=" + std::to_string(s.width) + ",h=" + std::to_string(s.height) + ",fps=" + s.hz;
             char arguments[96];
             std::snprintf(arguments, sizeof arguments, m.edid_decode, size.c_str());
-            const auto t = GenerateTiming(s.width, s.height, std::stod(s.hz), m.method);
+            const auto t =
+                display_standards::GenerateTiming(s.width, s.height, std::stod(s.hz), m.method);
             ASSERT_TRUE(t) << arguments;
             EXPECT_EQ(Line(*t), EdidDecodeLine(arguments)) << arguments;
             // cvt gives reduced blanking only at multiples of 60 Hz, and a width of no whole
             // number of cells in a way of its own.
-            const bool reduced = m.method == TimingMethod::kCvtRb;
+            const bool reduced = m.method == display_standards::TimingMethod::kCvtRb;
             if (cvt && m.cvt && s.width % 8 == 0 &&
                 (!reduced || std::stod(s.hz) == 60 || std::stod(s.hz) == 120)) {
                 const std::string cvt_arguments =
@@ -149,26 +151,30 @@ TEST(TimingGenerate, FormulasAgreeWithEdidDecodeAndCvt) {
             }
         }
     // GTF rounds the width to the nearest whole cell: its 1366 is 1368 wide.
-    EXPECT_EQ(GenerateTiming(1366, 768, 60, TimingMethod::kGtf)->h_disp, 1368);
+    EXPECT_EQ(
+        display_standards::GenerateTiming(1366, 768, 60, display_standards::TimingMethod::kGtf)
+            ->h_disp,
+        1368);
 }
 
 // What no formula can give a timing for.
 TEST(TimingGenerate, FormulasGiveNothingForImpossibleSizesAndRates) {
-    for (TimingMethod m :
-         {TimingMethod::kCvt, TimingMethod::kCvtRb, TimingMethod::kCvtRb2, TimingMethod::kGtf}) {
-        EXPECT_FALSE(GenerateTiming(0, 768, 60, m));
-        EXPECT_FALSE(GenerateTiming(1024, -1, 60, m));
-        EXPECT_FALSE(GenerateTiming(1024, 768, 0, m));
-        EXPECT_FALSE(GenerateTiming(1024, 768, NAN, m));
+    for (display_standards::TimingMethod m :
+         {display_standards::TimingMethod::kCvt, display_standards::TimingMethod::kCvtRb,
+          display_standards::TimingMethod::kCvtRb2, display_standards::TimingMethod::kGtf}) {
+        EXPECT_FALSE(display_standards::GenerateTiming(0, 768, 60, m));
+        EXPECT_FALSE(display_standards::GenerateTiming(1024, -1, 60, m));
+        EXPECT_FALSE(display_standards::GenerateTiming(1024, 768, 0, m));
+        EXPECT_FALSE(display_standards::GenerateTiming(1024, 768, NAN, m));
         // No time is left for the picture: the blanking alone takes longer than a frame.
-        EXPECT_FALSE(GenerateTiming(1024, 768, 5000, m)) << static_cast<int>(m);
+        EXPECT_FALSE(display_standards::GenerateTiming(1024, 768, 5000, m)) << static_cast<int>(m);
     }
 }
 
 // Every video format of the table against edid-decode's account of its VIC.
 TEST(TimingGenerate, VideoFormatTableIsEdidDecodes) {
     if (!Installed("edid-decode")) GTEST_SKIP() << "edid-decode is not installed";
-    for (const vidsyn_tool::KnownTiming& k : vidsyn_tool::VideoFormats()) {
+    for (const display_standards::KnownTiming& k : display_standards::VideoFormats()) {
         const std::string vic = std::string(k.source).substr(4);
         const std::string ours = Line(k.width, k.height, k.pixel_khz, k.h_fp, k.h_sync, k.h_bp,
                                       k.h_negative, k.v_fp, k.v_sync, k.v_bp, k.v_negative);
@@ -185,7 +191,8 @@ TEST(TimingGenerate, DmtTableHoldsEveryListedIdentifier) {
     static const std::regex id(R"(^(DMT 0x[0-9a-f]+):)", std::regex::multiline);
     for (std::sregex_iterator it(listing.begin(), listing.end(), id), end; it != end; ++it)
         listed.insert((*it)[1]);
-    for (const vidsyn_tool::KnownTiming& k : vidsyn_tool::DmtTimings()) ours.insert(k.source);
+    for (const display_standards::KnownTiming& k : display_standards::DmtTimings())
+        ours.insert(k.source);
     EXPECT_EQ(ours, listed);
     EXPECT_EQ(listed.size(), 88u);
 }
@@ -205,7 +212,8 @@ TEST(TimingGenerate, PrintsTheSectionWithTheCardsClockAndTheMonitorsVerdict) {
     const auto run = RunVidsyn("timing generate 1024 768 60 --json");
     ASSERT_EQ(run.status, 0) << run.err;
     const json out = json::parse(run.out);
-    const auto t = GenerateTiming(1024, 768, 60, TimingMethod::kCvt);
+    const auto t =
+        display_standards::GenerateTiming(1024, 768, 60, display_standards::TimingMethod::kCvt);
     EXPECT_EQ(out["name"], "1024,768,8");
     EXPECT_EQ(out["section"], vidsyn_tool::FormatTimingSection("1024,768,8", *t));
     EXPECT_EQ(out["source"], "CVT 1024x768 at 60 Hz");
@@ -223,9 +231,9 @@ TEST(TimingGenerate, PrintsTheSectionWithTheCardsClockAndTheMonitorsVerdict) {
     EXPECT_NE(notes.find("67.158 kHz outside Mode1's 30-64 kHz"), std::string::npos) << notes;
 
     // The same timing in the peers' forms.
-    const auto dmt = *vidsyn_tool::FindDmtTiming(1920, 1080, 60);
+    const auto dmt = *display_standards::FindDmtTiming(1920, 1080, 60);
     EXPECT_EQ(RunVidsyn("timing generate --dmt 0x52 --modeline").out,
-              vidsyn_tool::FormatModeline(vidsyn_tool::ToExchangeTiming(dmt)));
+              display_standards::FormatModeline(display_standards::ToTiming(dmt)));
     EXPECT_EQ(RunVidsyn("timing generate --dmt 82 --xrandr").out,
               "xrandr --newmode \"1920x1080_60.00\"  148.500  1920 2008 2052 2200  1080 1084 "
               "1089 1125  +hsync +vsync\n");
@@ -272,7 +280,7 @@ TEST(TimingGenerate, RefusesInterlacedTimingsAndWhatItCannotRead) {
         EXPECT_EQ(run.out, "") << c.arguments;
     }
     // An interlaced format of the video format table, when the table holds one.
-    for (const vidsyn_tool::KnownTiming& k : vidsyn_tool::VideoFormats())
+    for (const display_standards::KnownTiming& k : display_standards::VideoFormats())
         if (k.interlaced) {
             const auto run = RunVidsyn("timing generate --vic " + std::string(k.source).substr(4));
             EXPECT_EQ(run.status, 1) << k.source;
@@ -290,7 +298,8 @@ TEST(TimingGenerate, InstallAddsTheSectionAndSaysWhetherTheModeTableReachesIt) {
     ASSERT_EQ(wide.status, 0) << wide.err;
     const std::string after = machine.ReadProfile("TIMING.INI");
     EXPECT_EQ(after.substr(0, before.size()), before);
-    const auto t = GenerateTiming(1440, 900, 60, TimingMethod::kCvt);
+    const auto t =
+        display_standards::GenerateTiming(1440, 900, 60, display_standards::TimingMethod::kCvt);
     std::string unix_text = after;  // the section is written in the file's own line ends
     std::erase(unix_text, '\r');
     EXPECT_NE(unix_text.find(vidsyn_tool::FormatTimingSection("1440,900,8", *t)),
@@ -315,7 +324,8 @@ TEST(TimingGenerate, InstallAddsTheSectionAndSaysWhetherTheModeTableReachesIt) {
 
     // A mode the card and the monitor list, with a pll for the clock the card comes closest
     // to: the table reaches it, and a mode set programs that timing.
-    const auto gtf = GenerateTiming(1152, 864, 70, TimingMethod::kGtf);
+    const auto gtf =
+        display_standards::GenerateTiming(1152, 864, 70, display_standards::TimingMethod::kGtf);
     const auto clock = vidsyn_tool::ClosestPixelClock(gtf->pixel_khz / 1000.0);
     std::string card = machine.ReadProfile("card021A.ini");
     card.replace(card.find("1280,1024,8=1"), 0, "1152,864,8=1\n");

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "tool/exchange/modeline.h"
+#include "display_standards/timing.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 enum class TimingMethod { kCvt, kCvtRb, kCvtRb2, kGtf };
 
@@ -35,7 +35,6 @@ const char* TimingMethodName(TimingMethod method);
 //   porch, a vertical front porch of 1 line and sync of 3, a horizontal sync of 8 % of the
 //   line; the width and the horizontal blanking in whole character cells of 8 pixels, the
 //   pixel clock rounded to the nearest kHz.
-std::optional<ExchangeTiming> GenerateTiming(int width, int height, double refresh_hz,
-                                             TimingMethod method);
+std::optional<Timing> GenerateTiming(int width, int height, double refresh_hz, TimingMethod method);
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards
