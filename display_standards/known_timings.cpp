@@ -115,7 +115,7 @@ const KnownTiming kApple640x480at67 =
 const KnownTiming kApple832x624at75 =
     {"Apple",     832,  624, 75,  57284,   32,  64, 224,   1,  3,  39, N, N, false, false};
 const KnownTiming kApple1152x870at75 =
-    {"Apple",    1152,  870, 75, 100000,   32, 128, 144,   3,  3,  39, N, N, false, false};
+    {"Apple",    1152,  870, 75, 100000,   48, 128, 128,   3,  3,  39, P, P, false, false};
 // clang-format on
 
 // The DMT mode of that size and nominal refresh without reduced blanking.

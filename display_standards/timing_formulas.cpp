@@ -82,7 +82,7 @@ std::optional<Timing> CvtReducedV1(int width, int height, double refresh_hz) {
     constexpr int kCell = 8;
     constexpr double kMinVerticalBlankUs = 460;
     constexpr int kHorizontalBlank = 160, kHorizontalSync = 32, kHorizontalBack = 80;
-    constexpr int kVerticalFront = 3, kMinVerticalBack = 6;
+    constexpr int kVerticalFront = 3, kMinVerticalBack = 7;
     const int pixels = width / kCell * kCell;
     const int sync = CvtVerticalSync(pixels, height);
     const double line_us_estimate = (1e6 / refresh_hz - kMinVerticalBlankUs) / height;

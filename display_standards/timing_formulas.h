@@ -22,7 +22,7 @@ const char* TimingMethodName(TimingMethod method);
 //   10 lines by the aspect ratio; negative horizontal and positive vertical sync.
 // - CVT reduced blanking (v1): 160 pixels of horizontal blanking (sync 32, back porch 80), a
 //   vertical front porch of 3 lines, at least 460 us of vertical blanking; positive
-//   horizontal and negative vertical sync.
+//   horizontal and negative vertical sync; at least 7 lines of vertical back porch.
 // - Both: worked out for the width rounded down to whole cells of 8 pixels, the pixel clock
 //   rounded down to a multiple of 0.25 MHz; the pixels past the last whole cell (1366 is
 //   1360 and 6) are then added to the display and the total, the porches, sync and clock

@@ -17,14 +17,14 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/tool_run.h"
+#include "tests/display_standards/peer_tools.h"
 
 namespace {
 
-using vidsyn_test::RunShell;
+using display_standards_test::RunPeer;
 
 bool EdidDecodeInstalled() {
-    return RunShell("command -v edid-decode >/dev/null").status == 0;
+    return display_standards_test::Installed("edid-decode");
 }
 
 // edid-decode's accounts, by the code they start with ("VIC 5", "HDMI VIC 1"), each as
@@ -57,10 +57,10 @@ std::string Row(const display_standards::KnownTiming& k) {
 
 TEST(VideoFormats, EveryVicIsTheOneEdidDecodeKnows) {
     if (!EdidDecodeInstalled()) GTEST_SKIP() << "edid-decode is not installed";
-    const auto run = RunShell(
+    const auto run = RunPeer(
         "for v in $(seq 1 127) $(seq 193 219); do edid-decode --vic $v; done; "
         "for v in 1 2 3 4; do edid-decode --hdmi-vic $v; done");
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, 0) << run.out;
     const auto accounts = Accounts(run.out);
     ASSERT_EQ(accounts.size(), 127u + 27u + 4u);
     int rows = 0;
@@ -110,7 +110,7 @@ StandardCode Decode(int b1, int b2) {
 // edid-decode --list-dmts gives the codes; the modes without a code are never its answer.
 TEST(VideoFormats, StandardTimingsNameTheDmtModeOfTheirCode) {
     if (!EdidDecodeInstalled()) GTEST_SKIP() << "edid-decode is not installed";
-    const std::string listing = RunShell("edid-decode --list-dmts").out;
+    const std::string listing = RunPeer("edid-decode --list-dmts").out;
     const std::regex id(R"(^(DMT 0x[0-9a-f]+):)"), code(R"(STD: 0x([0-9a-f]+) 0x([0-9a-f]+))");
     int with_code = 0, without_code = 0;
     std::istringstream lines(listing);
