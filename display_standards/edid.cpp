@@ -204,14 +204,21 @@ EdidReadResult ReadDisplayIdOnly(const std::vector<std::uint8_t>& b) {
                        "FF FF FF FF 00, a DisplayID structure with a section that adds up to 0",
                        b[0])};
     Edid e;
-    std::size_t at = 0;
+    std::size_t at = 0, data = 0;
     for (int n = 1; at < b.size() && DisplayIdStart(&b[at], b.size() - at); ++n) {
         const std::size_t length = ReadDisplayIdSection(
             &b[at], b.size() - at, Format("DisplayID section %d", n), n == 1, e);
         if (length == 0) break;
+        data += b[at + 1];
         at += length;
         e.block_count = n;
     }
+    // Sections of a header and a checksum alone say nothing of any monitor.
+    if (data == 0)
+        return {std::nullopt,
+                Format("the DisplayID structure of %zu bytes holds no data block: no identity "
+                       "and no timing of a monitor",
+                       at)};
     if (e.manufacturer.empty()) e.manufacturer = "???";
     return {e, {}};
 }

@@ -2,9 +2,11 @@
 // written with three decimals, case folding, trimming and splitting into lines.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,20 @@ inline std::vector<std::string> TextLines(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+// Reads the stream to its end into text when it holds at most limit bytes; false (text then
+// holds the first limit + 1 bytes) when it holds more, or when reading fails. Reads in
+// pieces, never more than limit + 1 bytes in all.
+inline bool ReadAtMost(std::istream& in, std::size_t limit, std::string& text) {
+    text.clear();
+    char piece[65536];
+    while (in && text.size() <= limit) {
+        const std::size_t want = std::min(sizeof piece, limit + 1 - text.size());
+        in.read(piece, static_cast<std::streamsize>(want));
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
+    }
+    return !in.bad() && text.size() <= limit;
 }
 
 inline std::string LowerText(std::string text) {
