@@ -4,7 +4,6 @@
 #include "display_standards/edid.h"
 
 #include "display_standards/edid_extension.h"
-#include "display_standards/modeline.h"
 #include "display_standards/text.h"
 
 namespace display_standards {
@@ -106,20 +105,7 @@ DetailedTiming DecodeDetailedTiming(const std::uint8_t* d, int descriptor) {
     t.v_bp = v_blank - t.v_fp - t.v_sync;
     dt.interlaced = d[17] & 0x80;
     SyncPolarities(d[17], t);
-    dt.fault = DetailedTimingFault(t, dt.interlaced, h_blank, v_blank);
     return dt;
-}
-
-std::string DetailedTimingFault(const Timing& t, bool interlaced, int h_blank, int v_blank) {
-    if (interlaced) return "is interlaced; the library programs only progressive modes";
-    if (t.h_bp < 0 || t.v_bp < 0)
-        return Format(
-            "has a front porch and sync longer than its blanking (%d + %d of %d pixels, "
-            "%d + %d of %d lines)",
-            t.h_fp, t.h_sync, h_blank, t.v_fp, t.v_sync, v_blank);
-    if (std::string fault = ModelineFault(t); !fault.empty())
-        return "does not hold together: " + fault;
-    return "";
 }
 
 namespace {
