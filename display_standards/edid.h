@@ -50,9 +50,9 @@ struct RangeLimits {
 struct ExtensionTiming {
     std::string source;  // "CTA-861 DTD 1", "CTA-861 VIC 16", "HDMI VIC 1", "DisplayID type I 1"
     Timing timing;
-    int frame_height = 0;   // lines of a whole picture (twice v_disp for an interlaced DTD)
-    bool detailed = false;  // a detailed timing, not a format named by its code
-    bool native = false;    // a format the video data block marks as the monitor's native one
+    int frame_height = 0;     // lines of a whole picture (twice v_disp for an interlaced DTD)
+    bool detailed = false;    // a detailed timing, not a format named by its code
+    bool native = false;      // a format the video data block marks as the monitor's native one
     bool interlaced = false;  // vertical values per field
 };
 

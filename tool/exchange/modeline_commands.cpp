@@ -139,9 +139,10 @@ int RunImport(const ToolOptions& options, const std::string& given_name) {
     if (!display_standards::ReadAtMost(std::cin, kLargestTimingInput, input)) {
         PrintInputError({0, 0,
                          std::cin.bad() ? "standard input cannot be read"
-                                        : display_standards::Format("standard input is longer than %zu bytes, more "
-                                                 "than any list of timings; not read further",
-                                                 kLargestTimingInput),
+                                        : display_standards::Format(
+                                              "standard input is longer than %zu bytes, more "
+                                              "than any list of timings; not read further",
+                                              kLargestTimingInput),
                          false},
                         "");
         return kExitUsage;

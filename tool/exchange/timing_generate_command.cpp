@@ -225,22 +225,18 @@ MachineView ViewOnMachine(MachineSession& session, const display_standards::Timi
         v.monitor_notes.push_back("the registry gives no Mode1: the frequencies are not checked");
         return v;
     }
-    const std::vector<std::string> fields = [&] {
-        std::vector<std::string> out;
-        std::stringstream s(*mode1);
-        for (std::string f; std::getline(s, f, ',');) out.push_back(f);
-        return out;
-    }();
-    const auto h = fields.size() > 0 ? ReadMode1Range(fields[0]) : std::nullopt;
-    const auto r = fields.size() > 1 ? ReadMode1Range(fields[1]) : std::nullopt;
-    const double khz = display_standards::LineFrequencyHz(t) / 1000.0,
-                 hz = display_standards::RefreshMillihertz(t) / 1000.0;
-    if (h && (khz < h->low - 1e-9 || khz > h->high + 1e-9)) {
+    const Mode1Frequencies mode1_ranges = ReadMode1Frequencies(*mode1);
+    const auto& h = mode1_ranges.horizontal;
+    const auto& r = mode1_ranges.vertical;
+    const display_standards::RangeCheck check =
+        display_standards::CheckRanges(mode1_ranges.ranges, t);
+    const double khz = check.line_hz / 1000.0, hz = check.refresh_millihertz / 1000.0;
+    if (check.line_too_low || check.line_too_high) {
         v.monitor_accepts = false;
         v.monitor_notes.push_back(
             Format("line frequency %.3f kHz outside Mode1's %g-%g kHz", khz, h->low, h->high));
     }
-    if (r && (hz < r->low - 1e-9 || hz > r->high + 1e-9)) {
+    if (check.refresh_too_low || check.refresh_too_high) {
         v.monitor_accepts = false;
         v.monitor_notes.push_back(
             Format("refresh %.3f Hz outside Mode1's %g-%g Hz", hz, r->low, r->high));
