@@ -12,12 +12,16 @@
 
 namespace display_standards {
 
-// printf-style formatting into a std::string sized to the whole text: measured first, then
-// written, so that no text is ever cut however long the names and numbers in it are.
+// printf-style formatting into a std::string of the whole text, however long the names and
+// numbers in it are: written into a buffer on the stack when it fits there (most texts are
+// a line), else measured and written again at its full length. Nothing is ever cut.
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
-    const int length = std::snprintf(nullptr, 0, format, args...);
+    char buffer[256];
+    const int length = std::snprintf(buffer, sizeof buffer, format, args...);
     if (length <= 0) return std::string();
+    if (static_cast<std::size_t>(length) < sizeof buffer)
+        return std::string(buffer, static_cast<std::size_t>(length));
     std::string text(static_cast<std::size_t>(length), '\0');
     std::snprintf(text.data(), text.size() + 1, format, args...);
     return text;

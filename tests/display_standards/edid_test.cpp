@@ -196,10 +196,12 @@ TEST(EdidInput, RefusesWhatNoEdidIsAndReadsNoFurther) {
 }
 
 TEST(Text, FormatNeverCutsText) {
-    const std::string long_name(1000, 'x');
-    const std::string text = display_standards::Format("[%s] %d", long_name.c_str(), 42);
-    EXPECT_EQ(text, "[" + long_name + "] 42");
-    EXPECT_EQ(display_standards::Format("%s", ""), "");
+    // Around the length of a line's buffer and far past it.
+    for (const std::size_t length : {0, 254, 255, 256, 257, 1000}) {
+        const std::string name(length, 'x');
+        EXPECT_EQ(display_standards::Format("[%s] %d", name.c_str(), 42), "[" + name + "] 42")
+            << length;
+    }
 }
 
 }  // namespace
