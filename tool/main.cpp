@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tool/base/manual_page.h"
+#include "tool/base/output_file.h"
 #include "tool/base/tool_context.h"
 #include "tool/base/word_suggestion.h"
 #include "tool/console/command_list.h"
@@ -211,6 +212,9 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line, int argc,
 
 int main(int argc, char** argv) {
     using namespace vidsyn_tool;
+    // Every file the program writes (the machine's, the user's outputs, the lock) reports a
+    // write past the file size limit as a failed write, not by ending the program.
+    FailWritesPastFileSizeLimit();
     CLI::App app{"vidsyn - run the display-timing library against a simulated PC", "vidsyn"};
     app.formatter(ToolHelpFormatter());
     app.require_subcommand(1);
