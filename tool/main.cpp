@@ -53,7 +53,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
             line.other_flag = true;
         } else if (word == "-h" || word == "--help") {
             line.asks_help = true;
-        } else if (word == "--json" || word == "--stop-on-failure") {
+        } else if (word == "--json" || word == "--stop-on-failure" || word == "--echo") {
         } else if (word.rfind("-", 0) == 0) {
             line.other_flag = true;
         } else {
@@ -252,6 +252,8 @@ int main(int argc, char** argv) {
     app.add_flag("--json", options.json, "print results as JSON");
     app.add_flag("--stop-on-failure", options.stop_on_failure,
                  "end a chain or script at the first command the library refuses");
+    app.add_flag("--echo", options.echo,
+                 "show a single command before its output, as a chain's and a script's are");
     int exit_code = kExitOk;
     AddToolCommands(app, options, &exit_code);
     // The shells' completion asks what may come next: vidsyn --complete WORDS... (the words

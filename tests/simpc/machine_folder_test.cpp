@@ -151,7 +151,11 @@ TEST(MachineFolderTest, MissingFilesAndFoldersAreReported) {
     MachineFolder folder;
     std::filesystem::remove(folder.path() / "machine.ini");
     EXPECT_EQ(folder.LoadErrorsText(),
-              "machine.ini: cannot be read (a machine folder needs one)\n");
+              "machine.ini: cannot be read: no such file (a machine folder needs one)\n");
+    std::filesystem::create_directory(folder.path() / "machine.ini");
+    EXPECT_EQ(folder.LoadErrorsText(),
+              "machine.ini: cannot be read: is a folder (a machine folder needs one)\n");
+    std::filesystem::remove(folder.path() / "machine.ini");
     folder.Write("machine.ini", "[windows]\ndirectory=C:\\WIN95\n");
     EXPECT_EQ(folder.LoadErrorsText(),
               "machine.ini: the Windows directory C:\\WIN95 does not exist on the machine's "

@@ -2,6 +2,7 @@
 // the cause a refusal gives, and a script on standard input run line by line as it arrives.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,34 @@ TEST(ConsoleWords, NewcomersGetTheCause) {
         {"set 640x480x8 + adjust begin + adjust end --store", 0,
          "without --machine this is a temporary copy"},
     });
+}
+
+// A file that cannot be read is named with the cause, and the same fault has the same status
+// (1, a command that failed) whichever command meets it; a sample file of the checkout named
+// from another folder says where the sample files are.
+TEST(ConsoleWords, AFileThatCannotBeReadSaysWhy) {
+    vidsyn_test::MachineFolder scratch;
+    const std::string folder = "'" + scratch.path().string() + "'";
+    ExpectAnswers({
+        {"run " + folder, 1, "run: cannot read " + scratch.path().string() + ": is a folder"},
+        {"monitor import " + folder, 1, "cannot read " + scratch.path().string() + ": is a folder"},
+        {"run nosuch-script.txt", 1, "cannot read nosuch-script.txt: no such file in /"},
+        {"monitor import nosuch.edid", 1, "cannot read nosuch.edid: no such file in /"},
+        {"run examples/session.txt", 1, "; the sample files are in "},
+    });
+    std::filesystem::remove(scratch.path() / "machine.ini");
+    std::filesystem::create_directory(scratch.path() / "machine.ini");
+    ExpectAnswers({{"--machine " + folder + " modes", 1,
+                    "machine.ini: cannot be read: is a folder (a machine folder needs one)"}});
+}
+
+// One command alone is not echoed as if a session had started; a chain's commands are, and
+// --echo shows the single one too.
+TEST(ConsoleWords, OnlyChainsAndScriptsEchoTheirCommands) {
+    EXPECT_EQ(RunToolMerged("find 640x480x8").out.find("vidsyn> "), std::string::npos);
+    EXPECT_TRUE(Has(RunToolMerged("--echo find 640x480x8").out, "vidsyn> find 640x480x8\n"));
+    const std::string chain = RunToolMerged("enable + find 640x480x8").out;
+    EXPECT_TRUE(Has(chain, "vidsyn> enable\n") && Has(chain, "vidsyn> find 640x480x8\n")) << chain;
 }
 
 TEST(ConsoleExitStatus, StopOnFailureEndsTheChainAtTheFirstRefusal) {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "tool/base/word_suggestion.h"
 #include "tool/console/command_table.h"
 #include "tool/console/terminal_input.h"
+#include "tool/machine/input_file.h"
 
 namespace vidsyn_tool {
 
@@ -45,10 +47,11 @@ CommandStatus RunScriptCommand(Console& console, CommandWords& words) {
     if (words[0] == "-") {
         exit_code = console.RunScript(std::cin, "-", ::isatty(STDIN_FILENO) != 0);
     } else {
+        // A folder opens as a file that reads nothing; it is named as what it is.
         std::ifstream file(words[0]);
-        if (!file) {
+        if (!file || std::filesystem::is_directory(words[0])) {
             --console.script_depth;
-            return CommandFailure(console, "cannot read " + words[0]);
+            return CommandFailure(console, CannotRead(words[0]));
         }
         exit_code = console.RunScript(file, words[0], false);
     }
@@ -180,6 +183,14 @@ CommandStatus Console::Run(const CommandWords& command) {
 }
 
 int Console::RunAll(const std::vector<CommandWords>& commands) {
+    // One command alone needs no heading to tell its output from another's.
+    const bool outer_echo = echo_;
+    if (commands.size() == 1 && !echo_single_command) echo_ = false;
+    struct RestoreEcho {
+        bool& echo;
+        bool was;
+        ~RestoreEcho() { echo = was; }
+    } restore{echo_, outer_echo};
     int exit_code = kExitOk;
     for (const auto& command : commands) {
         if (InterruptPending()) break;
