@@ -45,6 +45,9 @@ TEST(ConsoleExitStatus, OneRuleForCommandsAndChains) {
         {"enable + zoom on", 1, "why: the current mode cannot be zoomed"},
         {"enable + restore", 1, "why: no mode has been set yet"},
         {"set 640x480x77", 1, "Why: the table has no mode of this depth"},
+        {"set 1024x768x17", 1,
+         "has no mode of 17 bits per pixel; its depths are 8, 16, 24 (set "
+         "1024x768x16)"},
         {"set 640x480x8 + adjust begin + set 800x600x8", 1, "Why: an adjustment is open"},
         {"set 640x480x8 + adjust begin + set 800x600x8 --json", 1,
          "\"why\":\"an adjustment is open"},
@@ -94,7 +97,7 @@ TEST(ConsoleWords, TheWordNotUnderstoodIsNamed) {
         {"bogus", 2, "\"bogus\" is not a command\ncommands: run enable"},
         {"zom on", 2, "\"zom\" is not a command (did you mean \"zoom\"?)"},
         {"hlp", 2, "\"hlp\" is not a command (did you mean \"help\"?)"},
-        {"set 640x480x8 + zom on", 2, "unknown command \"zom\" (did you mean \"zoom\"?)"},
+        {"set 640x480x8 + zom on", 2, "\"zom\" is not a command (did you mean \"zoom\"?)"},
         {"set 800x600x8 --virtaul 1024", 2,
          "unknown option \"--virtaul\" (did you mean \"--virtual\"?)"},
         {"set 800x600x8 +zoom on", 2, "\"+zoom\" is not understood"},

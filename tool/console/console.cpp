@@ -151,7 +151,7 @@ CommandStatus Console::Run(const CommandWords& command) {
             command_line_only
                 ? command[0] + " is a command of the command line, not of the console (vidsyn " +
                       command[0] + " --help)"
-                : "unknown command \"" + command[0] + "\"" +
+                : "\"" + command[0] + "\" is not a command" +
                       DidYouMean(command[0], ConsoleCommandNames()) + " (help lists them)";
         if (json())
             std::cerr << ErrorJson(*this, message).dump() << "\n";
@@ -225,14 +225,19 @@ int Console::RunScript(std::istream& in, const std::string& name, bool prompt) {
         ++line_number;
         const CommandWords words = ParseScriptLine(line);
         if (words.empty()) continue;
-        location_ = name + ":" + std::to_string(line_number);
+        // A script's messages name its file and line; at the prompt the line is the one just
+        // typed, and a file name and line number would only puzzle.
+        location_ = prompt ? std::string() : name + ":" + std::to_string(line_number);
         echo_ = !prompt;
         // A line may join commands with "+" words, as the command line does.
         CommandStatus status = CommandStatus::kDone;
         for (const CommandWords& command : SplitChain(words)) {
             status = Run(command);
             out_ << std::flush;
-            exit_code = Combine(exit_code, status);
+            // A line not understood at the prompt was reported and forgiven: the person types
+            // it again, and quit (or Ctrl-D) ends the session as if it had never been typed.
+            if (!(prompt && status == CommandStatus::kBadUsage))
+                exit_code = Combine(exit_code, status);
             if (quit_requested || Stops(*this, status)) break;
         }
         echo_ = outer_echo;
