@@ -119,6 +119,8 @@ TEST(ConsoleWords, TheCommandLineSaysWhatItTakes) {
         {"help zoom", 0,
          "Usage: vidsyn [--machine DIR] [--json] zoom on|off|query|caps [--report]"},
         {"zoom --help", 0, "zoom on|off|query|caps [--report]"},
+        {"help zoom", 0,
+         "  --report            ask what the change would give, and change nothing"},
         {"help timing import", 0, "--name"},
         {"help zom", 2, "\"zom\" is not a command (did you mean \"zoom\"?)"},
         {"timing gen 1920 1080 60", 2,
