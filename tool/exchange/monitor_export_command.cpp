@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "simpc/machine_config.h"
+#include "tool/base/output_file.h"
 #include "tool/exchange/edid_export.h"
 #include "tool/exchange/exchange_text.h"
-#include "tool/exchange/machine_folder_write.h"
 #include "tool/exchange/mode1_value.h"
 #include "tool/exchange/modeline_commands.h"
 #include "tool/exchange/monitor_install.h"
@@ -194,13 +194,9 @@ int RunMonitorExport(const ToolOptions& options, const std::string& file) {
     notes.insert(notes.end(), edid.notes.begin(), edid.notes.end());
     for (const std::string& note : notes) std::cerr << "vidsyn: monitor export: " << note << "\n";
     const std::string bytes(edid.bytes.begin(), edid.bytes.end());
-    if (file == "-") {
-        std::cout << bytes << std::flush;
-        return std::cout ? kExitOk : kExitNotFound;
-    }
     // An EDID that is already there is either kept or replaced whole, never left half written.
     std::string failure;
-    if (ReplaceFileContent(file, bytes, failure) == Replacement::kUnchanged) {
+    if (!PublishOutputFile(file, bytes, failure)) {
         PrintToolError(options, "monitor export: " + failure);
         return kExitNotFound;
     }

@@ -3,6 +3,7 @@
 // machine's card and monitor make of it, and with --install added to the machine's
 // TIMING.INI.
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -355,9 +356,12 @@ int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
 
 void DefineTimingGenerateCommand(CLI::App& generate, ToolOptions& options, int* exit_code) {
     auto o = std::make_shared<GenerateOptions>();
-    generate.add_option("SIZE", o->size, "W H HZ: width, height and refresh in Hz (1920 1080 60)")
-        ->expected(0, 3)
-        ->type_name("W H HZ");
+    // Three positionals of their own, so that the help names each (W H HZ) as it is typed.
+    auto words = std::make_shared<std::array<std::string, 3>>();
+    generate.add_option("W", (*words)[0], "the width in pixels (1920)");
+    generate.add_option("H", (*words)[1], "the height in lines (1080)");
+    generate.add_option("HZ", (*words)[2], "the refresh in Hz (60, or 59.94)");
+
     generate.add_option("--method", o->method,
                         "cvt (default), cvt-rb (reduced blanking), cvt-rb2 (reduced blanking "
                         "v2) or gtf");
@@ -375,7 +379,16 @@ void DefineTimingGenerateCommand(CLI::App& generate, ToolOptions& options, int* 
     generate.add_flag("--install", o->install,
                       "add the section to the machine's TIMING.INI (needs --machine) and say "
                       "whether the library's mode table reaches it");
-    generate.callback([&options, exit_code, o] { *exit_code = RunGenerate(options, *o); });
+    generate.callback([&generate, &options, exit_code, o, words] {
+        // A word past HZ falls through to the NAME of timing.
+        if (const CLI::Option* name = generate.get_parent()->get_option_no_throw("NAME");
+            name != nullptr && name->count() > 0)
+            throw CLI::ExtrasError("timing generate", name->results());
+        o->size.clear();
+        for (const std::string& word : *words)
+            if (!word.empty()) o->size.push_back(word);
+        *exit_code = RunGenerate(options, *o);
+    });
 }
 
 }  // namespace vidsyn_tool
