@@ -1,6 +1,7 @@
 // Writing a monitor's registry values and timings into a machine folder.
 #include "tool/exchange/monitor_install.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 #include <set>
@@ -11,7 +12,9 @@
 #include "simpc/registry.h"
 #include "tool/exchange/exchange_text.h"
 #include "tool/exchange/machine_folder_write.h"
+#include "tool/exchange/mode_install.h"
 #include "tool/exchange/modeline.h"
+#include "tool/exchange/monitor_reach.h"
 #include "tool/exchange/registry_text_edit.h"
 #include "vidsyn/profile/profile_locations.h"
 
@@ -49,8 +52,10 @@ std::string List(const std::vector<std::string>& names) {
     return text.empty() ? "none" : text;
 }
 
+// Adds the sections TIMING.INI lacks; holding gets the timings whose section, new or old,
+// is the timing itself.
 int InstallTimings(MachineSession& session, const MonitorProfile& profile, std::ostream& out,
-                   std::ostream& errors) {
+                   std::ostream& errors, std::vector<MonitorTiming>& holding) {
     const auto place = FindTimingFile(session, "monitor import", errors);
     if (!place) return kExitNotFound;
     const std::string& dos_path = place->dos_path;
@@ -72,6 +77,13 @@ int InstallTimings(MachineSession& session, const MonitorProfile& profile, std::
     }
     out << dos_path << ": added " << List(added)
         << "; already there, left as they are: " << List(kept) << "\n";
+    vidsyn::LibraryState& lib = session.lib();
+    for (const MonitorTiming& t : profile.timings) {
+        if (!t.section) continue;
+        const bool is_new = std::find(added.begin(), added.end(), t.name) != added.end();
+        // The library read the file before the write: a kept section is as it read it.
+        if (is_new || TimingFileHolds(lib, lib.monitor_profile, t)) holding.push_back(t);
+    }
     return kExitOk;
 }
 
@@ -146,8 +158,18 @@ int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
                << "; nothing was written\n";
         return kExitNotFound;
     }
-    if (const int status = InstallTimings(session, profile, out, errors); status != kExitOk)
+    // What the registry's monitor refers to is written first: the timings, the modes the card
+    // offers, the monitor's list; the registry that names the monitor last.
+    std::vector<MonitorTiming> holding;
+    if (const int status = InstallTimings(session, profile, out, errors, holding);
+        status != kExitOk)
         return status;
+    std::vector<std::string> written;
+    if (InstallModes(session, holding, MonitorListPlace(session, profile), "monitor import", out,
+                     errors, written) != kExitOk) {
+        errors << "vidsyn: monitor import: registry.reg was not written\n";
+        return kExitNotFound;
+    }
     return InstallRegistry(session, profile, place, out, errors);
 }
 

@@ -9,6 +9,8 @@
 
 #include "tool/exchange/monitor_profile.h"
 #include "tool/machine/machine_session.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn_tool {
 
@@ -18,6 +20,10 @@ struct TimingReach {
     bool reached = false;
     std::string why;  // why not, or what holds back a reached one; empty when nothing does
 };
+
+// Whether the machine's TIMING.INI section of the timing's name holds that timing: its sizes,
+// porches, syncs and clock.
+bool TimingFileHolds(vidsyn::LibraryState& lib, vidsyn::DisplayProfile& p, const MonitorTiming& t);
 
 // One entry per timing that has a section, asked of the library on the session's machine
 // (started after the timings and the monitor's values were written).
