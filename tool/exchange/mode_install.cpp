@@ -58,6 +58,10 @@ ProfileFilePlace FindFile(MachineSession& session, ProfileFile file) {
     return place;
 }
 
+struct ModeLeftOut {
+    std::string name, source, why;
+};
+
 std::string List(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
@@ -115,7 +119,7 @@ ModeListPlace CurrentMonitorListPlace(MachineSession& session) {
 
 int InstallModes(MachineSession& session, const std::vector<MonitorTiming>& timings,
                  const ModeListPlace& place, const char* command, std::ostream& out,
-                 std::ostream& errors, std::vector<std::string>& written) {
+                 std::ostream& errors, InstallOutcome& outcome) {
     vidsyn::LibraryState& lib = session.lib();
     vidsyn::DisplayProfile& p = lib.monitor_profile;
     const ProfileFilePlace card = FindFile(session, ProfileFile::kCardFile);
@@ -188,8 +192,9 @@ int InstallModes(MachineSession& session, const std::vector<MonitorTiming>& timi
     }
     // The card file first: a listed mode the card file does not offer would stay out of the
     // table, an offered one that no monitor lists is harmless.
-    if (!Publish(card, card_text, new_card, command, errors, written) ||
-        !Publish(monitors, monitor_text, new_monitors, command, errors, written))
+    for (const ModeLeftOut& l : left_out) outcome.left_out.emplace(l.name, l.why);
+    if (!Publish(card, card_text, new_card, command, errors, outcome.written) ||
+        !Publish(monitors, monitor_text, new_monitors, command, errors, outcome.written))
         return kExitNotFound;
     out << card.dos_path << ": offered, each with its clock: " << List(offered)
         << "; already there, left as they are: " << List(already_offered) << "\n";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,18 +31,20 @@ ModeListPlace MonitorListPlace(MachineSession& session, const MonitorProfile& pr
 // The place of the machine's current monitor: its list, its limits left alone.
 ModeListPlace CurrentMonitorListPlace(MachineSession& session);
 
-// A mode that stays out, and why.
-struct ModeLeftOut {
-    std::string name, source, why;
+// What an install did: the DOS path of each file it replaced, and the modes it left out of
+// the card file and MONITOR.INI with the reason of each.
+struct InstallOutcome {
+    std::vector<std::string> written;
+    std::map<std::string, std::string> left_out;
 };
 
 // Under the folder's write lock, which the caller holds: for each timing (in the order given,
 // the ones TIMING.INI holds as they are), adds to the card file and then to MONITOR.INI what
 // they lack, never changing a line that stands; at most 50 modes are listed, the most the
 // library's mode table holds. Prints each file changed and what stays out. Returns the tool's
-// exit code (1 when a write failed); written gets the DOS path of each file replaced.
+// exit code (1 when a write failed).
 int InstallModes(MachineSession& session, const std::vector<MonitorTiming>& timings,
                  const ModeListPlace& place, const char* command, std::ostream& out,
-                 std::ostream& errors, std::vector<std::string>& written);
+                 std::ostream& errors, InstallOutcome& outcome);
 
 }  // namespace vidsyn_tool

@@ -148,7 +148,8 @@ std::optional<MonitorRegistryPlace> FindMonitorPlace(const simpc::SimulatedPc& p
 }
 
 int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
-                   const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors) {
+                   const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors,
+                   InstallOutcome& outcome) {
     // The one write lock of the folder, which every other writing command (a profile put, a
     // store, the installer, a restart) also takes: a writer running at once waits for this
     // one, and this one for it.
@@ -164,9 +165,8 @@ int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
     if (const int status = InstallTimings(session, profile, out, errors, holding);
         status != kExitOk)
         return status;
-    std::vector<std::string> written;
     if (InstallModes(session, holding, MonitorListPlace(session, profile), "monitor import", out,
-                     errors, written) != kExitOk) {
+                     errors, outcome) != kExitOk) {
         errors << "vidsyn: monitor import: registry.reg was not written\n";
         return kExitNotFound;
     }

@@ -119,7 +119,8 @@ std::string WhyOutsideLimits(LibraryState& lib, DisplayProfile& p, int row) {
 
 }  // namespace
 
-std::vector<TimingReach> ReachOfTimings(MachineSession& session, const MonitorProfile& profile) {
+std::vector<TimingReach> ReachOfTimings(MachineSession& session, const MonitorProfile& profile,
+                                        const std::map<std::string, std::string>& left_out) {
     LibraryState& lib = session.lib();
     DisplayProfile& p = lib.monitor_profile;
     std::vector<TimingReach> reach;
@@ -129,7 +130,10 @@ std::vector<TimingReach> ReachOfTimings(MachineSession& session, const MonitorPr
         const int row =
             vidsyn::service::FindModeRow(p, static_cast<std::uint16_t>(t.timing.h_disp),
                                          static_cast<std::uint16_t>(t.timing.v_disp), 8);
-        if (row == vidsyn::service::kNoRow) {
+        const auto out = left_out.find(t.name);
+        if (row == vidsyn::service::kNoRow && out != left_out.end()) {
+            r.why = out->second;
+        } else if (row == vidsyn::service::kNoRow) {
             // An install adds no mode whose TIMING.INI section holds another timing.
             r.why = TimingFileHolds(lib, p, t)
                         ? WhyNotInTable(lib, p, t)

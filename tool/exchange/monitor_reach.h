@@ -3,6 +3,7 @@
 // for it is the timing's, and the monitor's limits take it.
 #pragma once
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -27,7 +28,9 @@ bool TimingFileHolds(vidsyn::LibraryState& lib, vidsyn::DisplayProfile& p, const
 
 // One entry per timing that has a section, asked of the library on the session's machine
 // (started after the timings and the monitor's values were written).
-std::vector<TimingReach> ReachOfTimings(MachineSession& session, const MonitorProfile& profile);
+// A mode the install left out is not reached for the reason left_out gives it.
+std::vector<TimingReach> ReachOfTimings(MachineSession& session, const MonitorProfile& profile,
+                                        const std::map<std::string, std::string>& left_out = {});
 
 // One line per timing: "  1280,1024,8 (detailed timing 1 (preferred)): set reaches it", or
 // "...: not reached: WHY", after a heading line.
