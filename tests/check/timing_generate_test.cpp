@@ -295,14 +295,12 @@ TEST(TimingGenerate, InstallAddsTheSectionAndSaysWhetherTheModeTableReachesIt) {
     std::erase(unix_text, '\r');
     EXPECT_NE(unix_text.find(vidsyn_tool::FormatTimingSection("1440,900,8", *t)),
               std::string::npos);
-    EXPECT_NE(
-        wide.out.find("1440,900,8 (CVT 1440x900 at 60 Hz): not reached: larger than the monitor's "
-                      "maximum 1280 x 1024; not in the card file's resolution list"),
-        std::string::npos)
-        << wide.out;
-    EXPECT_NE(wide.out.find("not listed in MONITOR.INI's section [Example 17 inch monitor]"),
+    // A mode the monitor does not take stays out of the card file and the monitor's list.
+    EXPECT_NE(wide.out.find("1440,900,8 (CVT 1440x900 at 60 Hz): not reached: the monitor does not "
+                            "accept it: larger than the monitor's MaxResolution 1280 x 1024"),
               std::string::npos)
         << wide.out;
+    EXPECT_EQ(wide.out.find("card021A.ini"), std::string::npos) << wide.out;
     EXPECT_NE(wide.out.find("the monitor \"Example 17 inch monitor\" does not accept it: larger "
                             "than the monitor's MaxResolution 1280 x 1024"),
               std::string::npos);
@@ -338,6 +336,25 @@ TEST(TimingGenerate, InstallAddsTheSectionAndSaysWhetherTheModeTableReachesIt) {
     EXPECT_EQ(base["v_total"], gtf->v_total);
     const auto set = RunVidsyn(machine.Option() + "set 1152x864x8");
     EXPECT_EQ(set.status, 0) << set.out << set.err;
+}
+
+// A timing the machine's monitor takes goes into the card file with its clock and into the
+// monitor's list: set programs it with no edit of the user's.
+TEST(TimingGenerate, InstallMakesATimingTheMonitorTakesReachable) {
+    ExampleMachine machine;
+    const auto t = GenerateTiming(1024, 600, 60, TimingMethod::kCvt);
+    ASSERT_TRUE(t);
+    const auto install = RunVidsyn(machine.Option() + "timing generate 1024 600 60 --install");
+    ASSERT_EQ(install.status, 0) << install.err;
+    for (const char* line : {"card021A.ini: offered, each with its clock: 1024,600,8;",
+                             "MONITOR.INI: [Example 17 inch monitor] lists 1024,600,8;",
+                             "1024,600,8 (CVT 1024x600 at 60 Hz): set reaches it\n"})
+        EXPECT_NE(install.out.find(line), std::string::npos) << line << "\n" << install.out;
+    const auto set = RunVidsyn(machine.Option() + "set 1024x600x8");
+    ASSERT_EQ(set.status, 0) << set.err;
+    const std::string encoded = "encode " + std::to_string(t->h_total / 8 * 8) + " x " +
+                                std::to_string(t->v_total) + " total, 1024 x 600 shown";
+    EXPECT_NE(set.out.find(encoded), std::string::npos) << set.out;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "tool/exchange/known_timings.h"
 #include "tool/exchange/machine_folder_write.h"
 #include "tool/exchange/mode1_value.h"
+#include "tool/exchange/mode_install.h"
 #include "tool/exchange/modeline.h"
 #include "tool/exchange/monitor_install.h"
 #include "tool/exchange/monitor_profile.h"
@@ -245,9 +246,12 @@ MachineView ViewOnMachine(MachineSession& session, const ExchangeTiming& t) {
 }
 
 // Adds the section to the machine's TIMING.INI under the folder's write lock, in the file's
-// own line ends; an existing section of the name is left as it is.
+// own line ends (an existing section of the name is left as it is), then the mode to the card
+// file and to the machine's monitor's list in MONITOR.INI where the monitor takes it and the
+// card drives it.
 int InstallSection(MachineSession& session, const std::string& name, const std::string& section,
-                   std::ostream& out, std::ostream& errors) {
+                   const Generated& generated, const MachineView& view, std::ostream& out,
+                   std::ostream& errors, InstallOutcome& outcome) {
     const simpc::FolderLock lock(session.folder(), simpc::kWriteLockFileName, /*wait=*/true);
     if (!lock.held()) {
         errors << "vidsyn: timing generate: " << lock.file().string() << " " << lock.problem()
@@ -273,17 +277,28 @@ int InstallSection(MachineSession& session, const std::string& name, const std::
         return kExitNotFound;
     }
     out << dos_path << ": added " << name << "\n";
-    return kExitOk;
+    // A mode the monitor does not take is not offered: set would program it.
+    if (!view.monitor_accepts) {
+        std::string why = "the monitor does not accept it";
+        for (std::size_t i = 0; i < view.monitor_notes.size(); ++i)
+            why += (i == 0 ? ": " : "; ") + view.monitor_notes[i];
+        out << "left out of the card file and MONITOR.INI: " << why << "\n";
+        outcome.left_out.emplace(name, why);
+        return kExitOk;
+    }
+    return InstallModes(session, {{name, generated.source, generated.timing, true}},
+                        CurrentMonitorListPlace(session), "timing generate", out, errors, outcome);
 }
 
 // What the library, started afresh on the folder, makes of the installed section.
 std::vector<TimingReach> ReachOfInstalled(const ToolOptions& options, const std::string& name,
-                                          const Generated& generated) {
+                                          const Generated& generated,
+                                          const InstallOutcome& outcome) {
     auto session = MachineSession::Open(options, std::cerr);
     if (!session) return {};
     MonitorProfile profile;
     profile.timings.push_back({name, generated.source, generated.timing, true});
-    return ReachOfTimings(*session, profile);
+    return ReachOfTimings(*session, profile, outcome.left_out);
 }
 
 int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
@@ -328,10 +343,13 @@ int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
                        {"notes", view.monitor_notes}};
     std::ostream& report = options.json ? std::cerr : std::cout;
     int status = kExitOk;
-    if (o.install) status = InstallSection(*session, name, section, report, std::cerr);
+    InstallOutcome outcome;
+    if (o.install)
+        status =
+            InstallSection(*session, name, section, *generated, view, report, std::cerr, outcome);
     session.reset();  // the library is started again on the folder for the report below
     if (o.install && status == kExitOk) {
-        const auto reach = ReachOfInstalled(options, name, *generated);
+        const auto reach = ReachOfInstalled(options, name, *generated, outcome);
         if (!reach.empty()) json["install"] = ReachJson(reach)[0];
         if (!options.json) report << ReachText(reach);
     }
