@@ -39,7 +39,7 @@ int SyncDelay(vidsyn::LibraryState& lib, vidsyn::DisplayProfile& p, int bpp) {
                : static_cast<std::int16_t>(vidsyn::profile::ParseNumber(lib, text.c_str(), 0));
 }
 
-bool FitsRecord(const ExchangeTiming& t) {
+bool FitsRecord(const display_standards::Timing& t) {
     for (const int v : {t.h_disp, t.h_fp, t.h_sync, t.h_bp, t.h_total, t.v_disp, t.v_fp, t.v_sync,
                         t.v_bp, t.v_total})
         if (v < 0 || v > 32767) return false;
@@ -47,7 +47,7 @@ bool FitsRecord(const ExchangeTiming& t) {
 }
 
 // What the CRT controller's registers cannot hold of the timing, or empty.
-std::string CrtcMisfit(const ExchangeTiming& t, int delay) {
+std::string CrtcMisfit(const display_standards::Timing& t, int delay) {
     vidsyn::TimingParams record;
     record.h_total = static_cast<std::int16_t>(t.h_total);
     record.h_disp = static_cast<std::int16_t>(t.h_disp);
@@ -140,7 +140,7 @@ std::string PitchMisfit(int width, int bpp) {
 }  // namespace
 
 CardDrive CardDrivesTiming(vidsyn::LibraryState& lib, vidsyn::DisplayProfile& p,
-                           const ExchangeTiming& t, int bpp) {
+                           const display_standards::Timing& t, int bpp) {
     CardDrive drive;
     if (!vidsyn::hardware::FindHandler(vidsyn::hardware::PixelClockHandlerTable,
                                        static_cast<std::int16_t>(p.pll))) {

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "display_standards/timing.h"
 #include "tool/exchange/clock_choice.h"
-#include "tool/exchange/modeline.h"
 #include "vidsyn/records/display_profile.h"
 #include "vidsyn/records/library_state.h"
 
@@ -25,6 +25,6 @@ struct CardDrive {
 // Asked of the library started on the machine (profile p of lib): its card file's clock
 // synthesizer and depth section, its video memory less the reservation.
 CardDrive CardDrivesTiming(vidsyn::LibraryState& lib, vidsyn::DisplayProfile& p,
-                           const ExchangeTiming& t, int bpp);
+                           const display_standards::Timing& t, int bpp);
 
 }  // namespace vidsyn_tool

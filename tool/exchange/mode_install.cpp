@@ -6,6 +6,7 @@
 #include <ostream>
 #include <set>
 
+#include "display_standards/timing.h"
 #include "simpc/ini_lines.h"
 #include "simpc/machine_config.h"
 #include "tool/exchange/card_drive.h"
@@ -95,7 +96,7 @@ ModeListPlace MonitorListPlace(MachineSession& session, const MonitorProfile& pr
         // Without the monitor's ranges, the ones its timings span.
         double least = 0, most = 0;
         for (const MonitorTiming& t : profile.timings) {
-            const double khz = LineFrequencyHz(t.timing) / 1000.0;
+            const double khz = display_standards::LineFrequencyHz(t.timing) / 1000.0;
             if (khz <= 0) continue;
             least = least == 0 ? khz : std::min(least, khz);
             most = std::max(most, khz);

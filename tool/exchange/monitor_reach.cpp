@@ -77,7 +77,7 @@ bool TimingFileHolds(LibraryState& lib, DisplayProfile& p, const MonitorTiming& 
         const std::string text = ProfileValue(lib, p, ProfileFile::kTimingFile, t.name, key);
         return vidsyn::profile::ParseNumber(lib, text.c_str(), 0);
     };
-    const ExchangeTiming& e = t.timing;
+    const display_standards::Timing& e = t.timing;
     return number("H_TOTAL") == e.h_total && number("H_DISP") == e.h_disp &&
            number("H_FP") == e.h_fp && number("H_SYNC") == e.h_sync &&
            number("V_TOTAL") == e.v_total && number("V_DISP") == e.v_disp &&
