@@ -88,10 +88,13 @@ ModeListPlace MonitorListPlace(MachineSession& session, const MonitorProfile& pr
     ModeListPlace place;
     place.own_section = profile.device_desc;
     place.list_section = ListSection(session, profile.device_desc);
+    // MONITOR.INI's limits are whole kHz: the ones that take in the whole range.
     int low = 0, high = 0;
-    if (const auto ranges = profile.mode1 ? ReadMode1Ranges(*profile.mode1) : std::nullopt) {
-        low = ranges->h_min_khz;
-        high = ranges->h_max_khz;
+    const std::string mode1 = profile.mode1.value_or("");
+    if (const auto range = ReadMode1Range(mode1.substr(0, mode1.find(',')));
+        profile.mode1 && range) {
+        low = static_cast<int>(std::floor(range->low));
+        high = static_cast<int>(std::ceil(range->high));
     } else {
         // Without the monitor's ranges, the ones its timings span.
         double least = 0, most = 0;
