@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -197,6 +199,25 @@ TEST(TimingGenerate, InstallMakesATimingTheMonitorTakesReachable) {
     const std::string encoded = "encode " + std::to_string(t->h_total / 8 * 8) + " x " +
                                 std::to_string(t->v_total) + " total, 1024 x 600 shown";
     EXPECT_NE(set.out.find(encoded), std::string::npos) << set.out;
+}
+
+// Without --machine the bundled example is read where it lies, never copied nor written: it
+// works with no temporary folder to copy it into, and the example's files keep their times.
+TEST(TimingGenerate, WithoutMachineReadsTheExampleInPlace) {
+    const std::filesystem::path example = VIDSYN_SOURCE_DIR "/examples/machine";
+    const auto times = [&] {
+        std::map<std::string, std::filesystem::file_time_type> t;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(example))
+            t[entry.path().string()] = entry.last_write_time();
+        return t;
+    };
+    const auto before = times();
+    const auto run = RunShell("TMPDIR=/nonexistent/folder " +
+                              vidsyn_test::ShellQuote(vidsyn_test::ProgramPath("vidsyn")) +
+                              " timing generate 1920 1080 60 --fit");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("[1920,1080,8]"), std::string::npos) << run.out;
+    EXPECT_EQ(times(), before);
 }
 
 }  // namespace

@@ -379,7 +379,7 @@ int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
             PrintToolError(options, "timing generate: --fit takes W H HZ, not --dmt or --vic");
             return kExitUsage;
         }
-        session = MachineSession::Open(options, std::cerr);
+        session = MachineSession::OpenForReading(options, std::cerr);
         if (!session) return kExitNotFound;
         std::string no_range;
         range = MachineRange(*session, o, no_range);
@@ -414,7 +414,9 @@ int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
             form_key = "xrandr", form_text = XrandrLine(*generated);
             break;
     }
-    if (!session) session = MachineSession::Open(options, std::cerr);
+    // Without --install nothing is written: the machine is read where it lies (--install
+    // needs --machine, so the bundled example is never written).
+    if (!session) session = MachineSession::OpenForReading(options, std::cerr);
     if (!session) return kExitNotFound;
     const MachineView view = ViewOnMachine(*session, t);
     nlohmann::ordered_json json{{"name", name}, {"section", section}};
