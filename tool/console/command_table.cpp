@@ -125,6 +125,10 @@ constexpr std::array kCommands = {
     ToolCommand{"monitor export", "",
         "write the machine's monitor (registry and TIMING.INI) as a binary EDID 1.4",
         kLine, nullptr, DefineMonitorExportCommand},
+    ToolCommand{"monitor preset", "",
+        "a monitor without an EDID (a 15 kHz TV or arcade monitor, medium resolution, VGA, a "
+        "multi-frequency class) as the library's profile entries; --list names them",
+        kLine, nullptr, DefineMonitorPresetCommand},
     ToolCommand{"resolutions", "resolutions [BPP]",
         "ListResolutions (VSC 11): the table's modes of 640 pixels and wider",
         kConsole, ResolutionsCommand},
