@@ -461,13 +461,16 @@ def check_threads(wine, bin_dir):
     except (ValueError, IndexError):
         raise Failure(f"thread_harness.exe gave no counts: {run.stdout} {run.stderr}")
     if run.returncode != 0 or counts["torn"] or counts["changed_sets"] or \
-            counts["failed_reads"]:
+            counts["failed_reads"] or not counts["fair"]:
         raise Failure(f"two threads: {counts}")
     if len(set(counts["modes"])) != len(counts["modes"]) or \
             counts["modes_seen"] != len(counts["modes"]) or counts["reads"] < 1000:
         raise Failure(f"two threads did not overlap over distinct modes: {counts}")
     log(f"two threads: {counts['sets']} mode sets and {counts['reads']} GetModeInfo reads, no "
-        "torn record")
+        f"torn record; longest read {counts['longest_read_us'] / 1000:.2f} ms and longest set "
+        f"{counts['longest_set_us'] / 1000:.2f} ms waiting included, against "
+        f"{counts['longest_read_alone_us'] / 1000:.2f} and {counts['longest_set_alone_us'] / 1000:.2f} "
+        f"ms alone (limit {counts['wait_limit_us'] / 1000:.1f} ms)")
 
 
 # ----- Read-only files, as a user without the rights to write them -------------------------------

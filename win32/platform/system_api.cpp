@@ -219,16 +219,32 @@ std::uint32_t SystemVersion() {
 
 // ----- The library's lock ------------------------------------------------------------------
 
+// A ticket lock: each caller draws the next number and runs when the number served reaches
+// it, so callers run in the order they came and none waits for more than the calls drawn
+// before its own. A slim reader/writer lock alone is not fair: a thread that leaves and
+// enters again at once may take it before a thread that has waited all along. The guard
+// lock is held only to draw a number or to move the turn on, never during a call.
 namespace {
-SRWLOCK library_lock = SRWLOCK_INIT;  // static: ready before the first call, nothing to free
+SRWLOCK ticket_guard = SRWLOCK_INIT;  // static: ready before the first call, nothing to free
+CONDITION_VARIABLE turn_changed = CONDITION_VARIABLE_INIT;
+unsigned long long next_ticket = 0;  // guarded by ticket_guard
+unsigned long long now_serving = 0;  // guarded by ticket_guard
 }  // namespace
 
 void EnterLibrary() {
-    AcquireSRWLockExclusive(&library_lock);
+    AcquireSRWLockExclusive(&ticket_guard);
+    const unsigned long long ticket = next_ticket++;
+    while (now_serving != ticket)
+        SleepConditionVariableSRW(&turn_changed, &ticket_guard, INFINITE, 0);
+    ReleaseSRWLockExclusive(&ticket_guard);
 }
 
 void LeaveLibrary() {
-    ReleaseSRWLockExclusive(&library_lock);
+    AcquireSRWLockExclusive(&ticket_guard);
+    ++now_serving;
+    ReleaseSRWLockExclusive(&ticket_guard);
+    // Every waiter looks at the new turn; the one whose number it is goes on.
+    WakeAllConditionVariable(&turn_changed);
 }
 
 // ----- Modules --------------------------------------------------------------------------------
