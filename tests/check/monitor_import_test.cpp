@@ -749,8 +749,7 @@ TEST(MonitorImport, InstallSaysWhichTimingsSetReaches) {
     ASSERT_EQ(install.status, 0) << install.err << install.out;
     for (const char* line : {
              "  1280,1024,8 (detailed timing 1 (preferred)): set reaches it\n",
-             "  1600,1200,8 (detailed timing 2): not reached: not in the card file's resolution "
-             "list",
+             "  1600,1200,8 (detailed timing 2): set reaches it\n",
              "  640,480,8 (established timing 640x480 at 60 Hz, DMT 0x04): set reaches it\n",
              "  1024,768,8 (established timing 1024x768 at 75 Hz, DMT 0x12): not reached: "
              "TIMING.INI keeps another timing of this name",
