@@ -35,6 +35,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using vidsyn_test::ExampleMachine;
 using vidsyn_test::MachineFolder;
+using vidsyn_test::ProgramPath;
+using vidsyn_test::RunShell;
 using vidsyn_test::RunVidsyn;
 
 const fs::path kTestData = VIDSYN_SOURCE_DIR "/tests/data/edid";
@@ -591,6 +593,11 @@ TEST(MonitorImport, BadInputExitsTwoSayingWhatAndWhere) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
         EXPECT_EQ(run.out, "") << c.name;
     }
+    // Standard input is read up to the longest input an EDID can come in, not to its end.
+    const auto endless =
+        RunShell("head -c 100000000 /dev/zero | " + ProgramPath("vidsyn") + " monitor import -");
+    EXPECT_EQ(endless.status, 2);
+    EXPECT_NE(endless.err.find("longer than 4194304 bytes"), std::string::npos) << endless.err;
 }
 
 TEST(MonitorImport, ReadsBinaryWithExtensionsAndHexDumps) {

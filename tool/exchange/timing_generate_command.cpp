@@ -222,13 +222,7 @@ std::string SectionName(const display_standards::Timing& t) {
 }
 
 std::string XrandrLine(const Generated& g) {
-    const display_standards::Timing& t = g.timing;
-    const int hss = t.h_disp + t.h_fp, hse = hss + t.h_sync;
-    const int vss = t.v_disp + t.v_fp, vse = vss + t.v_sync;
-    return Format("xrandr --newmode \"%s\"  %s  %d %d %d %d  %d %d %d %d  %chsync %cvsync\n",
-                  g.xrandr_name.c_str(), ThousandthsText(t.pixel_khz).c_str(), t.h_disp, hss, hse,
-                  t.h_total, t.v_disp, vss, vse, t.v_total, t.h_negative ? '-' : '+',
-                  t.v_negative ? '-' : '+');
+    return display_standards::FormatXrandrNewMode(g.timing, g.xrandr_name);
 }
 
 // What the machine makes of the timing: the nearest clock the card's synthesizer gives, and
