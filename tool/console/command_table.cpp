@@ -124,8 +124,9 @@ constexpr std::array kCommands = {
         kConsole, ModeCommand},
     ToolCommand{"monitor", "monitor [NAME]",
         "GetMonitorInfo (VSC 25): a monitor's sizes and frequency limits (on the command "
-        "line, monitor import EDID reads a monitor's EDID and monitor export FILE writes the "
-        "machine's: monitor import --help, monitor export --help)",
+        "line, monitor import EDID reads a monitor's EDID, monitor export FILE writes the "
+        "machine's and monitor edit IN -o OUT changes one: monitor import --help, monitor export "
+        "--help, monitor edit --help)",
         kConsole, MonitorCommand},
     ToolCommand{"monitor import", "",
         "read a monitor's EDID (binary, hex dump, or edid-decode's output) and print the "
@@ -135,6 +136,10 @@ constexpr std::array kCommands = {
         "write the machine's monitor (the registry's DeviceDesc, MaxResolution and Mode1, and "
         "the TIMING.INI sections that fit it) as a binary EDID 1.4",
         kLine, nullptr, DefineMonitorExportCommand},
+    ToolCommand{"monitor edit", "",
+        "change an EDID file where asked and nowhere else (timings added or removed, range "
+        "limits, name, extension blocks) and write it, or an override for Linux or Windows",
+        kLine, nullptr, DefineMonitorEditCommand},
     ToolCommand{"resolutions", "resolutions [BPP]",
         "ListResolutions (VSC 11): the table's modes of 640 pixels and wider",
         kConsole, ResolutionsCommand},

@@ -9,9 +9,12 @@
 #include <sstream>
 
 #include "simpc/machine_config.h"
+#include "tool/exchange/edid_edit.h"
 #include "tool/exchange/edid_export.h"
+#include "tool/exchange/edid_output.h"
+#include "tool/exchange/kept_edid.h"
+#include "tool/exchange/monitor_profile.h"
 #include "tool/exchange/exchange_text.h"
-#include "tool/exchange/machine_folder_write.h"
 #include "tool/exchange/mode1_value.h"
 #include "tool/exchange/modeline_commands.h"
 #include "tool/exchange/monitor_install.h"
@@ -47,8 +50,8 @@ std::vector<std::string> ModeSections(const std::string& text) {
     return names;
 }
 
-// The timing of a section as the library reads it for a mode of that name: the base record
-// and "MHz".
+}  // namespace
+
 std::optional<ExchangeTiming> SectionTiming(LibraryState& lib, const std::string& name) {
     static DisplayProfile probe;  // a copy of the monitor profile with one row of that name
     probe = lib.monitor_profile;
@@ -71,6 +74,8 @@ std::optional<ExchangeTiming> SectionTiming(LibraryState& lib, const std::string
     if (!ModelineFault(t).empty()) return std::nullopt;
     return t;
 }
+
+namespace {
 
 // Where the field of that index (0-based) of a comma-separated text starts; npos when the
 // text has fewer fields.
@@ -106,7 +111,7 @@ std::vector<ExchangeTiming> MonitorTimings(LibraryState& lib, const std::string&
         if (std::any_of(timings.begin(), timings.end(),
                         [&](const ExchangeTiming& e) { return SameTiming(e, *t); }))
             continue;
-        if (ranges) {
+        if (ranges && !(max_width > 0 && t->h_disp == max_width && t->v_disp == max_height)) {
             const double khz = LineFrequencyHz(*t) / 1000.0, hz = RefreshMillihertz(*t) / 1000.0;
             if (khz < ranges->h_min_khz || khz > ranges->h_max_khz || hz < ranges->v_min_hz ||
                 hz > ranges->v_max_hz) {
@@ -134,9 +139,87 @@ std::vector<ExchangeTiming> MonitorTimings(LibraryState& lib, const std::string&
     return timings;
 }
 
+// The kept EDID with what the machine changed since it was installed: the name when DeviceDesc
+// is another, the range limits when Mode1's are, the first detailed timing's polarities when
+// Mode1's are, and each detailed timing of the base block whose TIMING.INI section now holds
+// other values. Everything else stays byte for byte.
+EdidBytes FromKeptEdid(EdidBytes bytes, LibraryState& lib, const MonitorRegistryEntries& entries,
+                       std::vector<std::string>& notes) {
+    const EdidReadResult read = ReadEdidBlock(bytes);
+    if (!read.block) return bytes;
+    const MonitorProfile kept = DeriveMonitorProfile(*read.block);
+    std::string error;
+    if (entries.device_desc && *entries.device_desc != kept.device_desc) {
+        const std::string name = entries.device_desc->substr(0, 13);
+        if (name.size() < entries.device_desc->size())
+            notes.push_back("DeviceDesc \"" + *entries.device_desc +
+                            "\" is longer than the 13 characters of the EDID's name: written "
+                            "as \"" + name + "\"");
+        if (!SetEdidName(bytes, name, error)) notes.push_back("DeviceDesc not written: " + error);
+    }
+    if (entries.mode1 && entries.mode1 != kept.mode1) {
+        const auto now = ReadMode1Ranges(*entries.mode1);
+        const auto before = kept.mode1 ? ReadMode1Ranges(*kept.mode1) : std::nullopt;
+        if (now && (!before || now->h_min_khz != before->h_min_khz ||
+                    now->h_max_khz != before->h_max_khz || now->v_min_hz != before->v_min_hz ||
+                    now->v_max_hz != before->v_max_hz) &&
+            !SetEdidRanges(bytes, {now->h_min_khz, now->h_max_khz, now->v_min_hz, now->v_max_hz, 0},
+                           error))
+            notes.push_back("Mode1's ranges not written: " + error);
+        // Mode1's polarities are the first detailed timing's.
+        const std::size_t third = FieldStart(*entries.mode1, 2);
+        if (third != std::string::npos && !read.block->detailed.empty()) {
+            const std::string pol = TrimmedText(entries.mode1->substr(third));
+            std::uint8_t* d =
+                bytes.data() + kEdidFirstDescriptor +
+                static_cast<std::size_t>(read.block->detailed[0].descriptor - 1) * kEdidDescriptorSize;
+            if ((pol.rfind("+,", 0) == 0 || pol.rfind("-,", 0) == 0) && pol.size() >= 3 &&
+                (pol[2] == '+' || pol[2] == '-') && (d[17] & 0x18) == 0x18) {
+                const std::uint8_t flags = static_cast<std::uint8_t>(
+                    (d[17] & ~0x06) | (pol[2] == '+' ? 0x04 : 0) | (pol[0] == '+' ? 0x02 : 0));
+                if (flags != d[17]) {
+                    d[17] = flags;
+                    SealEdidBlocks(bytes);
+                }
+            }
+        }
+    }
+    for (const DetailedTiming& d : read.block->detailed) {
+        if (!d.fault.empty()) continue;
+        const std::string name =
+            std::to_string(d.timing.h_disp) + "," + std::to_string(d.timing.v_disp) + ",8";
+        const auto owner = std::find_if(kept.timings.begin(), kept.timings.end(),
+                                        [&](const MonitorTiming& t) { return t.name == name; });
+        if (owner == kept.timings.end() || !SameTiming(owner->timing, d.timing)) continue;
+        const auto now = SectionTiming(lib, name);
+        if (!now || !DetailedTimingSpaceFault(*now).empty()) continue;
+        std::uint8_t* slot = bytes.data() + kEdidFirstDescriptor +
+                             static_cast<std::size_t>(d.descriptor - 1) * kEdidDescriptorSize;
+        std::uint8_t written[kEdidDescriptorSize];
+        std::copy(slot, slot + kEdidDescriptorSize, written);
+        WriteDetailedTiming(*now, written);
+        // The polarities are Mode1's for the first; the interlace and sync kind bits stay.
+        written[17] = static_cast<std::uint8_t>((slot[17] & ~0x06) | (written[17] & 0x06));
+        if (&d == &read.block->detailed[0]) written[17] = slot[17];
+        if (std::equal(written, written + kEdidDescriptorSize, slot)) continue;
+        std::copy(written, written + kEdidDescriptorSize, slot);
+        SealEdidBlocks(bytes);
+        notes.push_back("[" + name + "] differs from the EDID's detailed timing " +
+                        std::to_string(d.descriptor) + ": written as TIMING.INI has it");
+    }
+    return bytes;
+}
+
+// The identity for an EDID built afresh: the devnode's own when it is one of an EDID, else
+// the HardwareID an install kept.
+std::string IdentityDevnode(const simpc::SimulatedPc& pc, const MonitorRegistryPlace& place) {
+    const std::string hardware = KeptHardwareId(pc, place);
+    return hardware.empty() ? place.devnode : "MONITOR\\" + hardware + "\\0001";
+}
+
 }  // namespace
 
-int RunMonitorExport(const ToolOptions& options, const std::string& file) {
+int RunMonitorExport(const ToolOptions& options, const std::string& file, EdidFileFormat format) {
     auto session = MachineSession::Open(options, std::cerr);
     if (!session) return kExitNotFound;
     std::string error;
@@ -146,66 +229,70 @@ int RunMonitorExport(const ToolOptions& options, const std::string& file) {
         return kExitNotFound;
     }
     const MonitorRegistryEntries entries = ReadMonitorEntries(session->pc(), *place);
-    ExportedMonitor monitor;
-    monitor.device_id = place->devnode;
-    monitor.device_desc = entries.device_desc.value_or("");
-    const std::string max_resolution = entries.max_resolution.value_or("");
-    monitor.mode1 = entries.mode1;
     LibraryState& lib = session->lib();
-    const int max_width = vidsyn::profile::ParseNumber(lib, max_resolution.c_str(), 0);
-    const std::size_t comma = max_resolution.find(',');
-    const int max_height =
-        comma == std::string::npos
-            ? 0
-            : vidsyn::profile::ParseNumber(lib, max_resolution.c_str() + comma + 1, 0);
-    const std::string dos_path = vidsyn::profile::ProfileFilePath(
-        lib, lib.monitor_profile, vidsyn::profile::ProfileFile::kTimingFile, nullptr);
-    std::string timing_text;
-    if (const auto host = session->pc().drives().HostPath(dos_path.c_str(), false))
-        simpc::ReadWholeFile(*host, timing_text);
     std::vector<std::string> notes;
-    if (monitor.device_desc.empty())
-        notes.push_back("the registry gives the monitor no DeviceDesc: the EDID's name is empty");
-    if (max_resolution.empty())
-        notes.push_back("the registry gives no MaxResolution: every TIMING.INI section counts");
-    const auto ranges = monitor.mode1 ? ReadMode1Ranges(*monitor.mode1) : std::nullopt;
-    monitor.timings =
-        MonitorTimings(lib, timing_text, max_width, max_width > 0 ? max_height : 0, ranges, notes);
-    // An EDID gives the polarities only with each timing; Mode1's are read back from the
-    // first one.
-    if (monitor.mode1 && !monitor.timings.empty()) {
-        const ExchangeTiming& first = monitor.timings[0];
-        const std::string polarities =
-            std::string(first.h_negative ? "-" : "+") + "," + (first.v_negative ? "-" : "+");
-        const std::size_t third = FieldStart(*monitor.mode1, 2);
-        if (third != std::string::npos &&
-            TrimmedText(monitor.mode1->substr(third)).rfind(polarities, 0) != 0)
-            notes.push_back("Mode1's sync polarities \"" + monitor.mode1->substr(third) +
-                            "\" are not the first timing's " + polarities +
-                            ": an EDID gives the timing's");
+    EdidBytes bytes;
+    if (const auto kept = ReadKeptEdid(session->pc(), *place)) {
+        bytes = FromKeptEdid(*kept, lib, entries, notes);
+    } else {
+        ExportedMonitor monitor;
+        monitor.device_id = IdentityDevnode(session->pc(), *place);
+        monitor.device_desc = entries.device_desc.value_or("");
+        const std::string max_resolution = entries.max_resolution.value_or("");
+        monitor.mode1 = entries.mode1;
+        const int max_width = vidsyn::profile::ParseNumber(lib, max_resolution.c_str(), 0);
+        const std::size_t comma = max_resolution.find(',');
+        const int max_height =
+            comma == std::string::npos
+                ? 0
+                : vidsyn::profile::ParseNumber(lib, max_resolution.c_str() + comma + 1, 0);
+        const std::string dos_path = vidsyn::profile::ProfileFilePath(
+            lib, lib.monitor_profile, vidsyn::profile::ProfileFile::kTimingFile, nullptr);
+        std::string timing_text;
+        if (const auto host = session->pc().drives().HostPath(dos_path.c_str(), false))
+            simpc::ReadWholeFile(*host, timing_text);
+        if (monitor.device_desc.empty())
+            notes.push_back("the registry gives the monitor no DeviceDesc: the EDID's name is empty");
+        if (max_resolution.empty())
+            notes.push_back("the registry gives no MaxResolution: every TIMING.INI section counts");
+        const auto ranges = monitor.mode1 ? ReadMode1Ranges(*monitor.mode1) : std::nullopt;
+        monitor.timings = MonitorTimings(lib, timing_text, max_width,
+                                         max_width > 0 ? max_height : 0, ranges, notes);
+        // An EDID gives the polarities only with each timing; Mode1's are read back from the
+        // first one.
+        if (monitor.mode1 && !monitor.timings.empty()) {
+            const ExchangeTiming& first = monitor.timings[0];
+            const std::string polarities =
+                std::string(first.h_negative ? "-" : "+") + "," + (first.v_negative ? "-" : "+");
+            const std::size_t third = FieldStart(*monitor.mode1, 2);
+            if (third != std::string::npos &&
+                TrimmedText(monitor.mode1->substr(third)).rfind(polarities, 0) != 0)
+                notes.push_back("Mode1's sync polarities \"" + monitor.mode1->substr(third) +
+                                "\" are not the first timing's " + polarities +
+                                ": an EDID gives the timing's");
+        }
+        ExportedEdid edid = BuildEdid(monitor);
+        notes.insert(notes.end(), edid.notes.begin(), edid.notes.end());
+        bytes = std::move(edid.bytes);
     }
-    const ExportedEdid edid = BuildEdid(monitor);
-    notes.insert(notes.end(), edid.notes.begin(), edid.notes.end());
+    CoverListedTimings(bytes, notes);
     for (const std::string& note : notes) std::cerr << "vidsyn: monitor export: " << note << "\n";
-    const std::string bytes(edid.bytes.begin(), edid.bytes.end());
-    if (file == "-") {
-        std::cout << bytes << std::flush;
-        return std::cout ? kExitOk : kExitNotFound;
-    }
-    // An EDID that is already there is either kept or replaced whole, never left half written.
-    std::string failure;
-    if (ReplaceFileContent(file, bytes, failure) == Replacement::kUnchanged) {
-        PrintToolError(options, "monitor export: " + failure);
-        return kExitNotFound;
-    }
-    return kExitOk;
+    return WriteEdidFile(options, "monitor export", bytes, format, file);
 }
 
 void DefineMonitorExportCommand(CLI::App& command, ToolOptions& options, int* exit_code) {
     auto file = std::make_shared<std::string>();
+    auto format = std::make_shared<std::string>("bin");
     command.add_option("FILE", *file, "the EDID file to write (- for standard output)")->required();
-    command.callback(
-        [file, &options, exit_code] { *exit_code = RunMonitorExport(options, *file); });
+    command
+        .add_option("--format", *format,
+                    std::string("bin (the EDID itself), hex (a hex dump), inf (a Windows monitor "
+                                ".inf with the EDID override), reg (a .reg of the override); ") +
+                        EdidFileFormatWords())
+        ->check(CLI::IsMember({"bin", "hex", "inf", "reg"}));
+    command.callback([file, format, &options, exit_code] {
+        *exit_code = RunMonitorExport(options, *file, *ReadEdidFileFormat(*format));
+    });
 }
 
 }  // namespace vidsyn_tool

@@ -140,6 +140,8 @@ void AddEstablished(const EdidBlock& e, TimingList& list) {
 MonitorProfile DeriveMonitorProfile(const EdidBlock& edid) {
     MonitorProfile profile;
     profile.device_desc = DeviceDesc(edid);
+    profile.manufacturer = edid.manufacturer;
+    profile.product = edid.product;
     profile.max_resolution = MaxResolution(edid);
     profile.mode1 = Mode1(edid);
     TimingList list(profile);
