@@ -24,13 +24,17 @@ constexpr std::size_t kStandardTimings = 38;  // eight two-byte codes, 01 01 unu
 constexpr std::size_t kEstablishedTimings = 35;
 constexpr std::uint8_t kVideoDataBlock = 2;
 
-std::size_t BlockCount(const EdidBytes& edid) { return edid.size() / kEdidBlockSize; }
+std::size_t BlockCount(const EdidBytes& edid) {
+    return edid.size() / kEdidBlockSize;
+}
 
 std::uint8_t* Descriptor(EdidBytes& edid, std::size_t i) {
     return edid.data() + kEdidFirstDescriptor + i * kEdidDescriptorSize;
 }
 
-bool IsDetailed(const std::uint8_t* d) { return d[0] != 0 || d[1] != 0; }
+bool IsDetailed(const std::uint8_t* d) {
+    return d[0] != 0 || d[1] != 0;
+}
 
 // A display descriptor of that tag in the base block, or null.
 std::uint8_t* FindDisplayDescriptor(EdidBytes& edid, std::uint8_t tag) {
@@ -69,10 +73,18 @@ std::optional<StandardTiming> DecodeStandard(const std::uint8_t* code, int revis
     StandardTiming s;
     s.width = (code[0] + 31) * 8;
     switch (code[1] >> 6) {
-        case 0: s.height = revision >= 3 ? s.width * 10 / 16 : s.width; break;
-        case 1: s.height = s.width * 3 / 4; break;
-        case 2: s.height = s.width * 4 / 5; break;
-        default: s.height = s.width * 9 / 16; break;
+        case 0:
+            s.height = revision >= 3 ? s.width * 10 / 16 : s.width;
+            break;
+        case 1:
+            s.height = s.width * 3 / 4;
+            break;
+        case 2:
+            s.height = s.width * 4 / 5;
+            break;
+        default:
+            s.height = s.width * 9 / 16;
+            break;
     }
     s.refresh_hz = (code[1] & 0x3F) + 60;
     return s;
@@ -131,6 +143,7 @@ void AppendCtaBlock(EdidBytes& edid) {
     c[0] = kCtaTag;
     c[1] = 3;
     c[2] = 7;
+    c[3] = 0x80;        // underscanned, as the video capability block says of IT formats
     c[4] = 7 << 5 | 2;  // extended tag, two bytes
     c[5] = 0x00;        // video capability
     c[6] = 0x40 | 0x08 | 0x02;
@@ -250,9 +263,10 @@ bool SetEdidRanges(EdidBytes& edid, const EdidRanges& r, std::string& error) {
     if (r.h_min_khz < 1 || r.h_min_khz > r.h_max_khz || r.h_max_khz > most || r.v_min_hz < 1 ||
         r.v_min_hz > r.v_max_hz || r.v_max_hz > most || r.max_clock_mhz < 0 ||
         r.max_clock_mhz > 2550) {
-        error = Format("range limits are 1 to %d kHz and Hz, the low end first, and a pixel "
-                       "clock up to 2550 MHz",
-                       most);
+        error = Format(
+            "range limits are 1 to %d kHz and Hz, the low end first, and a pixel "
+            "clock up to 2550 MHz",
+            most);
         return false;
     }
     std::uint8_t* d = FindDisplayDescriptor(edid, kEdidRangeLimitsTag);
@@ -282,6 +296,15 @@ bool SetEdidRanges(EdidBytes& edid, const EdidRanges& r, std::string& error) {
     if (r.max_clock_mhz > 0) d[9] = static_cast<std::uint8_t>((r.max_clock_mhz + 9) / 10);
     SealEdidBlocks(edid);
     return true;
+}
+
+// A new detailed timing in a cleared descriptor, with the image size of the base block's first
+// detailed timing: a timing without one contradicts the display size the EDID gives.
+void WriteNewDetailedTiming(const EdidBytes& edid, const ExchangeTiming& t, std::uint8_t* d) {
+    std::fill(d, d + kEdidDescriptorSize, 0);
+    WriteDetailedTiming(t, d);
+    const std::uint8_t* first = edid.data() + kEdidFirstDescriptor;
+    if (IsDetailed(first) && first != d) std::copy(first + 12, first + 15, d + 12);
 }
 
 bool AddEdidTiming(EdidBytes& edid, const ExchangeTiming& t, std::string& where,
@@ -316,9 +339,7 @@ bool AddEdidTiming(EdidBytes& edid, const ExchangeTiming& t, std::string& where,
         std::uint8_t* d = Descriptor(edid, i);
         if (IsDetailed(d) || d[3] != kDummyTag) continue;
         std::copy_backward(Descriptor(edid, dtds), d, d + kEdidDescriptorSize);
-        std::uint8_t* slot = Descriptor(edid, dtds);
-        std::fill(slot, slot + kEdidDescriptorSize, 0);
-        WriteDetailedTiming(t, slot);
+        WriteNewDetailedTiming(edid, t, Descriptor(edid, dtds));
         where = Format("detailed timing %zu", dtds + 1);
         SealEdidBlocks(edid);
         return true;
@@ -329,8 +350,7 @@ bool AddEdidTiming(EdidBytes& edid, const ExchangeTiming& t, std::string& where,
             if (!cta) continue;
             const std::size_t end = CtaDtdEnd(*cta);
             if (end + kEdidDescriptorSize > kEdidBlockSize - 1) continue;
-            std::fill(cta->block + end, cta->block + end + kEdidDescriptorSize, 0);
-            WriteDetailedTiming(t, cta->block + end);
+            WriteNewDetailedTiming(edid, t, cta->block + end);
             if (cta->block[2] == 0) cta->block[2] = 4;
             where = Format("block %zu, detailed timing %zu", n,
                            (end - cta->dtd_start) / kEdidDescriptorSize + 1);
@@ -390,8 +410,8 @@ std::vector<std::string> RemoveEdidTimings(EdidBytes& edid, int width, int heigh
         if ((byte & bit) && k.width == width && k.height == height &&
             (!hz || k.refresh_hz == *hz)) {
             byte = static_cast<std::uint8_t>(byte & ~bit);
-            removed.push_back(Format("established timing %dx%d at %d Hz", k.width, k.height,
-                                     k.refresh_hz));
+            removed.push_back(
+                Format("established timing %dx%d at %d Hz", k.width, k.height, k.refresh_hz));
         }
     }
     for (std::size_t n = 1; n < BlockCount(edid); ++n) {
@@ -498,7 +518,9 @@ void CoverListedTimings(EdidBytes& edid, std::vector<std::string>& notes) {
     EdidRanges r{old.h_min_khz, old.h_max_khz, old.v_min_hz, old.v_max_hz, old.max_clock_mhz};
     // Whole kHz and Hz, as the descriptor holds them: a timing within half a unit of an end
     // counts as inside it.
-    auto whole = [](std::uint32_t thousandths) { return static_cast<int>((thousandths + 500) / 1000); };
+    auto whole = [](std::uint32_t thousandths) {
+        return static_cast<int>((thousandths + 500) / 1000);
+    };
     r.h_min_khz = std::min(r.h_min_khz, whole(span.h_min_hz));
     r.h_max_khz = std::max(r.h_max_khz, whole(span.h_max_hz));
     r.v_min_hz = std::min(r.v_min_hz, whole(span.v_min_mhz));
@@ -518,14 +540,16 @@ void CoverListedTimings(EdidBytes& edid, std::vector<std::string>& notes) {
     std::string error;
     if (!SetEdidRanges(edid, r, error)) return;
     if (widened)
-        notes.push_back(Format("the range limits %d-%d kHz, %d-%d Hz do not cover every timing "
-                               "the EDID lists: written as %d-%d kHz, %d-%d Hz",
-                               old.h_min_khz, old.h_max_khz, old.v_min_hz, old.v_max_hz,
-                               r.h_min_khz, r.h_max_khz, r.v_min_hz, r.v_max_hz));
+        notes.push_back(
+            Format("the range limits %d-%d kHz, %d-%d Hz do not cover every timing "
+                   "the EDID lists: written as %d-%d kHz, %d-%d Hz",
+                   old.h_min_khz, old.h_max_khz, old.v_min_hz, old.v_max_hz, r.h_min_khz,
+                   r.h_max_khz, r.v_min_hz, r.v_max_hz));
     if (clock_short)
-        notes.push_back(Format("the range limits' maximum pixel clock %d MHz is below the "
-                               "fastest timing's: written as %d MHz",
-                               old.max_clock_mhz, r.max_clock_mhz));
+        notes.push_back(
+            Format("the range limits' maximum pixel clock %d MHz is below the "
+                   "fastest timing's: written as %d MHz",
+                   old.max_clock_mhz, r.max_clock_mhz));
 }
 
 }  // namespace vidsyn_tool

@@ -30,19 +30,18 @@ std::string InfString(const std::string& text) {
 std::string InfFile(const std::vector<std::uint8_t>& edid) {
     const EdidOverrideTarget target = OverrideTarget(edid);
     const std::string name = target.name.empty() ? target.hardware_id : target.name;
-    std::string text =
-        "; A monitor information file that gives the monitor " + target.hardware_id +
-        " this EDID in place of its own\r\n"
-        "[Version]\r\n"
-        "Signature=\"$WINDOWS NT$\"\r\n"
-        "Class=Monitor\r\n"
-        "ClassGUID={4d36e96e-e325-11ce-bfc1-08002be10318}\r\n"
-        "Provider=%Provider%\r\n"
-        "DriverVer=01/01/2020,1.0.0.0\r\n"
-        "\r\n"
-        "[Manufacturer]\r\n"
-        "%Provider%=Monitors,NTx86,NTamd64,NTarm64\r\n"
-        "\r\n";
+    std::string text = "; A monitor information file that gives the monitor " + target.hardware_id +
+                       " this EDID in place of its own\r\n"
+                       "[Version]\r\n"
+                       "Signature=\"$WINDOWS NT$\"\r\n"
+                       "Class=Monitor\r\n"
+                       "ClassGUID={4d36e96e-e325-11ce-bfc1-08002be10318}\r\n"
+                       "Provider=%Provider%\r\n"
+                       "DriverVer=01/01/2020,1.0.0.0\r\n"
+                       "\r\n"
+                       "[Manufacturer]\r\n"
+                       "%Provider%=Monitors,NTx86,NTamd64,NTarm64\r\n"
+                       "\r\n";
     for (const char* arch : {"", ".NTx86", ".NTamd64", ".NTarm64"})
         text += std::string("[Monitors") + arch + "]\r\n%Monitor%=Override.Install,MONITOR\\" +
                 target.hardware_id + "\r\n\r\n";
@@ -100,7 +99,9 @@ std::optional<EdidFileFormat> ReadEdidFileFormat(const std::string& word) {
     return std::nullopt;
 }
 
-const char* EdidFileFormatWords() { return "bin|hex|inf|reg"; }
+const char* EdidFileFormatWords() {
+    return "bin|hex|inf|reg";
+}
 
 EdidOverrideTarget OverrideTarget(const std::vector<std::uint8_t>& edid) {
     EdidOverrideTarget target;
@@ -137,9 +138,11 @@ std::string EdidOverrideRecipe(const std::vector<std::uint8_t>& edid, EdidFileFo
         case EdidFileFormat::kBinary:
             return "To use it on Linux: copy it to /lib/firmware/edid/" + base +
                    " (and into the initramfs when the display driver loads from there), then "
-                   "start the kernel with drm.edid_firmware=CONNECTOR:edid/" + base +
+                   "start the kernel with drm.edid_firmware=CONNECTOR:edid/" +
+                   base +
                    " (CONNECTOR as /sys/class/drm names it, without the card: DVI-I-1, "
-                   "HDMI-A-1; or drm.edid_firmware=edid/" + base + " for every connector).\n";
+                   "HDMI-A-1; or drm.edid_firmware=edid/" +
+                   base + " for every connector).\n";
         case EdidFileFormat::kHex:
             return "A hex dump: edid-decode and vidsyn monitor import read it; xxd -r -p turns "
                    "it into the binary.\n";

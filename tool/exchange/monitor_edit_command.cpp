@@ -2,14 +2,12 @@
 // (blocks dropped, name, range limits, timings removed, timings added), checks each timing it
 // adds against the range limits, and writes the result in the format asked for.
 #include <CLI/CLI.hpp>
-
-#include "tool/base/tool_context.h"
-
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
+#include "tool/base/tool_context.h"
 #include "tool/exchange/edid_block.h"
 #include "tool/exchange/edid_edit.h"
 #include "tool/exchange/edid_input.h"
@@ -88,10 +86,10 @@ std::optional<EdidRanges> ReadRanges(const std::string& text, int max_clock) {
 std::optional<ExchangeTiming> NewTiming(int w, int h, double hz, const std::string& method,
                                         std::string& source) {
     if (method == "dmt") {
-        if (std::floor(hz) == hz)
-            if (const KnownTiming* k = FindDmtTiming(w, h, static_cast<int>(hz))) {
-                source = k->source;
-                return ToExchangeTiming(*k);
+        for (const KnownTiming& k : DmtTimings())
+            if (!k.interlaced && k.width == w && k.height == h && k.refresh_hz == hz) {
+                source = k.source;
+                return ToExchangeTiming(k);
             }
         for (const KnownTiming& k : VideoFormats())
             if (!k.interlaced && k.width == w && k.height == h && k.refresh_hz == hz) {
@@ -138,6 +136,8 @@ int Fail(const ToolOptions& options, const std::string& message, int code) {
 }
 
 int RunMonitorEdit(const ToolOptions& options, const EditOptions& o) {
+    // What was changed is told on standard output, unless the EDID goes there.
+    std::ostream& told = o.out == "-" ? std::cerr : std::cout;
     std::string error;
     const auto content = ReadBounded(o.in, error);
     if (!content) return Fail(options, error, kExitUsage);
@@ -146,17 +146,19 @@ int RunMonitorEdit(const ToolOptions& options, const EditOptions& o) {
     const EdidReadResult read = ReadEdidBlock(input.bytes);
     if (!read.block) return Fail(options, o.in + ": " + read.error, kExitUsage);
     if (input.bytes.size() < kEdidBlockSize || input.bytes[0] != 0x00 || input.bytes[1] != 0xFF)
-        return Fail(options, o.in + ": a DisplayID structure without an EDID base block is not "
-                                    "edited",
+        return Fail(options,
+                    o.in +
+                        ": a DisplayID structure without an EDID base block is not "
+                        "edited",
                     kExitUsage);
     EdidBytes edid(input.bytes.begin(),
-                   input.bytes.begin() + static_cast<long>(input.bytes.size() / kEdidBlockSize *
-                                                           kEdidBlockSize));
+                   input.bytes.begin() +
+                       static_cast<long>(input.bytes.size() / kEdidBlockSize * kEdidBlockSize));
     std::vector<int> drop = o.drop;
     std::sort(drop.rbegin(), drop.rend());  // the highest first: the numbers are the input's
     for (int n : drop) {
         if (!DropEdidBlock(edid, n, error)) return Fail(options, error, kExitUsage);
-        std::cout << "dropped block " << n << "\n";
+        told << "dropped block " << n << "\n";
     }
     if (o.name_given && !SetEdidName(edid, o.name, error)) return Fail(options, error, kExitUsage);
     if (!o.ranges.empty() || o.max_clock > 0) {
@@ -164,8 +166,8 @@ int RunMonitorEdit(const ToolOptions& options, const EditOptions& o) {
         if (!o.ranges.empty()) {
             r = ReadRanges(o.ranges, o.max_clock);
             if (!r)
-                return Fail(options, "--ranges takes H1-H2,V1-V2 in whole kHz and Hz: \"" +
-                                         o.ranges + "\"",
+                return Fail(options,
+                            "--ranges takes H1-H2,V1-V2 in whole kHz and Hz: \"" + o.ranges + "\"",
                             kExitUsage);
         } else {
             const EdidReadResult now = ReadEdidBlock(edid);
@@ -188,7 +190,7 @@ int RunMonitorEdit(const ToolOptions& options, const EditOptions& o) {
                         Format("the EDID lists no %d x %d timing%s", *w, *h,
                                hz ? Format(" at %d Hz", *hz).c_str() : ""),
                         kExitNotFound);
-        for (const std::string& what : removed) std::cout << "removed " << what << "\n";
+        for (const std::string& what : removed) told << "removed " << what << "\n";
     }
     std::vector<std::pair<ExchangeTiming, std::string>> additions;
     for (const auto& words : o.add) {
@@ -205,8 +207,8 @@ int RunMonitorEdit(const ToolOptions& options, const EditOptions& o) {
                                        : source + " gives no timing of " + words[0] + " x " +
                                              words[1] + " at " + words[2] + " Hz",
                         kExitUsage);
-        additions.push_back({*t, source + " " + words[0] + "x" + words[1] + " at " + words[2] +
-                                     " Hz"});
+        additions.push_back(
+            {*t, source + " " + words[0] + "x" + words[1] + " at " + words[2] + " Hz"});
     }
     if (!o.add_timing.empty()) {
         auto session = MachineSession::Open(options, std::cerr);
@@ -223,10 +225,10 @@ int RunMonitorEdit(const ToolOptions& options, const EditOptions& o) {
     }
     for (const auto& [t, source] : additions) {
         if (const std::string outside = OutsideRanges(edid, t); !outside.empty())
-            return Fail(options,
-                        source + ": " + outside +
-                            "; widen them with --ranges (and --max-clock) to add it",
-                        kExitNotFound);
+            return Fail(
+                options,
+                source + ": " + outside + "; widen them with --ranges (and --max-clock) to add it",
+                kExitNotFound);
         std::string where;
         if (!AddEdidTiming(edid, t, where, error))
             return Fail(options, source + ": " + error, kExitNotFound);
@@ -235,7 +237,7 @@ int RunMonitorEdit(const ToolOptions& options, const EditOptions& o) {
                       << ThousandthsText(t.pixel_khz) << " MHz is written as "
                       << ThousandthsText((t.pixel_khz + 5) / 10 * 10)
                       << " MHz, the 10 kHz steps of an EDID\n";
-        std::cout << "added " << source << " as " << where << "\n";
+        told << "added " << source << " as " << where << "\n";
     }
     return WriteEdidFile(options, "monitor edit", edid, *ReadEdidFileFormat(o.format), o.out);
 }
@@ -244,8 +246,10 @@ int RunMonitorEdit(const ToolOptions& options, const EditOptions& o) {
 
 void DefineMonitorEditCommand(CLI::App& command, ToolOptions& options, int* exit_code) {
     auto o = std::make_shared<EditOptions>();
-    command.add_option("IN", o->in, "the EDID to edit (binary, hex dump or edid-decode's output; "
-                                    "- for standard input)")
+    command
+        .add_option("IN", o->in,
+                    "the EDID to edit (binary, hex dump or edid-decode's output; "
+                    "- for standard input)")
         ->required();
     command.add_option("--add", o->add, "add a timing of W H HZ (a DMT mode, else CVT's)")
         ->expected(3)
@@ -255,14 +259,16 @@ void DefineMonitorEditCommand(CLI::App& command, ToolOptions& options, int* exit
                        "else CVT), cvt, cvt-rb, cvt-rb2, gtf");
     command.add_option("--add-timing", o->add_timing,
                        "add the timing of the machine's TIMING.INI section (1024,768,8)");
-    command.add_option("--remove", o->remove,
-                       "remove every timing of W H (and refresh HZ) from every block")
+    command
+        .add_option("--remove", o->remove,
+                    "remove every timing of W H (and refresh HZ) from every block")
         ->expected(2, 3)
         ->type_name("W H [HZ]");
     command.add_option("--ranges", o->ranges,
                        "the range limits H1-H2,V1-V2 in kHz and Hz (30-83,56-75)");
-    command.add_option("--max-clock", o->max_clock,
-                       "the range limits' maximum pixel clock in MHz (rounded up to 10)")
+    command
+        .add_option("--max-clock", o->max_clock,
+                    "the range limits' maximum pixel clock in MHz (rounded up to 10)")
         ->check(CLI::Range(1, 2550));
     command.add_option("--name", o->name, "the monitor name (at most 13 characters)")
         ->each([o](const std::string&) { o->name_given = true; });

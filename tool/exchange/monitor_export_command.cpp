@@ -12,12 +12,12 @@
 #include "tool/exchange/edid_edit.h"
 #include "tool/exchange/edid_export.h"
 #include "tool/exchange/edid_output.h"
-#include "tool/exchange/kept_edid.h"
-#include "tool/exchange/monitor_profile.h"
 #include "tool/exchange/exchange_text.h"
+#include "tool/exchange/kept_edid.h"
 #include "tool/exchange/mode1_value.h"
 #include "tool/exchange/modeline_commands.h"
 #include "tool/exchange/monitor_install.h"
+#include "tool/exchange/monitor_profile.h"
 #include "tool/machine/machine_session.h"
 #include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/profile_locations.h"
@@ -154,15 +154,17 @@ EdidBytes FromKeptEdid(EdidBytes bytes, LibraryState& lib, const MonitorRegistry
         if (name.size() < entries.device_desc->size())
             notes.push_back("DeviceDesc \"" + *entries.device_desc +
                             "\" is longer than the 13 characters of the EDID's name: written "
-                            "as \"" + name + "\"");
+                            "as \"" +
+                            name + "\"");
         if (!SetEdidName(bytes, name, error)) notes.push_back("DeviceDesc not written: " + error);
     }
     if (entries.mode1 && entries.mode1 != kept.mode1) {
         const auto now = ReadMode1Ranges(*entries.mode1);
         const auto before = kept.mode1 ? ReadMode1Ranges(*kept.mode1) : std::nullopt;
-        if (now && (!before || now->h_min_khz != before->h_min_khz ||
-                    now->h_max_khz != before->h_max_khz || now->v_min_hz != before->v_min_hz ||
-                    now->v_max_hz != before->v_max_hz) &&
+        if (now &&
+            (!before || now->h_min_khz != before->h_min_khz ||
+             now->h_max_khz != before->h_max_khz || now->v_min_hz != before->v_min_hz ||
+             now->v_max_hz != before->v_max_hz) &&
             !SetEdidRanges(bytes, {now->h_min_khz, now->h_max_khz, now->v_min_hz, now->v_max_hz, 0},
                            error))
             notes.push_back("Mode1's ranges not written: " + error);
@@ -170,9 +172,9 @@ EdidBytes FromKeptEdid(EdidBytes bytes, LibraryState& lib, const MonitorRegistry
         const std::size_t third = FieldStart(*entries.mode1, 2);
         if (third != std::string::npos && !read.block->detailed.empty()) {
             const std::string pol = TrimmedText(entries.mode1->substr(third));
-            std::uint8_t* d =
-                bytes.data() + kEdidFirstDescriptor +
-                static_cast<std::size_t>(read.block->detailed[0].descriptor - 1) * kEdidDescriptorSize;
+            std::uint8_t* d = bytes.data() + kEdidFirstDescriptor +
+                              static_cast<std::size_t>(read.block->detailed[0].descriptor - 1) *
+                                  kEdidDescriptorSize;
             if ((pol.rfind("+,", 0) == 0 || pol.rfind("-,", 0) == 0) && pol.size() >= 3 &&
                 (pol[2] == '+' || pol[2] == '-') && (d[17] & 0x18) == 0x18) {
                 const std::uint8_t flags = static_cast<std::uint8_t>(
@@ -252,7 +254,8 @@ int RunMonitorExport(const ToolOptions& options, const std::string& file, EdidFi
         if (const auto host = session->pc().drives().HostPath(dos_path.c_str(), false))
             simpc::ReadWholeFile(*host, timing_text);
         if (monitor.device_desc.empty())
-            notes.push_back("the registry gives the monitor no DeviceDesc: the EDID's name is empty");
+            notes.push_back(
+                "the registry gives the monitor no DeviceDesc: the EDID's name is empty");
         if (max_resolution.empty())
             notes.push_back("the registry gives no MaxResolution: every TIMING.INI section counts");
         const auto ranges = monitor.mode1 ? ReadMode1Ranges(*monitor.mode1) : std::nullopt;

@@ -77,14 +77,16 @@ int InstallTimings(MachineSession& session, const MonitorProfile& profile, std::
 }
 
 // The EDID itself and its identity, kept beside the derived values for an export to start
-// from; told in the report by size, not byte for byte.
-std::vector<RegistryTextValue> WithKeptEdid(std::vector<RegistryTextValue> values,
+// from; told in the report by size, not byte for byte. They come first, so that the Modes key
+// (taken out and written again at the end on every install) stays last and a second install
+// writes the same file.
+std::vector<RegistryTextValue> WithKeptEdid(const std::vector<RegistryTextValue>& values,
                                             const MonitorProfile& profile,
                                             const MonitorRegistryPlace& place) {
-    for (RegistryTextValue& v :
-         KeptEdidValues(profile.edid, profile.manufacturer, profile.product, place))
-        values.push_back(std::move(v));
-    return values;
+    std::vector<RegistryTextValue> all =
+        KeptEdidValues(profile.edid, profile.manufacturer, profile.product, place);
+    all.insert(all.end(), values.begin(), values.end());
+    return all;
 }
 
 void PrintKeptEdid(const MonitorProfile& profile, const MonitorRegistryPlace& place,
