@@ -3,12 +3,16 @@
 
 #include <filesystem>
 
-#include "tool/exchange/edid_block.h"
+#include "display_standards/edid.h"
 #include "tool/exchange/exchange_text.h"
 
 namespace vidsyn_tool {
 
 namespace {
+
+using display_standards::EdidReadResult;
+using display_standards::kEdidBlockSize;
+using display_standards::ReadEdid;
 
 constexpr char kInstancePlaceholder[] = "INSTANCE";
 
@@ -105,9 +109,9 @@ const char* EdidFileFormatWords() {
 
 EdidOverrideTarget OverrideTarget(const std::vector<std::uint8_t>& edid) {
     EdidOverrideTarget target;
-    if (const EdidReadResult read = ReadEdidBlock(edid); read.block) {
-        target.hardware_id = read.block->manufacturer + Format("%04X", read.block->product);
-        if (!read.block->names.empty()) target.name = read.block->names[0];
+    if (const EdidReadResult read = ReadEdid(edid); read.edid) {
+        target.hardware_id = read.edid->manufacturer + Format("%04X", read.edid->product);
+        if (!read.edid->names.empty()) target.name = read.edid->names[0];
     }
     return target;
 }

@@ -3,13 +3,15 @@
 
 #include <algorithm>
 
+#include "display_standards/edid.h"
 #include "simpc/registry.h"
-#include "tool/exchange/edid_block.h"
 #include "tool/exchange/exchange_text.h"
 
 namespace vidsyn_tool {
 
 namespace {
+
+using display_standards::kEdidBlockSize;
 
 constexpr char kEdidValue[] = "EDID";
 constexpr char kHardwareIdValue[] = "HardwareID";

@@ -7,22 +7,45 @@
 #include <iostream>
 #include <memory>
 
+#include "display_standards/edid.h"
+#include "display_standards/edid_edit.h"
+#include "display_standards/edid_input.h"
+#include "display_standards/known_timings.h"
+#include "display_standards/timing_formulas.h"
+#include "display_standards/video_formats.h"
 #include "tool/base/tool_context.h"
-#include "tool/exchange/edid_block.h"
-#include "tool/exchange/edid_edit.h"
-#include "tool/exchange/edid_input.h"
 #include "tool/exchange/edid_output.h"
 #include "tool/exchange/exchange_text.h"
-#include "tool/exchange/known_timings.h"
 #include "tool/exchange/mode1_value.h"
 #include "tool/exchange/monitor_export_command.h"
-#include "tool/exchange/timing_generator.h"
-#include "tool/exchange/video_formats.h"
 #include "tool/machine/machine_session.h"
 
 namespace vidsyn_tool {
 
 namespace {
+
+using display_standards::AddEdidTiming;
+using display_standards::DmtTimings;
+using display_standards::DropEdidBlock;
+using display_standards::EdidBytes;
+using display_standards::EdidInput;
+using display_standards::EdidRanges;
+using display_standards::EdidReadResult;
+using display_standards::GenerateTiming;
+using display_standards::kEdidBlockSize;
+using display_standards::KnownTiming;
+using display_standards::LineFrequencyHz;
+using display_standards::RangeLimits;
+using display_standards::ReadEdid;
+using display_standards::ReadEdidInput;
+using display_standards::RefreshMillihertz;
+using display_standards::RemoveEdidTimings;
+using display_standards::SetEdidName;
+using display_standards::SetEdidRanges;
+using display_standards::TimingMethod;
+using display_standards::TimingMethodName;
+using display_standards::ToTiming;
+using display_standards::VideoFormats;
 
 // An EDID is at most 256 blocks; a hex dump of one, with edid-decode's text around it, stays
 // far below this.
@@ -83,18 +106,18 @@ std::optional<EdidRanges> ReadRanges(const std::string& text, int max_clock) {
 // The timing of W H HZ: with --method dmt the published one, the DMT mode of that size and
 // nominal refresh or else the CTA-861 video format, and CVT's without either; or the formula
 // named.
-std::optional<ExchangeTiming> NewTiming(int w, int h, double hz, const std::string& method,
-                                        std::string& source) {
+std::optional<display_standards::Timing> NewTiming(int w, int h, double hz,
+                                                   const std::string& method, std::string& source) {
     if (method == "dmt") {
         for (const KnownTiming& k : DmtTimings())
             if (!k.interlaced && k.width == w && k.height == h && k.refresh_hz == hz) {
                 source = k.source;
-                return ToExchangeTiming(k);
+                return ToTiming(k);
             }
         for (const KnownTiming& k : VideoFormats())
             if (!k.interlaced && k.width == w && k.height == h && k.refresh_hz == hz) {
                 source = "CTA-861";
-                return ToExchangeTiming(k);
+                return ToTiming(k);
             }
         source = TimingMethodName(TimingMethod::kCvt);
         return GenerateTiming(w, h, hz, TimingMethod::kCvt);
@@ -114,10 +137,10 @@ std::optional<ExchangeTiming> NewTiming(int w, int h, double hz, const std::stri
 }
 
 // Why the monitor's range limits do not take the timing, or empty (also without range limits).
-std::string OutsideRanges(const EdidBytes& edid, const ExchangeTiming& t) {
-    const EdidReadResult read = ReadEdidBlock(edid);
-    if (!read.block || !read.block->range) return "";
-    const RangeLimits& r = *read.block->range;
+std::string OutsideRanges(const EdidBytes& edid, const display_standards::Timing& t) {
+    const EdidReadResult read = ReadEdid(edid);
+    if (!read.edid || !read.edid->range) return "";
+    const RangeLimits& r = *read.edid->range;
     const double khz = LineFrequencyHz(t) / 1000.0, hz = RefreshMillihertz(t) / 1000.0;
     // Whole units, as the descriptor holds them.
     if (std::lround(khz) < r.h_min_khz || std::lround(khz) > r.h_max_khz ||
@@ -143,8 +166,8 @@ int RunMonitorEdit(const ToolOptions& options, const EditOptions& o) {
     if (!content) return Fail(options, error, kExitUsage);
     const EdidInput input = ReadEdidInput(*content);
     if (!input.error.empty()) return Fail(options, o.in + ": " + input.error, kExitUsage);
-    const EdidReadResult read = ReadEdidBlock(input.bytes);
-    if (!read.block) return Fail(options, o.in + ": " + read.error, kExitUsage);
+    const EdidReadResult read = ReadEdid(input.bytes);
+    if (!read.edid) return Fail(options, o.in + ": " + read.error, kExitUsage);
     if (input.bytes.size() < kEdidBlockSize || input.bytes[0] != 0x00 || input.bytes[1] != 0xFF)
         return Fail(options,
                     o.in +
@@ -170,11 +193,11 @@ int RunMonitorEdit(const ToolOptions& options, const EditOptions& o) {
                             "--ranges takes H1-H2,V1-V2 in whole kHz and Hz: \"" + o.ranges + "\"",
                             kExitUsage);
         } else {
-            const EdidReadResult now = ReadEdidBlock(edid);
-            if (!now.block || !now.block->range)
+            const EdidReadResult now = ReadEdid(edid);
+            if (!now.edid || !now.edid->range)
                 return Fail(options, "--max-clock needs range limits: give --ranges as well",
                             kExitUsage);
-            const RangeLimits& k = *now.block->range;
+            const RangeLimits& k = *now.edid->range;
             r = EdidRanges{k.h_min_khz, k.h_max_khz, k.v_min_hz, k.v_max_hz, o.max_clock};
         }
         if (!SetEdidRanges(edid, *r, error)) return Fail(options, error, kExitUsage);
@@ -192,7 +215,7 @@ int RunMonitorEdit(const ToolOptions& options, const EditOptions& o) {
                         kExitNotFound);
         for (const std::string& what : removed) told << "removed " << what << "\n";
     }
-    std::vector<std::pair<ExchangeTiming, std::string>> additions;
+    std::vector<std::pair<display_standards::Timing, std::string>> additions;
     for (const auto& words : o.add) {
         const auto w = Whole(words[0], 1, 65535), h = Whole(words[1], 1, 65535);
         char* end = nullptr;

@@ -8,8 +8,9 @@
 #include <memory>
 #include <sstream>
 
+#include "display_standards/edid_edit.h"
+#include "display_standards/edid_writer.h"
 #include "simpc/machine_config.h"
-#include "tool/exchange/edid_edit.h"
 #include "tool/exchange/edid_export.h"
 #include "tool/exchange/edid_output.h"
 #include "tool/exchange/exchange_text.h"
@@ -30,6 +31,19 @@
 namespace vidsyn_tool {
 
 namespace {
+
+using display_standards::CoverListedTimings;
+using display_standards::DescriptorFault;
+using display_standards::DetailedTiming;
+using display_standards::EdidBytes;
+using display_standards::EdidReadResult;
+using display_standards::kEdidDescriptorSize;
+using display_standards::kEdidFirstDescriptor;
+using display_standards::ReadEdid;
+using display_standards::SealEdidBlocks;
+using display_standards::SetEdidName;
+using display_standards::SetEdidRanges;
+using display_standards::WriteDetailedTiming;
 
 using vidsyn::DisplayProfile;
 using vidsyn::LibraryState;
@@ -52,7 +66,7 @@ std::vector<std::string> ModeSections(const std::string& text) {
 
 }  // namespace
 
-std::optional<ExchangeTiming> SectionTiming(LibraryState& lib, const std::string& name) {
+std::optional<display_standards::Timing> SectionTiming(LibraryState& lib, const std::string& name) {
     static DisplayProfile probe;  // a copy of the monitor profile with one row of that name
     probe = lib.monitor_profile;
     std::snprintf(probe.modes[0].name, sizeof probe.modes[0].name, "%s", name.c_str());
@@ -68,9 +82,10 @@ std::optional<ExchangeTiming> SectionTiming(LibraryState& lib, const std::string
         return std::nullopt;
     const std::int32_t khz = vidsyn::profile::ParseNumber(lib, value, 0);
     // An EDID carries neither the skews nor a refresh of its own.
-    ExchangeTiming t = TimingFromRecord(r, khz > 0 ? static_cast<std::uint32_t>(khz) : 0);
+    display_standards::Timing t =
+        TimingFromRecord(r, khz > 0 ? static_cast<std::uint32_t>(khz) : 0);
     t.disp_skew = t.hor_skew = 0;
-    t.hz_mhz.reset();
+    t.refresh_millihertz.reset();
     if (!ModelineFault(t).empty()) return std::nullopt;
     return t;
 }
@@ -89,7 +104,7 @@ std::size_t FieldStart(const std::string& text, int index) {
     return at;
 }
 
-bool SameTiming(const ExchangeTiming& a, const ExchangeTiming& b) {
+bool SameTiming(const display_standards::Timing& a, const display_standards::Timing& b) {
     return a.h_disp == b.h_disp && a.h_fp == b.h_fp && a.h_sync == b.h_sync &&
            a.h_total == b.h_total && a.v_disp == b.v_disp && a.v_fp == b.v_fp &&
            a.v_sync == b.v_sync && a.v_total == b.v_total && a.h_negative == b.h_negative &&
@@ -99,17 +114,18 @@ bool SameTiming(const ExchangeTiming& a, const ExchangeTiming& b) {
 // The machine's timings for the monitor: every TIMING.INI mode section that fits inside
 // MaxResolution and whose frequencies lie in Mode1's ranges, each timing once; those of
 // MaxResolution's size first, then the larger before the smaller.
-std::vector<ExchangeTiming> MonitorTimings(LibraryState& lib, const std::string& file_text,
-                                           int max_width, int max_height,
-                                           const std::optional<MonitorRanges>& ranges,
-                                           std::vector<std::string>& notes) {
-    std::vector<ExchangeTiming> timings;
+std::vector<display_standards::Timing> MonitorTimings(LibraryState& lib,
+                                                      const std::string& file_text, int max_width,
+                                                      int max_height,
+                                                      const std::optional<MonitorRanges>& ranges,
+                                                      std::vector<std::string>& notes) {
+    std::vector<display_standards::Timing> timings;
     for (const std::string& name : ModeSections(file_text)) {
         const auto t = SectionTiming(lib, name);
         if (!t) continue;
         if (max_width > 0 && (t->h_disp > max_width || t->v_disp > max_height)) continue;
         if (std::any_of(timings.begin(), timings.end(),
-                        [&](const ExchangeTiming& e) { return SameTiming(e, *t); }))
+                        [&](const display_standards::Timing& e) { return SameTiming(e, *t); }))
             continue;
         if (ranges && !(max_width > 0 && t->h_disp == max_width && t->v_disp == max_height)) {
             const double khz = LineFrequencyHz(*t) / 1000.0, hz = RefreshMillihertz(*t) / 1000.0;
@@ -124,13 +140,14 @@ std::vector<ExchangeTiming> MonitorTimings(LibraryState& lib, const std::string&
         }
         timings.push_back(*t);
     }
-    auto rank = [&](const ExchangeTiming& t) {
+    auto rank = [&](const display_standards::Timing& t) {
         const bool native = t.h_disp == max_width && t.v_disp == max_height;
         return std::make_pair(native ? 0 : 1, -static_cast<long>(t.h_disp) * t.v_disp);
     };
-    std::stable_sort(
-        timings.begin(), timings.end(),
-        [&](const ExchangeTiming& a, const ExchangeTiming& b) { return rank(a) < rank(b); });
+    std::stable_sort(timings.begin(), timings.end(),
+                     [&](const display_standards::Timing& a, const display_standards::Timing& b) {
+                         return rank(a) < rank(b);
+                     });
     if (max_width > 0 && (timings.empty() || rank(timings[0]).first != 0))
         notes.push_back(
             Format("TIMING.INI has no timing of the MaxResolution %d,%d within "
@@ -145,9 +162,9 @@ std::vector<ExchangeTiming> MonitorTimings(LibraryState& lib, const std::string&
 // other values. Everything else stays byte for byte.
 EdidBytes FromKeptEdid(EdidBytes bytes, LibraryState& lib, const MonitorRegistryEntries& entries,
                        std::vector<std::string>& notes) {
-    const EdidReadResult read = ReadEdidBlock(bytes);
-    if (!read.block) return bytes;
-    const MonitorProfile kept = DeriveMonitorProfile(*read.block);
+    const EdidReadResult read = ReadEdid(bytes);
+    if (!read.edid) return bytes;
+    const MonitorProfile kept = DeriveMonitorProfile(*read.edid);
     std::string error;
     if (entries.device_desc && *entries.device_desc != kept.device_desc) {
         const std::string name = entries.device_desc->substr(0, 13);
@@ -170,10 +187,10 @@ EdidBytes FromKeptEdid(EdidBytes bytes, LibraryState& lib, const MonitorRegistry
             notes.push_back("Mode1's ranges not written: " + error);
         // Mode1's polarities are the first detailed timing's.
         const std::size_t third = FieldStart(*entries.mode1, 2);
-        if (third != std::string::npos && !read.block->detailed.empty()) {
+        if (third != std::string::npos && !read.edid->detailed.empty()) {
             const std::string pol = TrimmedText(entries.mode1->substr(third));
             std::uint8_t* d = bytes.data() + kEdidFirstDescriptor +
-                              static_cast<std::size_t>(read.block->detailed[0].descriptor - 1) *
+                              static_cast<std::size_t>(read.edid->detailed[0].descriptor - 1) *
                                   kEdidDescriptorSize;
             if ((pol.rfind("+,", 0) == 0 || pol.rfind("-,", 0) == 0) && pol.size() >= 3 &&
                 (pol[2] == '+' || pol[2] == '-') && (d[17] & 0x18) == 0x18) {
@@ -186,7 +203,7 @@ EdidBytes FromKeptEdid(EdidBytes bytes, LibraryState& lib, const MonitorRegistry
             }
         }
     }
-    for (const DetailedTiming& d : read.block->detailed) {
+    for (const DetailedTiming& d : read.edid->detailed) {
         if (!d.fault.empty()) continue;
         const std::string name =
             std::to_string(d.timing.h_disp) + "," + std::to_string(d.timing.v_disp) + ",8";
@@ -194,15 +211,17 @@ EdidBytes FromKeptEdid(EdidBytes bytes, LibraryState& lib, const MonitorRegistry
                                         [&](const MonitorTiming& t) { return t.name == name; });
         if (owner == kept.timings.end() || !SameTiming(owner->timing, d.timing)) continue;
         const auto now = SectionTiming(lib, name);
-        if (!now || !DetailedTimingSpaceFault(*now).empty()) continue;
+        if (!now || !DescriptorFault(*now).empty()) continue;
         std::uint8_t* slot = bytes.data() + kEdidFirstDescriptor +
                              static_cast<std::size_t>(d.descriptor - 1) * kEdidDescriptorSize;
         std::uint8_t written[kEdidDescriptorSize];
         std::copy(slot, slot + kEdidDescriptorSize, written);
         WriteDetailedTiming(*now, written);
+        // The image size and border are the monitor's, not the timing's.
+        std::copy(slot + 12, slot + 17, written + 12);
         // The polarities are Mode1's for the first; the interlace and sync kind bits stay.
         written[17] = static_cast<std::uint8_t>((slot[17] & ~0x06) | (written[17] & 0x06));
-        if (&d == &read.block->detailed[0]) written[17] = slot[17];
+        if (&d == &read.edid->detailed[0]) written[17] = slot[17];
         if (std::equal(written, written + kEdidDescriptorSize, slot)) continue;
         std::copy(written, written + kEdidDescriptorSize, slot);
         SealEdidBlocks(bytes);
@@ -264,7 +283,7 @@ int RunMonitorExport(const ToolOptions& options, const std::string& file, EdidFi
         // An EDID gives the polarities only with each timing; Mode1's are read back from the
         // first one.
         if (monitor.mode1 && !monitor.timings.empty()) {
-            const ExchangeTiming& first = monitor.timings[0];
+            const display_standards::Timing& first = monitor.timings[0];
             const std::string polarities =
                 std::string(first.h_negative ? "-" : "+") + "," + (first.v_negative ? "-" : "+");
             const std::size_t third = FieldStart(*monitor.mode1, 2);

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "display_standards/timing.h"
 #include "tool/base/tool_context.h"
 #include "tool/exchange/edid_override.h"
-#include "tool/exchange/modeline.h"
 #include "vidsyn/records/library_state.h"
 
 namespace vidsyn_tool {
@@ -21,6 +21,7 @@ int RunMonitorExport(const ToolOptions& options, const std::string& file, EdidFi
 // The timing of a TIMING.INI section as the library reads it for a mode of that name (the
 // base record and "MHz"), without skews or a refresh of its own; nullopt when the library
 // reads none or it cannot be a modeline.
-std::optional<ExchangeTiming> SectionTiming(vidsyn::LibraryState& lib, const std::string& name);
+std::optional<display_standards::Timing> SectionTiming(vidsyn::LibraryState& lib,
+                                                       const std::string& name);
 
 }  // namespace vidsyn_tool

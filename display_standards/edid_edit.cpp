@@ -1,18 +1,19 @@
 // EDID byte operations: descriptors of the base block, the detailed timings and video data
 // block of CTA-861 blocks, whole extension blocks.
-#include "tool/exchange/edid_edit.h"
+#include "display_standards/edid_edit.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tool/exchange/edid_block.h"
-#include "tool/exchange/edid_extension.h"
-#include "tool/exchange/exchange_text.h"
-#include "tool/exchange/known_timings.h"
-#include "tool/exchange/timing_generator.h"
-#include "tool/exchange/video_formats.h"
+#include "display_standards/edid.h"
+#include "display_standards/edid_extension.h"
+#include "display_standards/edid_writer.h"
+#include "display_standards/known_timings.h"
+#include "display_standards/text.h"
+#include "display_standards/timing_formulas.h"
+#include "display_standards/video_formats.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 namespace {
 
@@ -57,12 +58,11 @@ bool IsBaseEdid(const EdidBytes& edid) {
 }
 
 // The refresh in whole Hz as a user names it.
-int WholeHz(const ExchangeTiming& t) {
+int WholeHz(const Timing& t) {
     return static_cast<int>(std::lround(RefreshMillihertz(t) / 1000.0));
 }
 
-bool Matches(const ExchangeTiming& t, int frame_height, int width, int height,
-             std::optional<int> hz) {
+bool Matches(const Timing& t, int frame_height, int width, int height, std::optional<int> hz) {
     return t.h_disp == width && frame_height == height && (!hz || WholeHz(t) == *hz);
 }
 
@@ -114,16 +114,16 @@ std::size_t CtaDtdEnd(const CtaLayout& cta) {
 }
 
 // The detailed timing a descriptor holds, with the height of a whole picture.
-std::pair<ExchangeTiming, int> DescriptorTiming(const std::uint8_t* d) {
+std::pair<Timing, int> DescriptorTiming(const std::uint8_t* d) {
     const DetailedTiming dt = DecodeDetailedTiming(d, 0);
     return {dt.timing, dt.timing.v_disp * (dt.interlaced ? 2 : 1)};
 }
 
 // The video format with exactly the timing's values, or 0.
-int MatchingVic(const ExchangeTiming& t) {
+int MatchingVic(const Timing& t) {
     for (const KnownTiming& k : VideoFormats()) {
         if (k.interlaced) continue;
-        const ExchangeTiming f = ToExchangeTiming(k);
+        const Timing f = ToTiming(k);
         if (f.h_disp == t.h_disp && f.v_disp == t.v_disp && f.h_total == t.h_total &&
             f.v_total == t.v_total && f.h_fp == t.h_fp && f.h_sync == t.h_sync &&
             f.v_fp == t.v_fp && f.v_sync == t.v_sync && f.pixel_khz == t.pixel_khz)
@@ -187,45 +187,6 @@ void SealEdidBlocks(EdidBytes& edid) {
         for (std::size_t i = 0; i + 1 < kEdidBlockSize; ++i) sum += b[i];
         b[kEdidBlockSize - 1] = static_cast<std::uint8_t>((256 - sum % 256) % 256);
     }
-}
-
-std::string DetailedTimingSpaceFault(const ExchangeTiming& t) {
-    const int h_blank = t.h_total - t.h_disp, v_blank = t.v_total - t.v_disp;
-    if (t.h_disp > 4095 || t.v_disp > 4095 || h_blank > 4095 || v_blank > 4095 || h_blank < 0 ||
-        v_blank < 0)
-        return "a display or blanking past the descriptor's 4095";
-    if (t.h_fp > 1023 || t.h_sync > 1023 || t.v_fp > 63 || t.v_sync > 63 || t.h_fp < 0 ||
-        t.v_fp < 0)
-        return "a porch or sync past the descriptor's fields (1023 pixels, 63 lines)";
-    if ((t.pixel_khz + 5) / 10 > 0xFFFF || t.pixel_khz < 10)
-        return "a pixel clock the descriptor cannot hold";
-    return "";
-}
-
-// The clock in 10 kHz, displays and blankings with their high nibbles in bytes 4 and 7,
-// porches and syncs with their high bits in byte 11, separate sync with the polarities in
-// byte 17 (bit 2 vertical, bit 1 horizontal, set: positive).
-void WriteDetailedTiming(const ExchangeTiming& t, std::uint8_t* d) {
-    const unsigned clock = (t.pixel_khz + 5) / 10;
-    const unsigned h_blank = static_cast<unsigned>(t.h_total - t.h_disp);
-    const unsigned v_blank = static_cast<unsigned>(t.v_total - t.v_disp);
-    const auto hd = static_cast<unsigned>(t.h_disp), vd = static_cast<unsigned>(t.v_disp);
-    const auto hfp = static_cast<unsigned>(t.h_fp), hs = static_cast<unsigned>(t.h_sync);
-    const auto vfp = static_cast<unsigned>(t.v_fp), vs = static_cast<unsigned>(t.v_sync);
-    d[0] = static_cast<std::uint8_t>(clock);
-    d[1] = static_cast<std::uint8_t>(clock >> 8);
-    d[2] = static_cast<std::uint8_t>(hd);
-    d[3] = static_cast<std::uint8_t>(h_blank);
-    d[4] = static_cast<std::uint8_t>((hd >> 8) << 4 | (h_blank >> 8));
-    d[5] = static_cast<std::uint8_t>(vd);
-    d[6] = static_cast<std::uint8_t>(v_blank);
-    d[7] = static_cast<std::uint8_t>((vd >> 8) << 4 | (v_blank >> 8));
-    d[8] = static_cast<std::uint8_t>(hfp);
-    d[9] = static_cast<std::uint8_t>(hs);
-    d[10] = static_cast<std::uint8_t>((vfp & 0x0F) << 4 | (vs & 0x0F));
-    d[11] =
-        static_cast<std::uint8_t>((hfp >> 8) << 6 | (hs >> 8) << 4 | (vfp >> 4) << 2 | (vs >> 4));
-    d[17] = static_cast<std::uint8_t>(0x18 | (t.v_negative ? 0 : 0x04) | (t.h_negative ? 0 : 0x02));
 }
 
 bool SetEdidName(EdidBytes& edid, const std::string& name, std::string& error) {
@@ -300,20 +261,19 @@ bool SetEdidRanges(EdidBytes& edid, const EdidRanges& r, std::string& error) {
 
 // A new detailed timing in a cleared descriptor, with the image size of the base block's first
 // detailed timing: a timing without one contradicts the display size the EDID gives.
-void WriteNewDetailedTiming(const EdidBytes& edid, const ExchangeTiming& t, std::uint8_t* d) {
+void WriteNewDetailedTiming(const EdidBytes& edid, const Timing& t, std::uint8_t* d) {
     std::fill(d, d + kEdidDescriptorSize, 0);
     WriteDetailedTiming(t, d);
     const std::uint8_t* first = edid.data() + kEdidFirstDescriptor;
     if (IsDetailed(first) && first != d) std::copy(first + 12, first + 15, d + 12);
 }
 
-bool AddEdidTiming(EdidBytes& edid, const ExchangeTiming& t, std::string& where,
-                   std::string& error) {
+bool AddEdidTiming(EdidBytes& edid, const Timing& t, std::string& where, std::string& error) {
     if (!IsBaseEdid(edid)) {
         error = "the EDID has no base block";
         return false;
     }
-    const std::string fault = DetailedTimingSpaceFault(t);
+    const std::string fault = DescriptorFault(t);
     if (!fault.empty()) {
         // Too big for a descriptor: a CTA-861 video format of the same values, when one is.
         const int vic = MatchingVic(t);
@@ -431,7 +391,7 @@ std::vector<std::string> RemoveEdidTimings(EdidBytes& edid, int width, int heigh
                 const int code = c[i] >= 129 && c[i] <= 192 ? c[i] & 0x7F : c[i];
                 const KnownTiming* k = FindVideoFormat(code);
                 const int frame = k ? k->height : 0;
-                if (k && Matches(ToExchangeTiming(*k), frame, width, height, hz)) {
+                if (k && Matches(ToTiming(*k), frame, width, height, hz)) {
                     std::copy(c + i + 1, c + kEdidBlockSize - 1, c + i);
                     c[kEdidBlockSize - 2] = 0;
                     c[at] = static_cast<std::uint8_t>(c[at] - 1);
@@ -479,10 +439,10 @@ bool DropEdidBlock(EdidBytes& edid, int n, std::string& error) {
 
 ListedTimingSpan SpanOfListedTimings(const EdidBytes& edid) {
     ListedTimingSpan span;
-    const EdidReadResult read = ReadEdidBlock(edid);
-    if (!read.block) return span;
-    const EdidBlock& e = *read.block;
-    auto count = [&span](const ExchangeTiming& t) {
+    const EdidReadResult read = ReadEdid(edid);
+    if (!read.edid) return span;
+    const Edid& e = *read.edid;
+    auto count = [&span](const Timing& t) {
         const std::uint32_t h = LineFrequencyHz(t), v = RefreshMillihertz(t);
         if (h == 0 || v == 0) return;
         if (!span.any) {
@@ -499,22 +459,22 @@ ListedTimingSpan SpanOfListedTimings(const EdidBytes& edid) {
     const TimingMethod method = e.range && e.range->cvt ? TimingMethod::kCvt : TimingMethod::kGtf;
     for (const StandardTiming& s : e.standard) {
         if (const KnownTiming* dmt = FindDmtTiming(s.width, s.height, s.refresh_hz))
-            count(ToExchangeTiming(*dmt));
+            count(ToTiming(*dmt));
         else if (const auto t = GenerateTiming(s.width, s.height, s.refresh_hz, method))
             count(*t);
     }
     for (int i = 0; i < kEstablishedTimingCount; ++i)
-        if (e.established[i]) count(ToExchangeTiming(EstablishedTiming(i)));
+        if (e.established[i]) count(ToTiming(EstablishedTiming(i)));
     for (const ExtensionTiming& t : e.extension_timings) count(t.timing);
     return span;
 }
 
 void CoverListedTimings(EdidBytes& edid, std::vector<std::string>& notes) {
-    const EdidReadResult read = ReadEdidBlock(edid);
-    if (!read.block || !read.block->range) return;
+    const EdidReadResult read = ReadEdid(edid);
+    if (!read.edid || !read.edid->range) return;
     const ListedTimingSpan span = SpanOfListedTimings(edid);
     if (!span.any) return;
-    const RangeLimits& old = *read.block->range;
+    const RangeLimits& old = *read.edid->range;
     EdidRanges r{old.h_min_khz, old.h_max_khz, old.v_min_hz, old.v_max_hz, old.max_clock_mhz};
     // Whole kHz and Hz, as the descriptor holds them: a timing within half a unit of an end
     // counts as inside it.
@@ -552,4 +512,4 @@ void CoverListedTimings(EdidBytes& edid, std::vector<std::string>& notes) {
                    old.max_clock_mhz, r.max_clock_mhz));
 }
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

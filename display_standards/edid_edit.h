@@ -9,20 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "tool/exchange/modeline.h"
+#include "display_standards/timing.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 using EdidBytes = std::vector<std::uint8_t>;
 
 // Every whole block's last byte set so that the block's bytes sum to 0 modulo 256.
 void SealEdidBlocks(EdidBytes& edid);
-
-// Why the timing does not fit an 18-byte detailed timing descriptor, or empty.
-std::string DetailedTimingSpaceFault(const ExchangeTiming& t);
-// The timing as a detailed timing descriptor: the clock in 10 kHz steps, separate syncs with
-// their polarities. Bytes 12 to 16 (image size and border) are left as they are.
-void WriteDetailedTiming(const ExchangeTiming& t, std::uint8_t* d);
 
 // The monitor name descriptor's text: the first name descriptor's, else a dummy descriptor of
 // the base block becomes one. Printable ASCII only, 13 characters at most.
@@ -41,8 +35,7 @@ bool SetEdidRanges(EdidBytes& edid, const EdidRanges& ranges, std::string& error
 // room left after the first CTA-861 block's detailed timings, else in a CTA-861 block added
 // when the EDID has none. A timing too wide or too fast for a descriptor goes in as the
 // CTA-861 video format (VIC) of the same values when there is one. where says where it went.
-bool AddEdidTiming(EdidBytes& edid, const ExchangeTiming& t, std::string& where,
-                   std::string& error);
+bool AddEdidTiming(EdidBytes& edid, const Timing& t, std::string& where, std::string& error);
 
 // Removes every timing of that size, and of that refresh (rounded to whole Hz) when given:
 // detailed timings of the base block (the later ones move up, a dummy descriptor takes the
@@ -69,4 +62,4 @@ ListedTimingSpan SpanOfListedTimings(const EdidBytes& edid);
 // without a range-limits descriptor is left as it is.
 void CoverListedTimings(EdidBytes& edid, std::vector<std::string>& notes);
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards
