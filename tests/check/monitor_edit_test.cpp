@@ -288,3 +288,24 @@ TEST(MonitorEdit, OverrideFilesHoldTheBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without --machine the export reads the bundled example machine where it lies: every file
+// of it is as it was afterwards.
+TEST(MonitorExport, ReadsTheBundledMachineInPlace) {
+    const fs::path bundled = VIDSYN_SOURCE_DIR "/examples/machine";
+    auto contents = [&bundled] {
+        std::map<std::string, Bytes> files;
+        for (const auto& entry : fs::recursive_directory_iterator(bundled))
+            if (entry.is_regular_file()) files[entry.path().string()] = ReadFile(entry.path());
+        return files;
+    };
+    const auto before = contents();
+    const auto run = RunVidsyn("monitor export --format hex -");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("00 ff ff ff ff ff ff 00", 0), 0u) << run.out;
+    EXPECT_EQ(contents(), before);
+}
+
+}  // namespace

@@ -72,9 +72,12 @@ std::optional<std::string> ReadBounded(const std::string& file, std::string& err
         }
         in = &stream;
     }
-    std::string text(kMostInputBytes + 1, '\0');
-    in->read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in->gcount()));
+    // In pieces, up to one byte past the limit: a larger input is refused without being read
+    // whole.
+    std::string text;
+    char piece[1 << 16];
+    while (text.size() <= kMostInputBytes && in->read(piece, sizeof piece).gcount() > 0)
+        text.append(piece, static_cast<std::size_t>(in->gcount()));
     if (in->bad()) {
         error = "cannot read " + file;
         return std::nullopt;
@@ -234,7 +237,7 @@ int RunMonitorEdit(const ToolOptions& options, const EditOptions& o) {
             {*t, source + " " + words[0] + "x" + words[1] + " at " + words[2] + " Hz"});
     }
     if (!o.add_timing.empty()) {
-        auto session = MachineSession::Open(options, std::cerr);
+        auto session = MachineSession::OpenToRead(options, std::cerr);
         if (!session) return kExitNotFound;
         for (const std::string& name : o.add_timing) {
             const auto t = SectionTiming(session->lib(), name);

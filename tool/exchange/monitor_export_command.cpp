@@ -241,7 +241,9 @@ std::string IdentityDevnode(const simpc::SimulatedPc& pc, const MonitorRegistryP
 }  // namespace
 
 int RunMonitorExport(const ToolOptions& options, const std::string& file, EdidFileFormat format) {
-    auto session = MachineSession::Open(options, std::cerr);
+    // The export only reads the machine: the registry, TIMING.INI and the library's view of
+    // them.
+    auto session = MachineSession::OpenToRead(options, std::cerr);
     if (!session) return kExitNotFound;
     std::string error;
     const auto place = FindMonitorPlace(session->pc(), error);

@@ -56,6 +56,20 @@ std::unique_ptr<MachineSession> MachineSession::Open(const ToolOptions& options,
     } else {
         session->folder_ = options.machine_dir;
     }
+    return Start(std::move(session), options, errors);
+}
+
+std::unique_ptr<MachineSession> MachineSession::OpenToRead(const ToolOptions& options,
+                                                           std::ostream& errors) {
+    std::unique_ptr<MachineSession> session(new MachineSession);
+    session->folder_ =
+        options.machine_dir.empty() ? ExampleMachineFolder() : fs::path(options.machine_dir);
+    return Start(std::move(session), options, errors);
+}
+
+std::unique_ptr<MachineSession> MachineSession::Start(std::unique_ptr<MachineSession> session,
+                                                      const ToolOptions& options,
+                                                      std::ostream& errors) {
     // What is wrong with the folder, as one text (one JSON object under --json).
     auto fail = [&options, &errors](const std::string& text) {
         if (options.json)
