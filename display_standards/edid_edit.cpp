@@ -135,8 +135,8 @@ int MatchingVic(const Timing& t) {
 
 // Appends a CTA-861 block (revision 3) with a video capability data block (RGB quantization
 // selectable) and no timings; a display with that block must list 640 x 480 at 60 Hz, so the
-// established timing is set.
-void AppendCtaBlock(EdidBytes& edid) {
+// established timing is set. Returns what it did, for the caller to tell.
+std::string AppendCtaBlock(EdidBytes& edid) {
     const std::size_t at = edid.size();
     edid.resize(at + kEdidBlockSize, 0);
     std::uint8_t* c = edid.data() + at;
@@ -148,7 +148,10 @@ void AppendCtaBlock(EdidBytes& edid) {
     c[5] = 0x00;        // video capability
     c[6] = 0x40 | 0x08 | 0x02;
     edid[126] = static_cast<std::uint8_t>(BlockCount(edid) - 1);
+    const bool listed = edid[kEstablishedTimings] & 0x20;
     edid[kEstablishedTimings] |= 0x20;
+    return Format(" (a CTA-861 block added as block %zu%s)", BlockCount(edid) - 1,
+                  listed ? "" : ", and the established timing 640x480 at 60 Hz it requires");
 }
 
 // Inserts a VIC into the first video data block of a CTA-861 block (one made when it has
@@ -281,10 +284,11 @@ bool AddEdidTiming(EdidBytes& edid, const Timing& t, std::string& where, std::st
             error = "the timing has " + fault + " and is no CTA-861 video format";
             return false;
         }
-        if (BlockCount(edid) == 1) AppendCtaBlock(edid);
+        std::string added;
+        if (BlockCount(edid) == 1) added = AppendCtaBlock(edid);
         for (std::size_t n = 1; n < BlockCount(edid); ++n)
             if (const auto cta = Cta(edid, n); cta && InsertVic(*cta, vic)) {
-                where = Format("block %zu, VIC %d", n, vic);
+                where = Format("block %zu, VIC %d", n, vic) + added;
                 SealEdidBlocks(edid);
                 return true;
             }
@@ -304,6 +308,7 @@ bool AddEdidTiming(EdidBytes& edid, const Timing& t, std::string& where, std::st
         SealEdidBlocks(edid);
         return true;
     }
+    std::string added;
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t n = 1; n < BlockCount(edid); ++n) {
             const auto cta = Cta(edid, n);
@@ -313,12 +318,13 @@ bool AddEdidTiming(EdidBytes& edid, const Timing& t, std::string& where, std::st
             WriteNewDetailedTiming(edid, t, cta->block + end);
             if (cta->block[2] == 0) cta->block[2] = 4;
             where = Format("block %zu, detailed timing %zu", n,
-                           (end - cta->dtd_start) / kEdidDescriptorSize + 1);
+                           (end - cta->dtd_start) / kEdidDescriptorSize + 1) +
+                    added;
             SealEdidBlocks(edid);
             return true;
         }
         if (pass == 0 && BlockCount(edid) == 1)
-            AppendCtaBlock(edid);
+            added = AppendCtaBlock(edid);
         else
             break;
     }
