@@ -144,30 +144,49 @@ TEST(MonitorExport, RealMonitorsComeBackAsTheySaid) {
     EXPECT_LE(range_left, 2);
 }
 
-// A kept EDID and a machine that changed since the install: only the name descriptor (and the
-// checksum) differ when DeviceDesc changed.
+// A kept EDID and a machine that changed since the install: the export differs from the
+// monitor's EDID only in the bytes of what changed (and the checksum): the name for DeviceDesc,
+// the rates of the range limits for Mode1's ranges, the first detailed timing's sync flags for
+// Mode1's polarities.
 TEST(MonitorExport, WritesAnewOnlyWhatTheMachineChanged) {
     const fs::path file = VIDSYN_SOURCE_DIR "/examples/edid/GSM446F-18E294411824.txt";
-    ExampleMachine machine;
-    ASSERT_EQ(RunVidsyn(machine.Option() + "monitor import --install " + ShellQuote(file.string()))
-                  .status,
-              0);
-    std::string reg = machine.Read("registry.reg");
-    const std::size_t at = reg.find("\"DeviceDesc\"=\"");
-    ASSERT_NE(at, std::string::npos);
-    reg.replace(at, reg.find('\n', at) - at, "\"DeviceDesc\"=\"Renamed\"");
-    machine.Write("registry.reg", reg);
-    const auto exported = RunVidsyn(machine.Option() + "monitor export -");
-    ASSERT_EQ(exported.status, 0) << exported.err;
     const Bytes original = RunVidsyn("monitor edit " + ShellQuote(file.string()) + " -o -").out;
-    ASSERT_EQ(exported.out.size(), original.size());
-    const std::size_t name = DescriptorOf(original, 0xFC);
+    const std::size_t name = DescriptorOf(original, 0xFC), range = DescriptorOf(original, 0xFD);
     ASSERT_NE(name, 0u);
-    for (std::size_t i = 0; i < 127; ++i)
-        if (i < name + 5 || i >= name + 18) {
-            EXPECT_EQ(exported.out[i], original[i]) << "byte " << i;
+    ASSERT_NE(range, 0u);
+    struct Case {
+        const char* from;
+        const char* to;
+        std::size_t first, end;  // the bytes that may change
+    };
+    const Case cases[] = {
+        {"\"DeviceDesc\"=\"L1753S\"", "\"DeviceDesc\"=\"Renamed\"", name + 5, name + 18},
+        {"\"Mode1\"=\"30-83,56-75,+,+\"", "\"Mode1\"=\"31-80,56-75,+,+\"", range + 4, range + 10},
+        {"\"Mode1\"=\"30-83,56-75,+,+\"", "\"Mode1\"=\"30-83,56-75,-,-\"", 54 + 17, 54 + 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        ExampleMachine machine;
+        ASSERT_EQ(
+            RunVidsyn(machine.Option() + "monitor import --install " + ShellQuote(file.string()))
+                .status,
+            0);
+        std::string reg = machine.Read("registry.reg");
+        const std::size_t at = reg.find(c.from);
+        ASSERT_NE(at, std::string::npos) << reg;
+        reg.replace(at, std::string(c.from).size(), c.to);
+        machine.Write("registry.reg", reg);
+        const auto exported = RunVidsyn(machine.Option() + "monitor export -");
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        ASSERT_EQ(exported.out.size(), original.size());
+        int changed = 0;
+        for (std::size_t i = 0; i < 127; ++i) {
+            if (exported.out[i] == original[i]) continue;
+            ++changed;
+            EXPECT_TRUE(i >= c.first && i < c.end) << "byte " << i;
         }
-    EXPECT_NE(exported.out.find("Renamed\n"), std::string::npos);
+        EXPECT_GT(changed, 0);
+    }
 }
 
 // Each edit against its input, byte for byte: the bytes that may change are those of the
