@@ -246,7 +246,7 @@ TEST(MonitorEdit, AddsWhatTheMonitorTakesAndDropsBlocks) {
     const auto refused =
         RunVidsyn("monitor edit " + in + " --add 1280 1024 85 -o " + ShellQuote(out.string()));
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("outside the range limits"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("the range limits"), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(out));
 
     const auto added =

@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-#include "tool/exchange/machine_folder_write.h"
+#include "tool/base/output_file.h"
 
 namespace vidsyn_tool {
 
@@ -11,18 +11,18 @@ int WriteEdidFile(const ToolOptions& options, const std::string& command,
                   const std::vector<std::uint8_t>& edid, EdidFileFormat format,
                   const std::string& file) {
     const std::string content = EdidFileContent(edid, format);
-    if (file == "-") {
-        std::cout << content << std::flush;
-        if (format != EdidFileFormat::kBinary) std::cerr << EdidOverrideRecipe(edid, format, file);
-        return std::cout ? kExitOk : kExitNotFound;
-    }
-    // A file that is already there is either kept or replaced whole, never left half written.
+    // A file that is already there is either kept or replaced whole, never left half written;
+    // standard output takes the bytes as they are.
     std::string failure;
-    if (ReplaceFileContent(file, content, failure) == Replacement::kUnchanged) {
+    if (!PublishOutputFile(file, content, failure)) {
         PrintToolError(options, command + ": " + failure);
         return kExitNotFound;
     }
-    if (!options.json) std::cout << file << ": " << EdidOverrideRecipe(edid, format, file);
+    if (file == "-") {
+        if (format != EdidFileFormat::kBinary) std::cerr << EdidOverrideRecipe(edid, format, file);
+    } else if (!options.json) {
+        std::cout << file << ": " << EdidOverrideRecipe(edid, format, file);
+    }
     return kExitOk;
 }
 

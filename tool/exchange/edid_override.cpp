@@ -103,10 +103,6 @@ std::optional<EdidFileFormat> ReadEdidFileFormat(const std::string& word) {
     return std::nullopt;
 }
 
-const char* EdidFileFormatWords() {
-    return "bin|hex|inf|reg";
-}
-
 EdidOverrideTarget OverrideTarget(const std::vector<std::uint8_t>& edid) {
     EdidOverrideTarget target;
     if (const EdidReadResult read = ReadEdid(edid); read.edid) {

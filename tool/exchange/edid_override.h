@@ -14,8 +14,6 @@ enum class EdidFileFormat { kBinary, kHex, kInf, kReg };
 
 // "bin", "hex", "inf" or "reg"; nullopt for another word.
 std::optional<EdidFileFormat> ReadEdidFileFormat(const std::string& word);
-// The words ReadEdidFileFormat takes, for a --help text: "bin|hex|inf|reg".
-const char* EdidFileFormatWords();
 
 // What the override is for: the monitor's hardware identifier (maker and product, "GSM4B5E")
 // from bytes 8 to 11, and its name.

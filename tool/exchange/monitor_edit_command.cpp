@@ -11,6 +11,7 @@
 #include "display_standards/edid_edit.h"
 #include "display_standards/edid_input.h"
 #include "display_standards/known_timings.h"
+#include "display_standards/monitor_ranges.h"
 #include "display_standards/timing_formulas.h"
 #include "display_standards/video_formats.h"
 #include "tool/base/tool_context.h"
@@ -144,16 +145,16 @@ std::string OutsideRanges(const EdidBytes& edid, const display_standards::Timing
     const EdidReadResult read = ReadEdid(edid);
     if (!read.edid || !read.edid->range) return "";
     const RangeLimits& r = *read.edid->range;
-    const double khz = LineFrequencyHz(t) / 1000.0, hz = RefreshMillihertz(t) / 1000.0;
-    // Whole units, as the descriptor holds them.
-    if (std::lround(khz) < r.h_min_khz || std::lround(khz) > r.h_max_khz ||
-        std::lround(hz) < r.v_min_hz || std::lround(hz) > r.v_max_hz)
-        return Format("%.3f kHz, %.3f Hz lies outside the range limits %d-%d kHz, %d-%d Hz", khz,
-                      hz, r.h_min_khz, r.h_max_khz, r.v_min_hz, r.v_max_hz);
-    if (r.max_clock_mhz > 0 && t.pixel_khz > static_cast<std::uint32_t>(r.max_clock_mhz) * 1000)
+    const display_standards::RangeCheck check =
+        display_standards::CheckRanges(display_standards::RangesOf(r), t);
+    if (check.takes()) return "";
+    if (check.clock_too_high)
         return Format("its pixel clock %s MHz is above the range limits' %d MHz",
                       ThousandthsText(t.pixel_khz).c_str(), r.max_clock_mhz);
-    return "";
+    return Format("%s kHz, %s Hz lies outside the range limits %d-%d kHz, %d-%d Hz",
+                  ThousandthsText(check.line_hz).c_str(),
+                  ThousandthsText(check.refresh_millihertz).c_str(), r.h_min_khz, r.h_max_khz,
+                  r.v_min_hz, r.v_max_hz);
 }
 
 int Fail(const ToolOptions& options, const std::string& message, int code) {
@@ -302,10 +303,10 @@ void DefineMonitorEditCommand(CLI::App& command, ToolOptions& options, int* exit
     command.add_option("-o,--output", o->out, "the file to write (- for standard output)")
         ->required();
     command
-        .add_option("--format", o->format,
-                    std::string("bin (the EDID itself), hex (a hex dump), inf (a Windows monitor "
-                                ".inf with the EDID override), reg (a .reg of the override); ") +
-                        EdidFileFormatWords())
+        .add_option(
+            "--format", o->format,
+            "bin (the EDID itself), hex (a hex dump), inf (a Windows monitor .inf with the EDID "
+            "override), reg (a .reg of the override)")
         ->check(CLI::IsMember({"bin", "hex", "inf", "reg"}));
     command.callback([o, &options, exit_code] { *exit_code = RunMonitorEdit(options, *o); });
 }

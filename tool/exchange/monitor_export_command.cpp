@@ -11,6 +11,7 @@
 #include "display_standards/edid_edit.h"
 #include "display_standards/edid_writer.h"
 #include "simpc/machine_config.h"
+#include "tool/base/output_file.h"
 #include "tool/exchange/edid_export.h"
 #include "tool/exchange/edid_output.h"
 #include "tool/exchange/exchange_text.h"
@@ -114,12 +115,11 @@ bool SameTiming(const display_standards::Timing& a, const display_standards::Tim
 // The machine's timings for the monitor: every TIMING.INI mode section that fits inside
 // MaxResolution and whose frequencies lie in Mode1's ranges, each timing once; those of
 // MaxResolution's size first, then the larger before the smaller.
-std::vector<display_standards::Timing> MonitorTimings(LibraryState& lib,
-                                                      const std::string& file_text, int max_width,
-                                                      int max_height,
-                                                      const std::optional<MonitorRanges>& ranges,
-                                                      std::vector<std::string>& notes) {
-    std::vector<display_standards::Timing> timings;
+std::vector<display_standards::Timing> MonitorTimings(
+    LibraryState& lib, const std::string& file_text, int max_width, int max_height,
+    const std::optional<display_standards::FrequencyRanges>& ranges,
+    std::vector<std::string>& notes) {
+    std::vector<display_standards::Timing> timings, native_left_out;
     for (const std::string& name : ModeSections(file_text)) {
         const auto t = SectionTiming(lib, name);
         if (!t) continue;
@@ -127,18 +127,28 @@ std::vector<display_standards::Timing> MonitorTimings(LibraryState& lib,
         if (std::any_of(timings.begin(), timings.end(),
                         [&](const display_standards::Timing& e) { return SameTiming(e, *t); }))
             continue;
-        if (ranges && !(max_width > 0 && t->h_disp == max_width && t->v_disp == max_height)) {
-            const double khz = LineFrequencyHz(*t) / 1000.0, hz = RefreshMillihertz(*t) / 1000.0;
-            if (khz < ranges->h_min_khz || khz > ranges->h_max_khz || hz < ranges->v_min_hz ||
-                hz > ranges->v_max_hz) {
-                notes.push_back(
-                    Format("[%s] (%.3f kHz, %.3f Hz) lies outside Mode1's ranges; "
-                           "left out",
-                           name.c_str(), khz, hz));
+        if (ranges) {
+            const display_standards::RangeCheck check = display_standards::CheckRanges(*ranges, *t);
+            if (!check.takes()) {
+                if (t->h_disp == max_width && t->v_disp == max_height)
+                    native_left_out.push_back(*t);
+                notes.push_back(Format(
+                    "[%s] (%.3f kHz, %.3f Hz) lies outside Mode1's ranges; "
+                    "left out",
+                    name.c_str(), check.line_hz / 1000.0, check.refresh_millihertz / 1000.0));
                 continue;
             }
         }
         timings.push_back(*t);
+    }
+    // An EDID without a timing has no preferred one: when Mode1 takes none, the MaxResolution
+    // timings are written all the same, and the range limits widened to them.
+    if (timings.empty() && !native_left_out.empty()) {
+        timings = native_left_out;
+        notes.push_back(
+            Format("Mode1's ranges take no timing of TIMING.INI: the MaxResolution "
+                   "%d,%d timing is written all the same",
+                   max_width, max_height));
     }
     auto rank = [&](const display_standards::Timing& t) {
         const bool native = t.h_disp == max_width && t.v_disp == max_height;
@@ -204,12 +214,13 @@ EdidBytes FromKeptEdid(EdidBytes bytes, LibraryState& lib, const MonitorRegistry
         }
     }
     for (const DetailedTiming& d : read.edid->detailed) {
-        if (!d.fault.empty()) continue;
+        if (d.interlaced) continue;
         const std::string name =
             std::to_string(d.timing.h_disp) + "," + std::to_string(d.timing.v_disp) + ",8";
         const auto owner = std::find_if(kept.timings.begin(), kept.timings.end(),
                                         [&](const MonitorTiming& t) { return t.name == name; });
-        if (owner == kept.timings.end() || !SameTiming(owner->timing, d.timing)) continue;
+        if (owner == kept.timings.end() || !owner->section || !SameTiming(owner->timing, d.timing))
+            continue;
         const auto now = SectionTiming(lib, name);
         if (!now || !DescriptorFault(*now).empty()) continue;
         std::uint8_t* slot = bytes.data() + kEdidFirstDescriptor +
@@ -279,7 +290,12 @@ int RunMonitorExport(const ToolOptions& options, const std::string& file, EdidFi
                 "the registry gives the monitor no DeviceDesc: the EDID's name is empty");
         if (max_resolution.empty())
             notes.push_back("the registry gives no MaxResolution: every TIMING.INI section counts");
-        const auto ranges = monitor.mode1 ? ReadMode1Ranges(*monitor.mode1) : std::nullopt;
+        // The timings the EDID lists are those Mode1's ranges take, as they stand (30-37.6 kHz
+        // leaves out 800 x 600 at 60 Hz's 37.879 kHz, as timing generate says); the range
+        // limits written round Mode1's ends outwards to cover them all.
+        std::optional<display_standards::FrequencyRanges> ranges;
+        if (monitor.mode1 && ReadMode1Ranges(*monitor.mode1))
+            ranges = ReadMode1Frequencies(*monitor.mode1).ranges;
         monitor.timings = MonitorTimings(lib, timing_text, max_width,
                                          max_width > 0 ? max_height : 0, ranges, notes);
         // An EDID gives the polarities only with each timing; Mode1's are read back from the
@@ -309,10 +325,10 @@ void DefineMonitorExportCommand(CLI::App& command, ToolOptions& options, int* ex
     auto format = std::make_shared<std::string>("bin");
     command.add_option("FILE", *file, "the EDID file to write (- for standard output)")->required();
     command
-        .add_option("--format", *format,
-                    std::string("bin (the EDID itself), hex (a hex dump), inf (a Windows monitor "
-                                ".inf with the EDID override), reg (a .reg of the override); ") +
-                        EdidFileFormatWords())
+        .add_option(
+            "--format", *format,
+            "bin (the EDID itself), hex (a hex dump), inf (a Windows monitor .inf with the EDID "
+            "override), reg (a .reg of the override)")
         ->check(CLI::IsMember({"bin", "hex", "inf", "reg"}));
     command.callback([file, format, &options, exit_code] {
         *exit_code = RunMonitorExport(options, *file, *ReadEdidFileFormat(*format));

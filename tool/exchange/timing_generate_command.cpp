@@ -3,6 +3,7 @@
 // machine's card and monitor make of it, and with --install added to the machine's
 // TIMING.INI.
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -225,22 +226,18 @@ MachineView ViewOnMachine(MachineSession& session, const display_standards::Timi
         v.monitor_notes.push_back("the registry gives no Mode1: the frequencies are not checked");
         return v;
     }
-    const std::vector<std::string> fields = [&] {
-        std::vector<std::string> out;
-        std::stringstream s(*mode1);
-        for (std::string f; std::getline(s, f, ',');) out.push_back(f);
-        return out;
-    }();
-    const auto h = fields.size() > 0 ? ReadMode1Range(fields[0]) : std::nullopt;
-    const auto r = fields.size() > 1 ? ReadMode1Range(fields[1]) : std::nullopt;
-    const double khz = display_standards::LineFrequencyHz(t) / 1000.0,
-                 hz = display_standards::RefreshMillihertz(t) / 1000.0;
-    if (h && (khz < h->low - 1e-9 || khz > h->high + 1e-9)) {
+    const Mode1Frequencies mode1_ranges = ReadMode1Frequencies(*mode1);
+    const auto& h = mode1_ranges.horizontal;
+    const auto& r = mode1_ranges.vertical;
+    const display_standards::RangeCheck check =
+        display_standards::CheckRanges(mode1_ranges.ranges, t);
+    const double khz = check.line_hz / 1000.0, hz = check.refresh_millihertz / 1000.0;
+    if (check.line_too_low || check.line_too_high) {
         v.monitor_accepts = false;
         v.monitor_notes.push_back(
             Format("line frequency %.3f kHz outside Mode1's %g-%g kHz", khz, h->low, h->high));
     }
-    if (r && (hz < r->low - 1e-9 || hz > r->high + 1e-9)) {
+    if (check.refresh_too_low || check.refresh_too_high) {
         v.monitor_accepts = false;
         v.monitor_notes.push_back(
             Format("refresh %.3f Hz outside Mode1's %g-%g Hz", hz, r->low, r->high));
@@ -365,9 +362,12 @@ int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
 
 void DefineTimingGenerateCommand(CLI::App& generate, ToolOptions& options, int* exit_code) {
     auto o = std::make_shared<GenerateOptions>();
-    generate.add_option("SIZE", o->size, "W H HZ: width, height and refresh in Hz (1920 1080 60)")
-        ->expected(0, 3)
-        ->type_name("W H HZ");
+    // Three positionals of their own, so that the help names each (W H HZ) as it is typed.
+    auto words = std::make_shared<std::array<std::string, 3>>();
+    generate.add_option("W", (*words)[0], "the width in pixels (1920)");
+    generate.add_option("H", (*words)[1], "the height in lines (1080)");
+    generate.add_option("HZ", (*words)[2], "the refresh in Hz (60, or 59.94)");
+
     generate.add_option("--method", o->method,
                         "cvt (default), cvt-rb (reduced blanking), cvt-rb2 (reduced blanking "
                         "v2) or gtf");
@@ -385,7 +385,16 @@ void DefineTimingGenerateCommand(CLI::App& generate, ToolOptions& options, int* 
     generate.add_flag("--install", o->install,
                       "add the section to the machine's TIMING.INI (needs --machine) and say "
                       "whether the library's mode table reaches it");
-    generate.callback([&options, exit_code, o] { *exit_code = RunGenerate(options, *o); });
+    generate.callback([&generate, &options, exit_code, o, words] {
+        // A word past HZ falls through to the NAME of timing.
+        if (const CLI::Option* name = generate.get_parent()->get_option_no_throw("NAME");
+            name != nullptr && name->count() > 0)
+            throw CLI::ExtrasError("timing generate", name->results());
+        o->size.clear();
+        for (const std::string& word : *words)
+            if (!word.empty()) o->size.push_back(word);
+        *exit_code = RunGenerate(options, *o);
+    });
 }
 
 }  // namespace vidsyn_tool
