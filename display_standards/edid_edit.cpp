@@ -448,8 +448,18 @@ ListedTimingSpan SpanOfListedTimings(const EdidBytes& edid) {
     const EdidReadResult read = ReadEdid(edid);
     if (!read.edid) return span;
     const Edid& e = *read.edid;
-    auto count = [&span](const Timing& t) {
-        const std::uint32_t h = LineFrequencyHz(t), v = RefreshMillihertz(t);
+    // An interlaced timing counts at its field rate, as monitors state ranges: a field has
+    // half the picture's lines (per_field: v_disp already is that half) and its blanking, plus
+    // the half line interlacing adds.
+    auto count = [&span](const Timing& t, bool interlaced = false, bool per_field = false) {
+        const std::uint32_t h = LineFrequencyHz(t);
+        std::uint32_t v = RefreshMillihertz(t);
+        if (interlaced && h > 0) {
+            const long field_lines = t.v_total - (per_field ? 0 : t.v_disp / 2);
+            v = field_lines > 0 ? static_cast<std::uint32_t>((2000ull * h + field_lines) /
+                                                             (2 * field_lines + 1))
+                                : 0;
+        }
         if (h == 0 || v == 0) return;
         if (!span.any) {
             span = {true, h, h, v, v, t.pixel_khz};
@@ -461,7 +471,7 @@ ListedTimingSpan SpanOfListedTimings(const EdidBytes& edid) {
         span.v_max_mhz = std::max(span.v_max_mhz, v);
         span.max_pixel_khz = std::max(span.max_pixel_khz, t.pixel_khz);
     };
-    for (const DetailedTiming& d : e.detailed) count(d.timing);
+    for (const DetailedTiming& d : e.detailed) count(d.timing, d.interlaced, true);
     const TimingMethod method = e.range && e.range->cvt ? TimingMethod::kCvt : TimingMethod::kGtf;
     for (const StandardTiming& s : e.standard) {
         if (const KnownTiming* dmt = FindDmtTiming(s.width, s.height, s.refresh_hz))
@@ -470,8 +480,9 @@ ListedTimingSpan SpanOfListedTimings(const EdidBytes& edid) {
             count(*t);
     }
     for (int i = 0; i < kEstablishedTimingCount; ++i)
-        if (e.established[i]) count(ToTiming(EstablishedTiming(i)));
-    for (const ExtensionTiming& t : e.extension_timings) count(t.timing);
+        if (e.established[i])
+            count(ToTiming(EstablishedTiming(i)), EstablishedTiming(i).interlaced, false);
+    for (const ExtensionTiming& t : e.extension_timings) count(t.timing, t.interlaced, t.detailed);
     return span;
 }
 

@@ -51,23 +51,26 @@ bool HaveEdidDecode() {
     return RunShell("command -v edid-decode").status == 0;
 }
 
-// The failure lines edid-decode -c gives, each once.
-std::set<std::string> Failures(const fs::path& file) {
+// The lines edid-decode -c gives under "Failures:" (or under "Warnings:"), each once.
+std::set<std::string> Failures(const fs::path& file, const char* heading = "Failures:") {
     const auto run = RunShell("edid-decode -c " + ShellQuote(file.string()));
-    std::set<std::string> failures;
-    std::istringstream lines(run.out.substr(std::min(run.out.find("\nFailures:"), run.out.size())));
-    for (std::string line; std::getline(lines, line);)
+    std::set<std::string> lines_found;
+    const std::size_t at = run.out.find(std::string("\n") + heading);
+    if (at == std::string::npos) return lines_found;
+    std::istringstream lines(run.out.substr(at + 1));
+    std::string line;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line) && line.rfind("Failures:", 0) != 0 &&
+           line.rfind("EDID conformity:", 0) != 0)
         if (line.size() > 3 && line.rfind("  ", 0) == 0 && std::isupper(line[2]))
-            failures.insert(line);
-    return failures;
+            lines_found.insert(line);
+    return lines_found;
 }
 
-// What a writer of range limits answers for: they cover the timings, give a pixel clock, and
-// a preferred timing is there.
+// What a writer of range limits answers for: they cover the timings and give a pixel clock.
 bool RangeFailure(const std::string& line) {
     return line.find("out of range of the Monitor Ranges") != std::string::npos ||
-           line.find("max dotclock") != std::string::npos ||
-           line.find("Missing preferred timing") != std::string::npos;
+           line.find("max dotclock") != std::string::npos;
 }
 
 // The descriptor of the base block with that display descriptor tag; 0 when there is none.
@@ -95,8 +98,9 @@ json Import(const fs::path& file) {
 // Every shared monitor, installed on a fresh machine and exported: the export adds no failure
 // of edid-decode's conformance check to the monitor's own and leaves none of the range limits
 // (which it widens, saying so); it imports back with the same name, identity, MaxResolution
-// and first timing, Mode1 the same where the ranges were not widened; and where nothing was
-// widened it is the monitor's EDID byte for byte.
+// and first timing, Mode1 the same where the ranges were not widened; the ranges are widened
+// just where the checker finds them short, and elsewhere the export is the monitor's EDID byte
+// for byte.
 TEST(MonitorExport, RealMonitorsComeBackAsTheySaid) {
     const auto monitors = SharedMonitors();
     if (monitors.empty() || !HaveEdidDecode()) GTEST_SKIP() << "no shared EDIDs or edid-decode";
@@ -120,7 +124,8 @@ TEST(MonitorExport, RealMonitorsComeBackAsTheySaid) {
         const auto own = Failures(original);
         for (const std::string& failure : Failures(exported)) {
             EXPECT_TRUE(own.count(failure)) << "a failure of the export's own: " << failure;
-            if (RangeFailure(failure)) ++range_left;
+            if (RangeFailure(failure) || failure.find("Missing preferred") != std::string::npos)
+                ++range_left;
         }
         const json before = Import(original), after = Import(exported);
         for (const char* key : {"device_desc", "manufacturer", "product", "max_resolution"})
@@ -128,6 +133,12 @@ TEST(MonitorExport, RealMonitorsComeBackAsTheySaid) {
         ASSERT_FALSE(after["timings"].empty());
         EXPECT_EQ(after["timings"][0], before["timings"][0]);
         const bool widened = run.err.find("range limits") != std::string::npos;
+        // Widened only where the checker finds the monitor's own ranges short (a failure, or
+        // a warning in an EDID 1.4).
+        const auto warned = Failures(original, "Warnings:");
+        EXPECT_EQ(widened, std::any_of(own.begin(), own.end(), RangeFailure) ||
+                               std::any_of(warned.begin(), warned.end(), RangeFailure))
+            << run.err;
         if (!widened) {
             EXPECT_EQ(after["mode1"], before["mode1"]);
             EXPECT_EQ(ReadFile(exported), ReadFile(original));
