@@ -49,5 +49,7 @@ void DefineMonitorImportCommand(CLI::App& import, ToolOptions& options, int* exi
 void DefineMonitorExportCommand(CLI::App& command, ToolOptions& options, int* exit_code);
 // "monitor edit IN ... -o OUT" (tool/exchange).
 void DefineMonitorEditCommand(CLI::App& command, ToolOptions& options, int* exit_code);
+// "monitor preset NAME" (tool/exchange).
+void DefineMonitorPresetCommand(CLI::App& command, ToolOptions& options, int* exit_code);
 
 }  // namespace vidsyn_tool

@@ -238,7 +238,7 @@ int RunMonitorEdit(const ToolOptions& options, const EditOptions& o) {
             {*t, source + " " + words[0] + "x" + words[1] + " at " + words[2] + " Hz"});
     }
     if (!o.add_timing.empty()) {
-        auto session = MachineSession::OpenToRead(options, std::cerr);
+        auto session = MachineSession::OpenForReading(options, std::cerr);
         if (!session) return kExitNotFound;
         for (const std::string& name : o.add_timing) {
             const auto t = SectionTiming(session->lib(), name);

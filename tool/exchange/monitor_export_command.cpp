@@ -254,7 +254,7 @@ std::string IdentityDevnode(const simpc::SimulatedPc& pc, const MonitorRegistryP
 int RunMonitorExport(const ToolOptions& options, const std::string& file, EdidFileFormat format) {
     // The export only reads the machine: the registry, TIMING.INI and the library's view of
     // them.
-    auto session = MachineSession::OpenToRead(options, std::cerr);
+    auto session = MachineSession::OpenForReading(options, std::cerr);
     if (!session) return kExitNotFound;
     std::string error;
     const auto place = FindMonitorPlace(session->pc(), error);

@@ -48,28 +48,27 @@ fs::path CopyExampleMachine(std::ostream& errors) {
 
 std::unique_ptr<MachineSession> MachineSession::Open(const ToolOptions& options,
                                                      std::ostream& errors) {
+    return OpenFolder(options, /*copy_example=*/true, errors);
+}
+
+std::unique_ptr<MachineSession> MachineSession::OpenForReading(const ToolOptions& options,
+                                                               std::ostream& errors) {
+    return OpenFolder(options, /*copy_example=*/false, errors);
+}
+
+std::unique_ptr<MachineSession> MachineSession::OpenFolder(const ToolOptions& options,
+                                                           bool copy_example,
+                                                           std::ostream& errors) {
     std::unique_ptr<MachineSession> session(new MachineSession);
-    if (options.machine_dir.empty()) {
+    if (options.machine_dir.empty() && !copy_example) {
+        session->folder_ = ExampleMachineFolder();
+    } else if (options.machine_dir.empty()) {
         session->folder_ = CopyExampleMachine(errors);
         if (session->folder_.empty()) return nullptr;
         session->temporary_ = true;
     } else {
         session->folder_ = options.machine_dir;
     }
-    return Start(std::move(session), options, errors);
-}
-
-std::unique_ptr<MachineSession> MachineSession::OpenToRead(const ToolOptions& options,
-                                                           std::ostream& errors) {
-    std::unique_ptr<MachineSession> session(new MachineSession);
-    session->folder_ =
-        options.machine_dir.empty() ? ExampleMachineFolder() : fs::path(options.machine_dir);
-    return Start(std::move(session), options, errors);
-}
-
-std::unique_ptr<MachineSession> MachineSession::Start(std::unique_ptr<MachineSession> session,
-                                                      const ToolOptions& options,
-                                                      std::ostream& errors) {
     // What is wrong with the folder, as one text (one JSON object under --json).
     auto fail = [&options, &errors](const std::string& text) {
         if (options.json)
