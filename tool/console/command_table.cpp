@@ -125,6 +125,9 @@ constexpr std::array kCommands = {
     ToolCommand{"monitor export", "",
         "write the machine's monitor (registry and TIMING.INI) as a binary EDID 1.4",
         kLine, nullptr, DefineMonitorExportCommand},
+    ToolCommand{"monitor edit", "",
+        "change an EDID file where asked and nowhere else; write it or an override",
+        kLine, nullptr, DefineMonitorEditCommand},
     ToolCommand{"monitor preset", "",
         "a monitor without an EDID (a 15 kHz TV or arcade monitor, medium resolution, VGA, a "
         "multi-frequency class) as the library's profile entries; --list names them",
@@ -188,7 +191,7 @@ constexpr std::array kGroups = {
                   "notify", "adjust", "picture"}},
     GroupMembers{"Monitors and timings",
                  {"modes", "timing", "timing import", "timing generate", "check", "monitor import",
-                  "monitor export"}},
+                  "monitor export", "monitor edit"}},
     GroupMembers{"The machine folder", {"machine", "machine new", "machine restart"}},
     GroupMembers{"Profile files", {"profile", "profile get", "profile put"}},
 };

@@ -61,7 +61,8 @@ int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
         PrintToolError(options, "monitor import: " + o.file + ": " + edid.error);
         return kExitUsage;
     }
-    const MonitorProfile profile = DeriveMonitorProfile(*edid.edid);
+    MonitorProfile profile = DeriveMonitorProfile(*edid.edid);
+    profile.edid = input.bytes;
     for (const std::string& note : profile.notes)
         std::cerr << "vidsyn: monitor import: " << note << "\n";
     // Without --install only the monitor's place in the registry is read: the machine is
