@@ -27,6 +27,7 @@ struct CommandLine {
     bool joined = false;      // a "+" word after the command
     bool json = false;        // --json anywhere: every error is one JSON object
     bool machine_without_folder = false;  // --machine as the last word, or "--machine="
+    bool machine_empty = false;           // --machine followed by an empty word
     std::string machine;                  // the folder --machine names
 };
 
@@ -38,6 +39,10 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         // After the command, --machine still names the folder (vidsyn modes --machine DIR).
         if (word == "--machine" && i + 1 >= argc) line.machine_without_folder = true;
         if (word == "--machine=") line.machine_without_folder = true;
+        // An empty name would leave the tool on the example machine, or take DOS paths as
+        // host files, as if no --machine were given.
+        if (word == "--machine" && i + 1 < argc && argv[i + 1][0] == '\0')
+            line.machine_empty = true;
         if (!line.command.empty()) {
             line.joined = line.joined || word == "+";
             if (line.command == "help" && line.help_topic.empty() && word[0] != '-')
@@ -136,6 +141,11 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line, int argc,
     const std::vector<std::string> names = CommandNames(app);
     if (line.machine_without_folder)
         return Fail(line, "--machine needs the machine folder after it: --machine DIR");
+    if (line.machine_empty)
+        return Fail(line,
+                    "--machine '' names no folder: give the machine folder (--machine DIR), "
+                    "or leave --machine out to work on a temporary copy of the example "
+                    "machine");
     if (line.command.empty()) {
         if (line.other_flag) {
             if (const auto unknown = OptionSuggestions(app, argc, argv); !unknown.empty())
