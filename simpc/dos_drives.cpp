@@ -275,7 +275,11 @@ std::int16_t DosDrives::ReplaceFile(const char* from, const char* to) {
     return Move(from, to, true);
 }
 
-std::int16_t DosDrives::Move(const char* from, const char* to, bool replace) {
+std::int16_t DosDrives::ReplaceFileAtStart(const char* from, const char* to) {
+    return Move(from, to, true, true);
+}
+
+std::int16_t DosDrives::Move(const char* from, const char* to, bool replace, bool over_read_only) {
     HostEntry source;
     if (!Locate(from, false, source) || !source.regular()) return kErrorFileNotFound;
     if (!host_mode_) {
@@ -285,7 +289,7 @@ std::int16_t DosDrives::Move(const char* from, const char* to, bool replace) {
     }
     HostEntry target;
     if (!Locate(to, true, target)) return kErrorAccessDenied;
-    if (target.exists && (!replace || !target.regular() || target.read_only()))
+    if (target.exists && (!replace || !target.regular() || (target.read_only() && !over_read_only)))
         return kErrorAccessDenied;
     if (!FolderWritable(source) || !FolderWritable(target)) return kErrorAccessDenied;
     // The host's rename puts the new file in place in one step, so a replaced file is

@@ -744,6 +744,8 @@ def prepare_restart(windows):
     folder.mkdir()
     for name, text in RESTART_FILES.items():
         (folder / name).write_text(text)
+    # A read-only target: the start-up replaces it as any other.
+    (folder / "OLD.TXT").chmod(0o444)
     for old in ("WININIT.INI", "WININIT.BAK"):
         if find_name(windows, old):
             find_name(windows, old).unlink()
