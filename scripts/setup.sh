@@ -29,7 +29,8 @@ if ((${#missing[@]})); then
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
   else
-    echo "missing packages; run: sudo apt-get install -y ${missing[*]}" >&2
+    echo "missing packages; as root, run: apt-get install -y ${missing[*]}" >&2
+    echo "(for example: sudo apt-get install -y ..., or su -c 'apt-get install -y ...')" >&2
     exit 1
   fi
 fi
