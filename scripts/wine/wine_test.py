@@ -58,8 +58,12 @@ class Failure(Exception):
     pass
 
 
+STARTED = time.time()
+
+
 def log(text):
-    print(f"wine: {text}", flush=True)
+    """A line of the stage's report, with the seconds since the stage started."""
+    print(f"wine: [{time.time() - STARTED:5.1f} s] {text}", flush=True)
 
 
 # ----- Files, without regard to case as Windows names them -----------------------------------
