@@ -6,9 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "display_standards/edid.h"
+#include "display_standards/modeline.h"
 #include "tests/support/example_machine.h"
 #include "tests/support/tool_run.h"
-#include "tool/exchange/edid_block.h"
 #include "tool/exchange/edid_export.h"
 #include "tool/exchange/mode1_value.h"
 
@@ -117,23 +118,47 @@ TEST(MonitorExport, SaysWhatTheEdidCannotHold) {
         << polarities.err;
 }
 
+// timing generate and the export give one answer to whether the monitor takes a timing:
+// 800 x 600 at 60 Hz runs at 37.879 kHz, outside Mode1's 30-37.6 and inside 30-38.
+TEST(MonitorExport, TakesWhatTimingGenerateSaysTheMonitorTakes) {
+    for (const char* h_range : {"30-37.6", "30-38"}) {
+        SCOPED_TRACE(h_range);
+        ExampleMachine machine;
+        SetMonitor(machine, "Example", "800,600", std::string(h_range) + ",50-100,+,+");
+        const auto generated = RunVidsyn(machine.Option() + "timing generate --dmt 0x09 --json");
+        ASSERT_EQ(generated.status, 0) << generated.err;
+        const bool takes = json::parse(generated.out)["monitor"]["accepts"];
+        const auto exported = RunVidsyn(machine.Option() + "monitor export -");
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        const auto read = display_standards::ReadEdid(
+            std::vector<std::uint8_t>(exported.out.begin(), exported.out.end()));
+        ASSERT_TRUE(read.edid) << read.error;
+        bool listed = false;
+        for (const auto& d : read.edid->detailed)
+            listed = listed || (d.timing.h_disp == 800 && d.timing.pixel_khz == 40000);
+        EXPECT_EQ(listed, takes);
+        EXPECT_EQ(takes, std::string(h_range) == "30-38");
+        EXPECT_EQ(exported.err.find("37.879 kHz") == std::string::npos, takes) << exported.err;
+    }
+}
+
 // The writer's rules on its own: rates above 255 with the EDID 1.4 offsets, timings that do
 // not fit a descriptor left out, the checksums.
 TEST(MonitorExport, WriterKeepsRangesAndTimingsAsTheReaderReadsThem) {
-    vidsyn_tool::ExchangeTiming t;
+    display_standards::Timing t;
     t.h_disp = 1920, t.h_fp = 8, t.h_sync = 32, t.h_bp = 40, t.h_total = 2000;
     t.v_disp = 1080, t.v_fp = 17, t.v_sync = 8, t.v_bp = 6, t.v_total = 1111;
     t.v_negative = true;
     t.pixel_khz = 266640;
-    vidsyn_tool::ExchangeTiming too_tall = t;
+    display_standards::Timing too_tall = t;
     too_tall.v_fp = 70;  // past the descriptor's 63 lines
     too_tall.v_total = 1164;
     const auto edid =
         vidsyn_tool::BuildEdid({"MONITOR\\DEL40A2\\0001", "Wide", "30-300,48-260", {t, too_tall}});
     ASSERT_EQ(edid.bytes.size(), 128u);
-    const auto read = vidsyn_tool::ReadEdidBlock(edid.bytes);
-    ASSERT_TRUE(read.block) << read.error;
-    const vidsyn_tool::EdidBlock& b = *read.block;
+    const auto read = display_standards::ReadEdid(edid.bytes);
+    ASSERT_TRUE(read.edid) << read.error;
+    const display_standards::Edid& b = *read.edid;
     EXPECT_EQ(b.manufacturer, "DEL");
     EXPECT_EQ(b.product, 0x40A2);
     ASSERT_TRUE(b.range);
@@ -142,14 +167,15 @@ TEST(MonitorExport, WriterKeepsRangesAndTimingsAsTheReaderReadsThem) {
     EXPECT_EQ(b.range->v_min_hz, 48);
     EXPECT_EQ(b.range->v_max_hz, 260);
     ASSERT_EQ(b.detailed.size(), 1u);
-    EXPECT_EQ(vidsyn_tool::FormatModeline(b.detailed[0].timing), vidsyn_tool::FormatModeline(t));
+    EXPECT_EQ(display_standards::FormatModeline(b.detailed[0].timing),
+              display_standards::FormatModeline(t));
     ASSERT_EQ(b.names.size(), 1u);
     EXPECT_EQ(b.names[0], "Wide");
     ASSERT_EQ(edid.notes.size(), 1u);
     EXPECT_NE(edid.notes[0].find("63 lines"), std::string::npos) << edid.notes[0];
     // Mode1 that gives no ranges: no range limits, said so.
     const auto bare = vidsyn_tool::BuildEdid({"MONITOR\\DEL40A2\\0001", "Wide", "+,+", {t}});
-    EXPECT_FALSE(vidsyn_tool::ReadEdidBlock(bare.bytes).block->range);
+    EXPECT_FALSE(display_standards::ReadEdid(bare.bytes).edid->range);
     EXPECT_NE(bare.notes[0].find("no range limits"), std::string::npos);
 }
 
@@ -180,10 +206,11 @@ TEST(Mode1Value, RangesAreReadAsTheLibraryReadsThem) {
             EXPECT_EQ(std::pair(r->low, r->high), *c.range);
         }
     }
+    // Whole numbers for an EDID, rounded outwards so that they cover the ranges.
     const auto both = vidsyn_tool::ReadMode1Ranges("31.5-64.4,50000-75000,-,-");
     ASSERT_TRUE(both);
-    EXPECT_EQ(both->h_min_khz, 32);
-    EXPECT_EQ(both->h_max_khz, 64);
+    EXPECT_EQ(both->h_min_khz, 31);
+    EXPECT_EQ(both->h_max_khz, 65);
     EXPECT_EQ(both->v_min_hz, 50);
     EXPECT_EQ(both->v_max_hz, 75);
     EXPECT_FALSE(vidsyn_tool::ReadMode1Ranges("31-600,50-75"));  // past an EDID's 510

@@ -68,6 +68,16 @@ struct ToolCommand {
 // The table, in the order `vidsyn --help` lists the commands.
 std::span<const ToolCommand> ToolCommands();
 
+// The titles of the groups the help lists the commands in, in their order ("The display
+// driver (VIDSYN)", "Monitors and timings", ...).
+std::vector<std::string_view> CommandGroupTitles();
+
+// The title of the group a row of the table belongs to.
+std::string_view CommandGroup(const ToolCommand& command);
+
+// The rows of a group, in the order the help lists them.
+std::vector<const ToolCommand*> CommandsOfGroup(std::string_view title);
+
 // The console command of that name; nullptr when there is none (a command-line command, a
 // subcommand, or a word that is no command).
 const ToolCommand* FindConsoleCommand(std::string_view name);

@@ -10,8 +10,8 @@
 #include <memory>
 #include <sstream>
 
-#include "tool/exchange/edid_block.h"
-#include "tool/exchange/edid_input.h"
+#include "display_standards/edid.h"
+#include "display_standards/edid_input.h"
 #include "tool/exchange/monitor_install.h"
 #include "tool/exchange/monitor_profile.h"
 #include "tool/exchange/monitor_reach.h"
@@ -22,16 +22,13 @@ namespace vidsyn_tool {
 
 namespace {
 
-std::optional<std::string> ReadWhole(const std::string& file) {
-    if (file == "-")
-        return std::string(std::istreambuf_iterator<char>(std::cin),
-                           std::istreambuf_iterator<char>());
+// The EDID's bytes from the file, or from standard input for "-"; nullopt when the file
+// cannot be opened. The input is read up to the longest an EDID's can be, never further.
+std::optional<display_standards::EdidInput> ReadInput(const std::string& file) {
+    if (file == "-") return display_standards::ReadEdidInput(std::cin);
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+    return display_standards::ReadEdidInput(in);
 }
 
 void PrintText(const MonitorProfile& profile, const MonitorRegistryPlace& place) {
@@ -51,19 +48,20 @@ int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
         PrintToolError(options, "monitor import: --install needs --machine DIR");
         return kExitUsage;
     }
-    const auto content = ReadWhole(o.file);
-    if (!content) {
+    const auto read = ReadInput(o.file);
+    if (!read) {
         PrintToolError(options, "monitor import: cannot read " + o.file);
         return kExitUsage;
     }
-    const EdidInput input = ReadEdidInput(*content);
-    const EdidReadResult edid =
-        input.error.empty() ? ReadEdidBlock(input.bytes) : EdidReadResult{{}, input.error};
-    if (!edid.block) {
+    const display_standards::EdidInput& input = *read;
+    const display_standards::EdidReadResult edid =
+        input.error.empty() ? display_standards::ReadEdid(input.bytes)
+                            : display_standards::EdidReadResult{{}, input.error};
+    if (!edid.edid) {
         PrintToolError(options, "monitor import: " + o.file + ": " + edid.error);
         return kExitUsage;
     }
-    const MonitorProfile profile = DeriveMonitorProfile(*edid.block);
+    const MonitorProfile profile = DeriveMonitorProfile(*edid.edid);
     for (const std::string& note : profile.notes)
         std::cerr << "vidsyn: monitor import: " << note << "\n";
     // Without --install only the monitor's place in the registry is read: the machine is
@@ -90,7 +88,7 @@ int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
         return kExitNotFound;
     }
     if (o.json && !o.install)
-        std::cout << MonitorJson(*edid.block, profile, *place).dump(2) << "\n";
+        std::cout << MonitorJson(*edid.edid, profile, *place).dump(2) << "\n";
     else if (!o.install)
         PrintText(profile, *place);
     if (!o.install) return kExitOk;
@@ -106,7 +104,7 @@ int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
     const std::vector<TimingReach> reach = ReachOfTimings(*session, profile);
     if (o.json) {
         std::cerr << written.str();
-        nlohmann::ordered_json out = MonitorJson(*edid.block, profile, *place);
+        nlohmann::ordered_json out = MonitorJson(*edid.edid, profile, *place);
         out["reach"] = ReachJson(reach);
         std::cout << out.dump(2) << "\n";
     } else {

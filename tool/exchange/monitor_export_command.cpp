@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "simpc/machine_config.h"
+#include "tool/base/output_file.h"
 #include "tool/exchange/edid_export.h"
 #include "tool/exchange/exchange_text.h"
-#include "tool/exchange/machine_folder_write.h"
 #include "tool/exchange/mode1_value.h"
 #include "tool/exchange/modeline_commands.h"
 #include "tool/exchange/monitor_install.h"
@@ -49,7 +49,7 @@ std::vector<std::string> ModeSections(const std::string& text) {
 
 // The timing of a section as the library reads it for a mode of that name: the base record
 // and "MHz".
-std::optional<ExchangeTiming> SectionTiming(LibraryState& lib, const std::string& name) {
+std::optional<display_standards::Timing> SectionTiming(LibraryState& lib, const std::string& name) {
     static DisplayProfile probe;  // a copy of the monitor profile with one row of that name
     probe = lib.monitor_profile;
     std::snprintf(probe.modes[0].name, sizeof probe.modes[0].name, "%s", name.c_str());
@@ -65,9 +65,10 @@ std::optional<ExchangeTiming> SectionTiming(LibraryState& lib, const std::string
         return std::nullopt;
     const std::int32_t khz = vidsyn::profile::ParseNumber(lib, value, 0);
     // An EDID carries neither the skews nor a refresh of its own.
-    ExchangeTiming t = TimingFromRecord(r, khz > 0 ? static_cast<std::uint32_t>(khz) : 0);
+    display_standards::Timing t =
+        TimingFromRecord(r, khz > 0 ? static_cast<std::uint32_t>(khz) : 0);
     t.disp_skew = t.hor_skew = 0;
-    t.hz_mhz.reset();
+    t.refresh_millihertz.reset();
     if (!ModelineFault(t).empty()) return std::nullopt;
     return t;
 }
@@ -84,7 +85,7 @@ std::size_t FieldStart(const std::string& text, int index) {
     return at;
 }
 
-bool SameTiming(const ExchangeTiming& a, const ExchangeTiming& b) {
+bool SameTiming(const display_standards::Timing& a, const display_standards::Timing& b) {
     return a.h_disp == b.h_disp && a.h_fp == b.h_fp && a.h_sync == b.h_sync &&
            a.h_total == b.h_total && a.v_disp == b.v_disp && a.v_fp == b.v_fp &&
            a.v_sync == b.v_sync && a.v_total == b.v_total && a.h_negative == b.h_negative &&
@@ -94,38 +95,38 @@ bool SameTiming(const ExchangeTiming& a, const ExchangeTiming& b) {
 // The machine's timings for the monitor: every TIMING.INI mode section that fits inside
 // MaxResolution and whose frequencies lie in Mode1's ranges, each timing once; those of
 // MaxResolution's size first, then the larger before the smaller.
-std::vector<ExchangeTiming> MonitorTimings(LibraryState& lib, const std::string& file_text,
-                                           int max_width, int max_height,
-                                           const std::optional<MonitorRanges>& ranges,
-                                           std::vector<std::string>& notes) {
-    std::vector<ExchangeTiming> timings;
+std::vector<display_standards::Timing> MonitorTimings(
+    LibraryState& lib, const std::string& file_text, int max_width, int max_height,
+    const std::optional<display_standards::FrequencyRanges>& ranges,
+    std::vector<std::string>& notes) {
+    std::vector<display_standards::Timing> timings;
     for (const std::string& name : ModeSections(file_text)) {
         const auto t = SectionTiming(lib, name);
         if (!t) continue;
         if (max_width > 0 && (t->h_disp > max_width || t->v_disp > max_height)) continue;
         if (std::any_of(timings.begin(), timings.end(),
-                        [&](const ExchangeTiming& e) { return SameTiming(e, *t); }))
+                        [&](const display_standards::Timing& e) { return SameTiming(e, *t); }))
             continue;
         if (ranges) {
-            const double khz = LineFrequencyHz(*t) / 1000.0, hz = RefreshMillihertz(*t) / 1000.0;
-            if (khz < ranges->h_min_khz || khz > ranges->h_max_khz || hz < ranges->v_min_hz ||
-                hz > ranges->v_max_hz) {
-                notes.push_back(
-                    Format("[%s] (%.3f kHz, %.3f Hz) lies outside Mode1's ranges; "
-                           "left out",
-                           name.c_str(), khz, hz));
+            const display_standards::RangeCheck check = display_standards::CheckRanges(*ranges, *t);
+            if (!check.takes()) {
+                notes.push_back(Format(
+                    "[%s] (%.3f kHz, %.3f Hz) lies outside Mode1's ranges; "
+                    "left out",
+                    name.c_str(), check.line_hz / 1000.0, check.refresh_millihertz / 1000.0));
                 continue;
             }
         }
         timings.push_back(*t);
     }
-    auto rank = [&](const ExchangeTiming& t) {
+    auto rank = [&](const display_standards::Timing& t) {
         const bool native = t.h_disp == max_width && t.v_disp == max_height;
         return std::make_pair(native ? 0 : 1, -static_cast<long>(t.h_disp) * t.v_disp);
     };
-    std::stable_sort(
-        timings.begin(), timings.end(),
-        [&](const ExchangeTiming& a, const ExchangeTiming& b) { return rank(a) < rank(b); });
+    std::stable_sort(timings.begin(), timings.end(),
+                     [&](const display_standards::Timing& a, const display_standards::Timing& b) {
+                         return rank(a) < rank(b);
+                     });
     if (max_width > 0 && (timings.empty() || rank(timings[0]).first != 0))
         notes.push_back(
             Format("TIMING.INI has no timing of the MaxResolution %d,%d within "
@@ -168,13 +169,18 @@ int RunMonitorExport(const ToolOptions& options, const std::string& file) {
         notes.push_back("the registry gives the monitor no DeviceDesc: the EDID's name is empty");
     if (max_resolution.empty())
         notes.push_back("the registry gives no MaxResolution: every TIMING.INI section counts");
-    const auto ranges = monitor.mode1 ? ReadMode1Ranges(*monitor.mode1) : std::nullopt;
+    // The timings the EDID lists are those Mode1's ranges take, as they stand (30-37.6 kHz
+    // leaves out 800 x 600 at 60 Hz's 37.879 kHz, as timing generate says); the range limits
+    // written round Mode1's ends outwards to cover them all.
+    std::optional<display_standards::FrequencyRanges> ranges;
+    if (monitor.mode1 && ReadMode1Ranges(*monitor.mode1))
+        ranges = ReadMode1Frequencies(*monitor.mode1).ranges;
     monitor.timings =
         MonitorTimings(lib, timing_text, max_width, max_width > 0 ? max_height : 0, ranges, notes);
     // An EDID gives the polarities only with each timing; Mode1's are read back from the
     // first one.
     if (monitor.mode1 && !monitor.timings.empty()) {
-        const ExchangeTiming& first = monitor.timings[0];
+        const display_standards::Timing& first = monitor.timings[0];
         const std::string polarities =
             std::string(first.h_negative ? "-" : "+") + "," + (first.v_negative ? "-" : "+");
         const std::size_t third = FieldStart(*monitor.mode1, 2);
@@ -188,13 +194,9 @@ int RunMonitorExport(const ToolOptions& options, const std::string& file) {
     notes.insert(notes.end(), edid.notes.begin(), edid.notes.end());
     for (const std::string& note : notes) std::cerr << "vidsyn: monitor export: " << note << "\n";
     const std::string bytes(edid.bytes.begin(), edid.bytes.end());
-    if (file == "-") {
-        std::cout << bytes << std::flush;
-        return std::cout ? kExitOk : kExitNotFound;
-    }
     // An EDID that is already there is either kept or replaced whole, never left half written.
     std::string failure;
-    if (ReplaceFileContent(file, bytes, failure) == Replacement::kUnchanged) {
+    if (!PublishOutputFile(file, bytes, failure)) {
         PrintToolError(options, "monitor export: " + failure);
         return kExitNotFound;
     }
