@@ -293,6 +293,9 @@ std::int16_t DosDrives::RemoveFile(const char* path) {
     if (entry.read_only()) return kErrorAccessDenied;
     if (::unlinkat(entry.folder.get(), entry.name, 0) != 0) return kErrorAccessDenied;
     kept_->Forget();  // a descriptor of the removed file would hold its space
+    // Written through as a rename is: the name is gone from the disk when the call returns
+    // (a failed flush leaves it removed, as the host reports it).
+    FlushToDisk(entry.folder.get());
     return 0;
 }
 

@@ -261,6 +261,14 @@ int main(int argc, char** argv) {
                  "end a chain or script at the first command the library refuses");
     int exit_code = kExitOk;
     AddToolCommands(app, options, &exit_code);
+    // The shells' completion asks what may come next: vidsyn --complete WORDS... (the words
+    // after the program's name, the last one as typed so far).
+    if (argc >= 2 && std::string(argv[1]) == "--complete") {
+        for (const std::string& word :
+             CompleteWords(app, std::vector<std::string>(argv + 2, argv + argc)))
+            std::cout << word << "\n";
+        return kExitOk;
+    }
     CommandLine line = ReadCommandLine(argc, argv);
     // At a terminal the tool alone is the console, as `vidsyn run -` is, and says how to get
     // help and how to leave.

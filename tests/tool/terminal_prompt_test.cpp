@@ -107,6 +107,17 @@ TEST_F(TerminalPrompt, MistakesAndInterruptsKeepTheSession) {
     EXPECT_NE(screen.find("exit status 2"), std::string::npos) << screen;
 }
 
+// Where a command takes a file, Tab completes the file's name.
+TEST_F(TerminalPrompt, TabCompletesAScriptsFileName) {
+    std::ofstream(scratch_.path() / "script-one.txt") << "set 640x480x8\n";
+    WaitFor("vidsyn>");
+    Keys(Quote("run " + (scratch_.path() / "script-o").string()) + " Tab Enter");
+    const std::string screen = WaitFor("SetMode 640x480x8 -> 0");
+    EXPECT_NE(screen.find("script-one.txt"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("SetMode 640x480x8 -> 0"), std::string::npos) << screen;
+    Keys("C-d");
+}
+
 // Ctrl-C while a long script runs from the prompt ends the script after the command it is in;
 // the session goes on.
 TEST_F(TerminalPrompt, InterruptEndsARunningScriptNotTheSession) {

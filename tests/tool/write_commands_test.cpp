@@ -178,7 +178,7 @@ TEST_F(WriteCommands, WritersGiveUpOnALockHeldTooLong) {
         {"installer",
          vidsyn_test::ProgramPath("vidsyn-installer") + " " + Tool("--press install </dev/null"),
          "Could not create windows setup instructions."},
-        {"machine restart", tool + "machine restart", "cannot be locked"},
+        {"machine restart", tool + "machine restart", "; nothing was carried out"},
     };
     const auto before = Snapshot(machine);
     const std::string lock_file = (machine.path() / simpc::kWriteLockFileName).string();
@@ -209,11 +209,9 @@ TEST_F(WriteCommands, WritersGiveUpOnALockHeldTooLong) {
             << c.name << "\n"
             << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << c.name << "\n" << out;
-        if (std::string(c.name) != "machine restart") {
-            EXPECT_NE(out.find(lock_file + " is " + holder + " (waited 1.2 s; "), std::string::npos)
-                << c.name << "\n"
-                << out;
-        }
+        EXPECT_NE(out.find(lock_file + " is " + holder + " (waited 1.2 s; "), std::string::npos)
+            << c.name << "\n"
+            << out;
     }
     // The installer copies the new library before it writes its WININIT.INI entry.
     auto after = Snapshot(machine);

@@ -125,6 +125,10 @@ constexpr std::array kCommands = {
     ToolCommand{"monitor export", "",
         "write the machine's monitor (registry and TIMING.INI) as a binary EDID 1.4",
         kLine, nullptr, DefineMonitorExportCommand},
+    ToolCommand{"monitor preset", "",
+        "a monitor without an EDID (a 15 kHz TV or arcade monitor, medium resolution, VGA, a "
+        "multi-frequency class) as the library's profile entries; --list names them",
+        kLine, nullptr, DefineMonitorPresetCommand},
     ToolCommand{"resolutions", "resolutions [BPP]",
         "ListResolutions (VSC 11): the table's modes of 640 pixels and wider",
         kConsole, ResolutionsCommand},
@@ -206,6 +210,7 @@ struct SyntaxToken {
     bool option = false;
     bool optional = false;
     bool takes_value = false;          // an option followed by its value
+    std::string value;                 // that value's name ("FILE")
     std::vector<std::string> choices;  // an option's name; a word's choices ("on", "off")
     bool literal = false;              // typed as written (no capital letter in its choices)
     std::string text;                  // as the usage writes it
@@ -257,6 +262,7 @@ std::vector<std::vector<SyntaxToken>> Forms(const ToolCommand& command) {
             if (!parts.empty() && parts[0].rfind("--", 0) == 0) {
                 token.option = true;
                 token.takes_value = parts.size() > 1;
+                if (token.takes_value) token.value = parts[1];
                 token.choices = {parts[0]};
                 token.literal = true;
             } else {
@@ -461,6 +467,24 @@ std::vector<std::string> NextWords(const ToolCommand& command,
     }
     for (const std::string& option : next_options) next.push_back(option);
     return next;
+}
+
+std::string NextValue(const ToolCommand& command, const std::vector<std::string>& given) {
+    const auto forms = Forms(command);
+    std::vector<std::string> with_value;
+    OptionsOf(forms, &with_value);
+    if (!given.empty() && Contains(with_value, given.back()))
+        for (const auto& form : forms)
+            for (const SyntaxToken& token : form)
+                if (token.option && token.choices[0] == given.back()) return token.value;
+    const std::vector<std::string> positionals = Positionals(given, with_value);
+    for (const auto& form : forms) {
+        const auto tokens = PositionalTokens(form);
+        if (Fitting(tokens, positionals) == positionals.size() &&
+            positionals.size() < tokens.size() && !tokens[positionals.size()].literal)
+            return tokens[positionals.size()].choices[0];
+    }
+    return "";
 }
 
 std::vector<std::string> SyntaxWords(const ToolCommand& command) {

@@ -96,6 +96,11 @@ std::string SyntaxProblem(const ToolCommand& command, const std::vector<std::str
 std::vector<std::string> NextWords(const ToolCommand& command,
                                    const std::vector<std::string>& given);
 
+// The name of the value that may come next after the given words ("FILE" after "run" or after
+// "picture --svg", "WxHxB" after "set"); empty when what comes next is typed as written, or
+// nothing. For completing file names where a command takes one.
+std::string NextValue(const ToolCommand& command, const std::vector<std::string>& given);
+
 // Every word of a console command's syntax that is typed as written (choices and options), in
 // the order of its usage; for the shells' completion.
 std::vector<std::string> SyntaxWords(const ToolCommand& command);

@@ -93,15 +93,16 @@ int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
         PrintText(profile, *place);
     if (!o.install) return kExitOk;
     std::ostringstream written;
+    InstallOutcome outcome;
     const int status =
-        InstallMonitor(*session, profile, *place, o.json ? written : std::cout, std::cerr);
+        InstallMonitor(*session, profile, *place, o.json ? written : std::cout, std::cerr, outcome);
     if (status != kExitOk) return status;
     // What the library makes of the timings: started afresh on what was written, as the
     // machine's next start does.
     session.reset();
     session = MachineSession::Open(options, std::cerr);
     if (!session) return kExitNotFound;
-    const std::vector<TimingReach> reach = ReachOfTimings(*session, profile);
+    const std::vector<TimingReach> reach = ReachOfTimings(*session, profile, outcome.left_out);
     if (o.json) {
         std::cerr << written.str();
         nlohmann::ordered_json out = MonitorJson(*edid.edid, profile, *place);
