@@ -7,6 +7,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tool/base/manual_page.h"
@@ -261,6 +262,12 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line, int argc,
 
 int main(int argc, char** argv) {
     using namespace vidsyn_tool;
+    // The version alone is answered before the command tree is built: as the parser would
+    // answer it, at the cost of a program that only prints.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "vidsyn " VIDSYN_PROJECT_VERSION "\n";
+        return kExitOk;
+    }
     // Every file the program writes (the machine's, the user's outputs, the lock) reports a
     // write past the file size limit as a failed write, not by ending the program.
     FailWritesPastFileSizeLimit();

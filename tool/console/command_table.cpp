@@ -385,12 +385,21 @@ std::vector<const ToolCommand*> CommandsOfGroup(std::string_view title) {
 }
 
 std::string_view CommandGroup(const ToolCommand& command) {
-    std::string_view group = kGroups[0].title;
-    for (const ToolCommand& row : kCommands) {
-        if (const std::string_view named = NamedGroup(row.name); !named.empty()) group = named;
-        if (&row == &command) break;
-    }
-    return group;
+    // A row is in the group named last at or before it: worked out once for the whole table,
+    // as every command line builds its commands group by group.
+    static const std::array<std::string_view, kCommands.size()> groups = [] {
+        std::array<std::string_view, kCommands.size()> each{};
+        std::string_view group = kGroups[0].title;
+        for (std::size_t i = 0; i < kCommands.size(); ++i) {
+            if (const std::string_view named = NamedGroup(kCommands[i].name); !named.empty())
+                group = named;
+            each[i] = group;
+        }
+        return each;
+    }();
+    if (&command >= kCommands.data() && &command < kCommands.data() + kCommands.size())
+        return groups[static_cast<std::size_t>(&command - kCommands.data())];
+    return groups.back();
 }
 
 const ToolCommand* FindConsoleCommand(std::string_view name) {
