@@ -57,7 +57,8 @@ struct ExtensionTiming {
 };
 
 struct Edid {
-    std::string manufacturer;  // three letters, "GSM"
+    // Three letters, "GSM"; a DisplayID 2 structure's IEEE OUI as six hexadecimal digits.
+    std::string manufacturer;
     std::uint16_t product = 0;
     int version = 0, revision = 0;
     bool preferred_timing = false;  // the first detailed timing is the preferred one

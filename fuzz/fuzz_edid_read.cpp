@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t len
         return 0;
     }
     const display_standards::Edid& e = *read.edid;
-    REQUIRE(e.manufacturer.size() == 3);
+    REQUIRE(e.manufacturer.size() == 3 || e.manufacturer.size() == 6);
     REQUIRE(e.block_count >= 1 && e.block_count <= 256);
     for (const auto& d : e.detailed) {
         REQUIRE(d.descriptor >= 1 && d.descriptor <= 4);

@@ -13,14 +13,13 @@
 #include <iostream>
 #include <thread>
 
+#include "simpc/host_names.h"
+
 namespace simpc {
 
 namespace {
 
 using std::chrono::milliseconds;
-
-// The longest wait a setting can ask for (about 115 days): a larger number is taken as this.
-constexpr double kLongestTimeoutSeconds = 1e7;
 
 // "30 s", "1.5 s".
 std::string Seconds(milliseconds time) {
@@ -74,12 +73,16 @@ LockWait DefaultLockWait(const char* program) {
     errno = 0;
     const double seconds = std::strtod(value, &end);
     wait.setting = std::string(kLockTimeoutVariable) + "=" + value;
-    if (end == value || *end != '\0' || errno == ERANGE || !(seconds >= 0)) {
-        wait.setting += " is not a number of seconds, so the default";
+    // strtod also takes "nan", "inf" and hexadecimal numbers; only a finite number in the
+    // range is a wait.
+    const bool decimal = std::strpbrk(value, "xXnN") == nullptr;
+    if (end == value || *end != '\0' || errno == ERANGE || !decimal || !(seconds >= 0) ||
+        seconds > kLongestLockTimeoutSeconds) {
+        wait.error = wait.setting + " is not a number of seconds from 0 to 10000000 (" +
+                     "fractions allowed; unset, the wait is 30 s)";
         return wait;
     }
-    wait.timeout = milliseconds(
-        static_cast<long long>(std::llround(std::fmin(seconds, kLongestTimeoutSeconds) * 1000)));
+    wait.timeout = milliseconds(static_cast<long long>(std::llround(seconds * 1000)));
     return wait;
 }
 
@@ -113,6 +116,10 @@ bool FolderLock::TryLock() {
 }
 
 void FolderLock::Acquire(const LockWait& wait) {
+    if (!wait.error.empty()) {
+        problem_ = "is not locked: " + wait.error;
+        return;
+    }
     fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         problem_ = std::string("cannot be opened: ") + std::strerror(errno);
@@ -149,6 +156,9 @@ void FolderLock::Acquire(const LockWait& wait) {
 
 // The holder's id, as text, is the whole content of the file while it is held.
 void FolderLock::RecordHolder() {
+    // A file size limit of 0 fails the write (the lock still holds) instead of ending the
+    // program.
+    FailWritesPastFileSizeLimit();
     const std::string pid = std::to_string(::getpid()) + "\n";
     Empty(fd_);
     if (::pwrite(fd_, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) Empty(fd_);

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tool/base/manual_page.h"
@@ -28,6 +29,7 @@ struct CommandLine {
     bool joined = false;      // a "+" word after the command
     bool json = false;        // --json anywhere: every error is one JSON object
     bool machine_without_folder = false;  // --machine as the last word, or "--machine="
+    bool machine_empty = false;           // --machine followed by an empty word
     std::string machine;                  // the folder --machine names
 };
 
@@ -39,6 +41,10 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         // After the command, --machine still names the folder (vidsyn modes --machine DIR).
         if (word == "--machine" && i + 1 >= argc) line.machine_without_folder = true;
         if (word == "--machine=") line.machine_without_folder = true;
+        // An empty name would leave the tool on the example machine, or take DOS paths as
+        // host files, as if no --machine were given.
+        if (word == "--machine" && i + 1 < argc && argv[i + 1][0] == '\0')
+            line.machine_empty = true;
         if (!line.command.empty()) {
             line.joined = line.joined || word == "+";
             if (line.command == "help" && line.help_topic.empty() && word[0] != '-')
@@ -172,6 +178,11 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line, int argc,
     const std::vector<std::string> names = CommandNames(app);
     if (line.machine_without_folder)
         return Fail(line, "--machine needs the machine folder after it: --machine DIR");
+    if (line.machine_empty)
+        return Fail(line,
+                    "--machine '' names no folder: give the machine folder (--machine DIR), "
+                    "or leave --machine out to work on a temporary copy of the example "
+                    "machine");
     if (line.command.empty()) {
         if (line.other_flag) {
             if (const auto unknown = OptionSuggestions(app, argc, argv); !unknown.empty())
@@ -251,6 +262,12 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line, int argc,
 
 int main(int argc, char** argv) {
     using namespace vidsyn_tool;
+    // The version alone is answered before the command tree is built: as the parser would
+    // answer it, at the cost of a program that only prints.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "vidsyn " VIDSYN_PROJECT_VERSION "\n";
+        return kExitOk;
+    }
     // Every file the program writes (the machine's, the user's outputs, the lock) reports a
     // write past the file size limit as a failed write, not by ending the program.
     FailWritesPastFileSizeLimit();

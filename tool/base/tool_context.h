@@ -48,5 +48,9 @@ void DefineMachineNewCommand(CLI::App& command, ToolOptions& options, int* exit_
 void DefineMonitorImportCommand(CLI::App& import, ToolOptions& options, int* exit_code);
 // "monitor export FILE" (tool/exchange).
 void DefineMonitorExportCommand(CLI::App& command, ToolOptions& options, int* exit_code);
+// "monitor edit IN ... -o OUT" (tool/exchange).
+void DefineMonitorEditCommand(CLI::App& command, ToolOptions& options, int* exit_code);
+// "monitor preset NAME" (tool/exchange).
+void DefineMonitorPresetCommand(CLI::App& command, ToolOptions& options, int* exit_code);
 
 }  // namespace vidsyn_tool

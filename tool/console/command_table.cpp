@@ -133,6 +133,13 @@ constexpr std::array kCommands = {
     ToolCommand{"monitor export", "",
         "write the machine's monitor (registry and TIMING.INI) as a binary EDID 1.4",
         kLine, nullptr, DefineMonitorExportCommand},
+    ToolCommand{"monitor edit", "",
+        "change an EDID file where asked and nowhere else; write it or an override",
+        kLine, nullptr, DefineMonitorEditCommand},
+    ToolCommand{"monitor preset", "",
+        "a monitor without an EDID (a 15 kHz TV or arcade monitor, medium resolution, VGA, a "
+        "multi-frequency class) as the library's profile entries; --list names them",
+        kLine, nullptr, DefineMonitorPresetCommand},
     ToolCommand{"resolutions", "resolutions [BPP]",
         "ListResolutions (VSC 11): the table's modes of 640 pixels and wider",
         kConsole, ResolutionsCommand},
@@ -196,7 +203,7 @@ constexpr std::array kGroups = {
                   "notify", "adjust", "picture"}},
     GroupMembers{"Monitors and timings",
                  {"modes", "timing", "timing import", "timing generate", "check", "monitor import",
-                  "monitor export"}},
+                  "monitor export", "monitor edit"}},
     GroupMembers{"The machine folder", {"machine", "machine new", "machine restart"}},
     GroupMembers{"Profile files", {"profile", "profile get", "profile put"}},
 };
@@ -378,12 +385,21 @@ std::vector<const ToolCommand*> CommandsOfGroup(std::string_view title) {
 }
 
 std::string_view CommandGroup(const ToolCommand& command) {
-    std::string_view group = kGroups[0].title;
-    for (const ToolCommand& row : kCommands) {
-        if (const std::string_view named = NamedGroup(row.name); !named.empty()) group = named;
-        if (&row == &command) break;
-    }
-    return group;
+    // A row is in the group named last at or before it: worked out once for the whole table,
+    // as every command line builds its commands group by group.
+    static const std::array<std::string_view, kCommands.size()> groups = [] {
+        std::array<std::string_view, kCommands.size()> each{};
+        std::string_view group = kGroups[0].title;
+        for (std::size_t i = 0; i < kCommands.size(); ++i) {
+            if (const std::string_view named = NamedGroup(kCommands[i].name); !named.empty())
+                group = named;
+            each[i] = group;
+        }
+        return each;
+    }();
+    if (&command >= kCommands.data() && &command < kCommands.data() + kCommands.size())
+        return groups[static_cast<std::size_t>(&command - kCommands.data())];
+    return groups.back();
 }
 
 const ToolCommand* FindConsoleCommand(std::string_view name) {

@@ -66,7 +66,8 @@ int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
         PrintToolError(options, "monitor import: " + o.file + ": " + edid.error);
         return kExitUsage;
     }
-    const MonitorProfile profile = DeriveMonitorProfile(*edid.edid);
+    MonitorProfile profile = DeriveMonitorProfile(*edid.edid);
+    profile.edid = input.bytes;
     for (const std::string& note : profile.notes)
         std::cerr << "vidsyn: monitor import: " << note << "\n";
     // Without --install only the monitor's place in the registry is read: the machine is
@@ -98,15 +99,16 @@ int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
         PrintText(profile, *place);
     if (!o.install) return kExitOk;
     std::ostringstream written;
+    InstallOutcome outcome;
     const int status =
-        InstallMonitor(*session, profile, *place, o.json ? written : std::cout, std::cerr);
+        InstallMonitor(*session, profile, *place, o.json ? written : std::cout, std::cerr, outcome);
     if (status != kExitOk) return status;
     // What the library makes of the timings: started afresh on what was written, as the
     // machine's next start does.
     session.reset();
     session = MachineSession::Open(options, std::cerr);
     if (!session) return kExitNotFound;
-    const std::vector<TimingReach> reach = ReachOfTimings(*session, profile);
+    const std::vector<TimingReach> reach = ReachOfTimings(*session, profile, outcome.left_out);
     if (o.json) {
         std::cerr << written.str();
         nlohmann::ordered_json out = MonitorJson(*edid.edid, profile, *place);

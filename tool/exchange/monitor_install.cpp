@@ -1,6 +1,7 @@
 // Writing a monitor's registry values and timings into a machine folder.
 #include "tool/exchange/monitor_install.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 #include <set>
@@ -11,7 +12,10 @@
 #include "simpc/machine_config.h"
 #include "simpc/registry.h"
 #include "tool/exchange/exchange_text.h"
+#include "tool/exchange/kept_edid.h"
 #include "tool/exchange/machine_folder_write.h"
+#include "tool/exchange/mode_install.h"
+#include "tool/exchange/monitor_reach.h"
 #include "tool/exchange/registry_text_edit.h"
 #include "tool/exchange/timing_section.h"
 #include "vidsyn/profile/profile_locations.h"
@@ -50,8 +54,10 @@ std::string List(const std::vector<std::string>& names) {
     return text.empty() ? "none" : text;
 }
 
+// Adds the sections TIMING.INI lacks; holding gets the timings whose section, new or old,
+// is the timing itself.
 int InstallTimings(MachineSession& session, const MonitorProfile& profile, std::ostream& out,
-                   std::ostream& errors) {
+                   std::ostream& errors, std::vector<MonitorTiming>& holding) {
     const auto place = FindTimingFile(session, "monitor import", errors);
     if (!place) return kExitNotFound;
     const std::string& dos_path = place->dos_path;
@@ -73,13 +79,44 @@ int InstallTimings(MachineSession& session, const MonitorProfile& profile, std::
     }
     out << dos_path << ": added " << List(added)
         << "; already there, left as they are: " << List(kept) << "\n";
+    vidsyn::LibraryState& lib = session.lib();
+    for (const MonitorTiming& t : profile.timings) {
+        if (!t.section) continue;
+        const bool is_new = std::find(added.begin(), added.end(), t.name) != added.end();
+        // The library read the file before the write: a kept section is as it read it.
+        if (is_new || TimingFileHolds(lib, lib.monitor_profile, t)) holding.push_back(t);
+    }
     return kExitOk;
+}
+
+// The EDID itself and its identity, kept beside the derived values for an export to start
+// from; told in the report by size, not byte for byte. They come first, so that the Modes key
+// (taken out and written again at the end on every install) stays last and a second install
+// writes the same file.
+std::vector<RegistryTextValue> WithKeptEdid(const std::vector<RegistryTextValue>& values,
+                                            const MonitorProfile& profile,
+                                            const MonitorRegistryPlace& place) {
+    std::vector<RegistryTextValue> all =
+        KeptEdidValues(profile.edid, profile.manufacturer, profile.product, place);
+    all.insert(all.end(), values.begin(), values.end());
+    return all;
+}
+
+void PrintKeptEdid(const MonitorProfile& profile, const MonitorRegistryPlace& place,
+                   std::ostream& out) {
+    for (const RegistryTextValue& v :
+         KeptEdidValues(profile.edid, profile.manufacturer, profile.product, place))
+        out << "\n  [HKEY_LOCAL_MACHINE\\" << v.key << "] "
+            << (v.name == "EDID" ? "\"EDID\": the monitor's EDID, " +
+                                       std::to_string(v.text.size() / 2) + " bytes"
+                                 : RegistryValueLine(v.name, v.text));
 }
 
 int InstallRegistry(MachineSession& session, const MonitorProfile& profile,
                     const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors) {
     const fs::path file = session.folder() / "registry.reg";
-    const std::vector<RegistryTextValue> values = MonitorRegistryValues(profile, place);
+    const std::vector<RegistryTextValue> values =
+        WithKeptEdid(MonitorRegistryValues(profile, place), profile, place);
     const std::string new_text =
         EditRegistryText(FileText(file), {DriverKey(place) + "\\Modes"}, values);
     // The machine must load what is written, with the values read back as set.
@@ -101,8 +138,9 @@ int InstallRegistry(MachineSession& session, const MonitorProfile& profile,
         return kExitNotFound;
     }
     out << "registry.reg:";
-    for (const RegistryTextValue& v : values)
+    for (const RegistryTextValue& v : MonitorRegistryValues(profile, place))
         out << "\n  [HKEY_LOCAL_MACHINE\\" << v.key << "] " << RegistryValueLine(v.name, v.text);
+    PrintKeptEdid(profile, place, out);
     out << "\n";
     return kExitOk;
 }
@@ -128,7 +166,7 @@ std::optional<MonitorRegistryPlace> FindMonitorPlace(const simpc::SimulatedPc& p
     }
     place.driver_new = true;
     for (int n = 0; n < 10000; ++n) {
-        char key[16];
+        char key[24];  // room for any int, as the compiler cannot see n stay below 10000
         std::snprintf(key, sizeof key, "MONITOR\\%04d", n);
         place.driver = key;
         if (!pc.registry().HasKey(DriverKey(place))) break;
@@ -137,7 +175,8 @@ std::optional<MonitorRegistryPlace> FindMonitorPlace(const simpc::SimulatedPc& p
 }
 
 int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
-                   const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors) {
+                   const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors,
+                   InstallOutcome& outcome) {
     // The one write lock of the folder, which every other writing command (a profile put, a
     // store, the installer, a restart) also takes: a writer running at once waits for this
     // one, and this one for it.
@@ -147,8 +186,17 @@ int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
                << "; nothing was written\n";
         return kExitNotFound;
     }
-    if (const int status = InstallTimings(session, profile, out, errors); status != kExitOk)
+    // What the registry's monitor refers to is written first: the timings, the modes the card
+    // offers, the monitor's list; the registry that names the monitor last.
+    std::vector<MonitorTiming> holding;
+    if (const int status = InstallTimings(session, profile, out, errors, holding);
+        status != kExitOk)
         return status;
+    if (InstallModes(session, holding, MonitorListPlace(session, profile), "monitor import", out,
+                     errors, outcome) != kExitOk) {
+        errors << "vidsyn: monitor import: registry.reg was not written\n";
+        return kExitNotFound;
+    }
     return InstallRegistry(session, profile, place, out, errors);
 }
 

@@ -155,6 +155,11 @@ int MakeMachineFolder(const fs::path& example, const fs::path& dir, bool json, s
     // The folder is built under a name of its own beside DIR and renamed into place whole:
     // an interrupted run leaves no DIR, and the next run removes what it left.
     const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
+    if (!fs::is_directory(parent, ec)) {
+        err << "vidsyn: " << dir.string() << ": its folder " << parent.string()
+            << " is not there; machine new makes only the last folder of DIR\n";
+        return kExitNotFound;
+    }
     const fs::path built = parent / ("." + name.string() + ".new");
     fs::remove_all(built, ec);
     CopyFailure failure;
