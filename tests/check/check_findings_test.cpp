@@ -382,3 +382,25 @@ TEST(Check, MachineWithoutAKnownCardHasNoCardFileToCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stored adjustment changes a mode's totals: its row names the totals it is set with, so
+// that they belong to the refresh beside them, and the base totals after them.
+TEST(Check, AdjustedModeRowPairsItsOwnTotalsWithItsRefresh) {
+    ExampleMachine machine;
+    ASSERT_EQ(RunVidsyn(machine.Option() +
+                        "set 640x480x8 + adjust begin + adjust set vsize 40 + adjust end --store")
+                  .status,
+              0);
+    const auto run = RunVidsyn(machine.Option() + "check");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::size_t row = run.out.find("640,480,8 ");
+    ASSERT_NE(row, std::string::npos) << run.out;
+    const std::string line = run.out.substr(row, run.out.find('\n', row) - row);
+    EXPECT_NE(line.find("640x480 of 800x543 (adjusted; base 800x525)  31.47  57.95"),
+              std::string::npos)
+        << line;
+}
+
+}  // namespace
