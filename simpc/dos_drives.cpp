@@ -32,6 +32,15 @@ int RenameNew(const HostEntry& from, const HostEntry& to) {
     return ::renameat(from.folder.get(), from.name, to.folder.get(), to.name);
 }
 
+// Whether names may be added to or taken from the entry's folder: not when the folder lacks
+// its owner's write permission. The host lets its superuser change such a folder all the
+// same; a machine folder answers alike whoever runs the simulated PC, as Windows on the same
+// files does for a user.
+bool FolderWritable(const HostEntry& entry) {
+    struct stat status;
+    return ::fstat(entry.folder.get(), &status) == 0 && (status.st_mode & S_IWUSR) != 0;
+}
+
 }  // namespace
 
 DosDrives::DosDrives(fs::path machine_root) : DosDrives(std::move(machine_root), false) {}
@@ -200,6 +209,7 @@ HFILE DosDrives::Lcreat(const char* path, std::uint16_t /*attributes*/) {
     HostEntry entry;
     if (!Locate(path, true, entry)) return HFILE_ERROR;
     if (entry.exists && (!entry.regular() || entry.read_only())) return HFILE_ERROR;
+    if (!entry.exists && !FolderWritable(entry)) return HFILE_ERROR;
     int descriptor;
     do {
         descriptor = ::openat(
@@ -290,7 +300,7 @@ HFILE DosDrives::Lclose(HFILE file) {
 std::int16_t DosDrives::RemoveFile(const char* path) {
     HostEntry entry;
     if (!Locate(path, false, entry) || !entry.regular()) return kErrorFileNotFound;
-    if (entry.read_only()) return kErrorAccessDenied;
+    if (entry.read_only() || !FolderWritable(entry)) return kErrorAccessDenied;
     if (::unlinkat(entry.folder.get(), entry.name, 0) != 0) return kErrorAccessDenied;
     kept_->Forget();  // a descriptor of the removed file would hold its space
     // Written through as a rename is: the name is gone from the disk when the call returns
@@ -307,7 +317,11 @@ std::int16_t DosDrives::ReplaceFile(const char* from, const char* to) {
     return Move(from, to, true);
 }
 
-std::int16_t DosDrives::Move(const char* from, const char* to, bool replace) {
+std::int16_t DosDrives::ReplaceFileAtStart(const char* from, const char* to) {
+    return Move(from, to, true, true);
+}
+
+std::int16_t DosDrives::Move(const char* from, const char* to, bool replace, bool over_read_only) {
     HostEntry source;
     if (!Locate(from, false, source) || !source.regular()) return kErrorFileNotFound;
     if (!host_mode_) {
@@ -317,8 +331,9 @@ std::int16_t DosDrives::Move(const char* from, const char* to, bool replace) {
     }
     HostEntry target;
     if (!Locate(to, true, target)) return kErrorAccessDenied;
-    if (target.exists && (!replace || !target.regular() || target.read_only()))
+    if (target.exists && (!replace || !target.regular() || (target.read_only() && !over_read_only)))
         return kErrorAccessDenied;
+    if (!FolderWritable(source) || !FolderWritable(target)) return kErrorAccessDenied;
     // The host's rename puts the new file in place in one step, so a replaced file is
     // either the old one or the new one.
     const int result =

@@ -61,6 +61,9 @@ class DosDrives {
     // The simulated system's own replacement, in one step: from takes the place of to,
     // whether or not to exists (but not of a read-only file).
     std::int16_t ReplaceFile(const char* from, const char* to);
+    // As the system's start-up carries out a pending replacement: as ReplaceFile, and a
+    // read-only to is replaced too (the new file keeps its own attributes).
+    std::int16_t ReplaceFileAtStart(const char* from, const char* to);
 
     // The host file or folder a path names: an existing one as the host spells it, or
     // (may_be_missing) one about to be created, its last name as written. nullopt when the
@@ -109,7 +112,7 @@ class DosDrives {
     static void Count(Counts& counts, const char* path, const DosPath* dos);
     // The host entry of a path, found afresh.
     bool Locate(const char* path, bool may_be_missing, HostEntry& entry) const;
-    std::int16_t Move(const char* from, const char* to, bool replace);
+    std::int16_t Move(const char* from, const char* to, bool replace, bool over_read_only = false);
     vidsyn::HFILE Attach(int descriptor, bool can_read, bool can_write, int kept = -1);
     // Opens path for reading through a kept descriptor, or opens it afresh and keeps it.
     vidsyn::HFILE OpenForReading(const char* path, const DosPath* dos);

@@ -169,6 +169,30 @@ TEST_F(DosDrivesTest, RemoveAndRename) {
     EXPECT_NE(drives.RemoveFile("C:\\WINDOWS"), 0);  // a folder is not removed
 }
 
+// A folder without its owner's write permission takes no new name and gives none up, whoever
+// runs the simulated PC (the host's superuser could); its files may still be rewritten.
+TEST_F(DosDrivesTest, AReadOnlyFolderKeepsItsNames) {
+    folder.Write("C/LOCKED/IN.INI", "in");
+    folder.Write("C/OPEN/OUT.INI", "out");
+    std::filesystem::permissions(folder.path() / "C/LOCKED", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_EQ(drives.Lcreat("C:\\LOCKED\\NEW.INI", 0), HFILE_ERROR);
+    EXPECT_NE(drives.RemoveFile("C:\\LOCKED\\IN.INI"), 0);
+    EXPECT_NE(drives.RenameFile("C:\\LOCKED\\IN.INI", "C:\\OPEN\\IN.INI"), 0);
+    EXPECT_NE(drives.RenameFile("C:\\OPEN\\OUT.INI", "C:\\LOCKED\\OUT.INI"), 0);
+    EXPECT_NE(drives.ReplaceFile("C:\\OPEN\\OUT.INI", "C:\\LOCKED\\IN.INI"), 0);
+    const HFILE rewrite = drives.Lcreat("C:\\LOCKED\\IN.INI", 0);
+    ASSERT_NE(rewrite, HFILE_ERROR);
+    EXPECT_EQ(drives.Lwrite(rewrite, "new", 3), 3);
+    drives.Lclose(rewrite);
+    std::filesystem::permissions(folder.path() / "C/LOCKED", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(folder.Read("C/LOCKED/IN.INI"), "new");
+    EXPECT_FALSE(folder.Exists("C/LOCKED/NEW.INI") || folder.Exists("C/LOCKED/OUT.INI") ||
+                 folder.Exists("C/OPEN/IN.INI"));
+    EXPECT_EQ(folder.Read("C/OPEN/OUT.INI"), "out");
+}
+
 TEST_F(DosDrivesTest, OpensAreCountedPerFileWhateverTheSpelling) {
     drives.Lclose(drives.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ));
     ASSERT_TRUE(drives.SetCurrentDirectory("C:\\WINDOWS"));
