@@ -8,7 +8,8 @@ set -euo pipefail
 VIDSYN_PACKAGES=(cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config
                  googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
                  nlohmann-json3-dev libinih-dev tmux dpkg-dev groff-base
-                 xcvt libedit-dev python3 strace edid-decode zsh)
+                 xcvt libedit-dev python3 strace edid-decode zsh
+                 libcpp-httplib-dev)
 if [[ ${1:-} == windows ]]; then
   VIDSYN_PACKAGES=(cmake ninja-build python3 g++-mingw-w64-x86-64 wine64 wine fonts-wine xvfb
                    xdotool)

@@ -158,6 +158,10 @@ constexpr std::array kCommands = {
         "draw a mode's raster and its place on the screen (SVG file and text); with an "
         "adjustment open, the adjusted picture over the base one",
         kConsole, PictureCommand},
+    ToolCommand{"applet", "",
+        "the control applet in the browser: the modes, the live picture adjusted by drag, "
+        "sliders and keys, undo, store; served on 127.0.0.1 with a fresh token",
+        kLine, nullptr, DefineAppletCommand},
 
     // The simulated card itself.
     ToolCommand{"regs", "regs",
