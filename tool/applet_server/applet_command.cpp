@@ -1,16 +1,16 @@
 // "vidsyn applet": one library lifetime on the machine, as `run -` starts it, with the control
 // applet's page served on a loopback address until Ctrl-C (or SIGTERM), when an adjustment
 // still open is ended without storing.
-#include <CLI/CLI.hpp>
 #include <fcntl.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <pthread.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 
 #include "tool/applet_server/applet_server.h"
@@ -81,7 +81,8 @@ int RunApplet(const ToolOptions& options, const AppletOptions& applet) {
     }
     const std::string address = server.Address();
     if (options.json)
-        std::cout << nlohmann::ordered_json{{"address", address}, {"port", server.port()},
+        std::cout << nlohmann::ordered_json{{"address", address},
+                                            {"port", server.port()},
                                             {"machine", machine->folder().string()}}
                          .dump()
                   << std::endl;
@@ -115,8 +116,7 @@ void DefineAppletCommand(CLI::App& command, ToolOptions& options, int* exit_code
     command.add_flag("--no-open", applet->no_open,
                      "print the page's address only, do not open it in the browser");
     command.add_flag("--json", options.json, "print the address as one JSON object");
-    command.callback(
-        [&options, exit_code, applet] { *exit_code = RunApplet(options, *applet); });
+    command.callback([&options, exit_code, applet] { *exit_code = RunApplet(options, *applet); });
 }
 
 }  // namespace vidsyn_tool

@@ -2,6 +2,7 @@
 #include "tool/applet_server/applet_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <fstream>
@@ -70,7 +71,9 @@ fs::path AppletPageFolder() {
 AppletServer::AppletServer(AppletSession& session)
     : session_(session), server_(std::make_unique<httplib::Server>()) {}
 
-AppletServer::~AppletServer() { Stop(); }
+AppletServer::~AppletServer() {
+    Stop();
+}
 
 std::string AppletServer::Bind(const std::string& host, int port, const fs::path& page_folder) {
     if (!IsLoopbackAddress(host))
@@ -90,6 +93,13 @@ std::string AppletServer::Bind(const std::string& host, int port, const fs::path
     server.new_task_queue = [] {
         return new httplib::ThreadPool(static_cast<std::size_t>(kMaxStreams) + 8);
     };
+    // The listening socket is this server's alone: without SO_REUSEPORT, which the library
+    // sets by default, another program could bind the same port beside it and take its
+    // connections (and a port in use would seem free).
+    server.set_socket_options([](int socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     // Answers go out at once: a step waits for nothing but the library.
     server.set_tcp_nodelay(true);
     server.set_payload_max_length(kMaxBody);
@@ -265,8 +275,8 @@ void AppletServer::Events(std::uint64_t page, httplib::Response& response) {
             std::string text;
             if (*first) {
                 *first = false;
-                text = "retry: 1000\nevent: hello\ndata: {\"page\":" + std::to_string(page) +
-                       "}\n\n";
+                text =
+                    "retry: 1000\nevent: hello\ndata: {\"page\":" + std::to_string(page) + "}\n\n";
             } else {
                 std::string kind;
                 const std::uint64_t now =
@@ -274,8 +284,7 @@ void AppletServer::Events(std::uint64_t page, httplib::Response& response) {
                 if (now != *seen) {
                     *seen = now;
                     text = "event: change\ndata: " +
-                           nlohmann::ordered_json{{"changes", now}, {"kind", kind}}.dump() +
-                           "\n\n";
+                           nlohmann::ordered_json{{"changes", now}, {"kind", kind}}.dump() + "\n\n";
                 } else {
                     text = ": still here\n\n";  // finds a stream whose page has gone
                 }

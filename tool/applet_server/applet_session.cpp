@@ -16,7 +16,9 @@ namespace {
 
 constexpr const char* kValueNames[] = {"hsize", "vsize", "hpos", "vpos"};
 
-bool IsSize(int index) { return index < 2; }
+bool IsSize(int index) {
+    return index < 2;
+}
 
 std::string JoinWords(const CommandWords& words) {
     std::string text;
@@ -79,7 +81,9 @@ AppletSession::AppletSession(simpc::SimulatedPc& pc, vidsyn::LibraryState& lib,
     pc_.TakeTraceText();
 }
 
-AppletSession::~AppletSession() { Close(); }
+AppletSession::~AppletSession() {
+    Close();
+}
 
 void AppletSession::Close() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -104,9 +108,8 @@ AppletSession::Answer AppletSession::Run(const CommandWords& words, bool changin
         std::istringstream error_lines(answer.errors);
         for (std::string line; std::getline(error_lines, line);) {
             auto object = nlohmann::ordered_json::parse(line, nullptr, false);
-            answer.lines.push_back(object.is_discarded()
-                                       ? nlohmann::ordered_json{{"error", line}}
-                                       : std::move(object));
+            answer.lines.push_back(object.is_discarded() ? nlohmann::ordered_json{{"error", line}}
+                                                         : std::move(object));
         }
     }
     if (changing) {
@@ -121,8 +124,8 @@ void AppletSession::NoteMessages() {
     const auto& posted = pc_.posted_messages();
     bool mode_set = false;
     for (std::size_t i = messages_seen_; i < posted.size(); ++i)
-        mode_set = mode_set ||
-                   (posted[i].window == kAppletWindow && posted[i].message == kAppletMessage);
+        mode_set =
+            mode_set || (posted[i].window == kAppletWindow && posted[i].message == kAppletMessage);
     messages_seen_ = posted.size();
     if (mode_set) Publish("mode");
 }
@@ -221,8 +224,7 @@ std::vector<AppletSession::Answer> AppletSession::SetTo(const SetValues& target,
     const bool size_changed = target[0] != from[0] || target[1] != from[1];
     for (int i = 0; i < 4; ++i) {
         if (target[i] == from[i] && !(size_changed && !IsSize(i))) continue;
-        answers.push_back(
-            Run({"adjust", "set", kValueNames[i], std::to_string(target[i])}, true));
+        answers.push_back(Run({"adjust", "set", kValueNames[i], std::to_string(target[i])}, true));
     }
     return answers;
 }
@@ -245,8 +247,7 @@ nlohmann::ordered_json AppletSession::HandleLocked(const AppletRequest& request)
                                         "); it keeps it until it stores, cancels or is closed");
     if (action == "mode") {
         Answer answer = Run({"set", ModeWord(request.width, request.height, request.bpp)}, true);
-        if (open && !mine && !answer.lines.empty())
-            answer.lines.front()["held_by"] = holder_;
+        if (open && !mine && !answer.lines.empty()) answer.lines.front()["held_by"] = holder_;
         Publish("mode-request");
         return Reply(request.page, {answer}, answer.status == CommandStatus::kDone);
     }
@@ -405,7 +406,8 @@ nlohmann::ordered_json AppletSession::StateLocked(std::uint64_t page) {
     state["depths"] = fixed_["depths"];
     const ModeRequest& mode = lib_.current_mode;
     state["current"] = {{"width", mode.width}, {"height", mode.height}, {"bpp", mode.bpp}};
-    if (mode.width != 0) state["rates"] = Query({"rates", ModeWord(mode.width, mode.height, mode.bpp)});
+    if (mode.width != 0)
+        state["rates"] = Query({"rates", ModeWord(mode.width, mode.height, mode.bpp)});
     nlohmann::ordered_json adjust = AdjustState();
     adjust["holder"] = holder_;
     adjust["mine"] = lib_.adjust_active && holder_ == page;
@@ -429,7 +431,8 @@ nlohmann::ordered_json AppletSession::AdjustState() {
         const nlohmann::ordered_json got = Query({"adjust", "get", kValueNames[i]});
         nlohmann::ordered_json value;
         value["result"] = got.value("result", -1);
-        if (got.contains(kValueNames[i])) value = got[kValueNames[i]];
+        if (got.contains(kValueNames[i]))
+            value = got[kValueNames[i]];
         else
             for (const char* key : {"value", "range", "base_value", "h_freq_tenths_hz",
                                     "v_freq_tenths_hz", "accepted_min", "accepted_max"})

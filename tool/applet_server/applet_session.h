@@ -114,8 +114,7 @@ class AppletSession {
     void NoteMessages();
     nlohmann::ordered_json Query(const CommandWords& words);
     nlohmann::ordered_json Refuse(std::uint64_t page, const std::string& why);
-    nlohmann::ordered_json Reply(std::uint64_t page, const std::vector<Answer>& answers,
-                                 bool ok);
+    nlohmann::ordered_json Reply(std::uint64_t page, const std::vector<Answer>& answers, bool ok);
     nlohmann::ordered_json StateLocked(std::uint64_t page);
     nlohmann::ordered_json AdjustState();
     nlohmann::ordered_json PictureState();

@@ -59,7 +59,9 @@ std::string NewLaunchToken() {
     return token;
 }
 
-bool IsLoopbackAddress(std::string_view host) { return host == "127.0.0.1" || host == "::1"; }
+bool IsLoopbackAddress(std::string_view host) {
+    return host == "127.0.0.1" || host == "::1";
+}
 
 bool RequestGuard::AllowedHost(std::string_view host) const {
     const std::string port = ":" + std::to_string(port_);
@@ -86,8 +88,8 @@ GuardAnswer RequestGuard::Check(const GuardFacts& facts) const {
     if (facts.has_origin) {
         bool own = false;
         for (const char* name : {"http://127.0.0.1", "http://[::1]", "http://localhost"})
-            own = own ||
-                  EqualsNoCase(facts.origin, std::string(name) + ":" + std::to_string(port_));
+            own =
+                own || EqualsNoCase(facts.origin, std::string(name) + ":" + std::to_string(port_));
         if (!own) {
             answer.status = 403;
             answer.why = "requests from another site are refused";

@@ -26,9 +26,9 @@ std::string NewLaunchToken();
 bool IsLoopbackAddress(std::string_view host);
 
 struct GuardFacts {
-    std::string_view method;        // "GET", "POST", ...
-    std::string_view path;          // "/TOKEN/api/state"
-    std::string_view host;          // the Host header; empty when there was none
+    std::string_view method;  // "GET", "POST", ...
+    std::string_view path;    // "/TOKEN/api/state"
+    std::string_view host;    // the Host header; empty when there was none
     bool has_origin = false;
     std::string_view origin;        // the Origin header
     std::string_view fetch_site;    // Sec-Fetch-Site; empty when none
