@@ -123,9 +123,11 @@ AppletSession::Answer AppletSession::Run(const CommandWords& words, bool changin
 void AppletSession::NoteMessages() {
     const auto& posted = pc_.posted_messages();
     bool mode_set = false;
-    for (std::size_t i = messages_seen_; i < posted.size(); ++i)
-        mode_set =
-            mode_set || (posted[i].window == kAppletWindow && posted[i].message == kAppletMessage);
+    for (std::size_t i = messages_seen_; i < posted.size(); ++i) {
+        if (posted[i].window != kAppletWindow || posted[i].message != kAppletMessage) continue;
+        mode_set = true;
+        ++notifications_;
+    }
     messages_seen_ = posted.size();
     if (mode_set) Publish("mode");
 }
@@ -248,7 +250,6 @@ nlohmann::ordered_json AppletSession::HandleLocked(const AppletRequest& request)
     if (action == "mode") {
         Answer answer = Run({"set", ModeWord(request.width, request.height, request.bpp)}, true);
         if (open && !mine && !answer.lines.empty()) answer.lines.front()["held_by"] = holder_;
-        Publish("mode-request");
         return Reply(request.page, {answer}, answer.status == CommandStatus::kDone);
     }
     if (action == "begin") {
@@ -399,6 +400,7 @@ nlohmann::ordered_json AppletSession::StateLocked(std::uint64_t page) {
     nlohmann::ordered_json state;
     state["page"] = page;
     state["changes"] = changes_;
+    state["notifications"] = notifications_;
     state["card"] = fixed_["card"];
     state["monitor"] = Query({"monitor"});
     state["mode"] = Query({"mode"});

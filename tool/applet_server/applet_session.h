@@ -133,6 +133,7 @@ class AppletSession {
     std::uint64_t changes_ = 0;
     std::string change_kind_;
     std::size_t messages_seen_ = 0;
+    std::uint64_t notifications_ = 0;  // mode-set messages the library posted to the window
 
     std::uint64_t next_page_ = 1;
     std::map<std::uint64_t, Page> pages_;

@@ -139,6 +139,9 @@ function render(state) {
   const monitor = state.monitor || {};
   text("card-line", `card 0x${(card.card_id || 0).toString(16).toUpperCase().padStart(4, "0")}` +
        ` · monitor ${monitor.monitor_name || "unknown"} · page ${state.page}`);
+  if (previous && state.notifications > previous.notifications)
+    showMessage("mode-message", "the library notified a mode set " +
+                `(${state.notifications} since the applet started)`, false);
   renderModes(state, previous);
   renderAdjust(state);
   renderScreen(state);
@@ -394,8 +397,18 @@ function onPointerDown(event) {
   $("screen").focus();
   $("screen").setPointerCapture(event.pointerId);
   const scale = $("screen").viewBox.baseVal.width / $("screen").getBoundingClientRect().width;
-  app.drag = { kind, x: event.clientX, y: event.clientY, scale, sent: { h: 0, v: 0 },
-               place: app.place };
+  // The values may go as far as the library takes them: positions 0 to 100 %, sizes
+  // within the monitor's limits.
+  const values = app.state.adjust.values;
+  const names = kind === "move" ? ["hpos", "vpos"] : [kind, kind];
+  const span = (name) => {
+    const v = values[name];
+    if (name.endsWith("pos")) return { start: v.value, low: 0, high: 100 };
+    if (v.accepted_min === null) return { start: v.value, low: v.value, high: v.value };
+    return { start: v.value, low: v.accepted_min + 1, high: v.accepted_max + 1 };
+  };
+  app.drag = { kind, names, x: event.clientX, y: event.clientY, scale, sent: { h: 0, v: 0 },
+               place: app.place, spans: { h: span(names[0]), v: span(names[1]) } };
 }
 
 function onPointerMove(event) {
@@ -411,8 +424,10 @@ function onPointerMove(event) {
   } else {
     want.v = Math.round(dy / 3);
   }
-  const names = drag.kind === "move" ? ["hpos", "vpos"] : [drag.kind, drag.kind];
+  const names = drag.names;
   for (const [axis, value] of [["h", names[0]], ["v", names[1]]]) {
+    const span = drag.spans[axis];
+    want[axis] = Math.max(span.low - span.start, Math.min(span.high - span.start, want[axis]));
     const delta = Math.max(-100, Math.min(100, want[axis] - drag.sent[axis]));
     if (!delta) continue;
     drag.sent[axis] += delta;
@@ -466,8 +481,6 @@ async function connect() {
   events.addEventListener("change", (event) => {
     const change = JSON.parse(event.data);
     app.latest = change.changes;
-    if (change.kind === "mode" && app.state && change.changes > app.rendered)
-      showMessage("mode-message", "the library notified a mode set", false);
     refreshIfBehind();
   });
   events.onerror = () => {
