@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "display_standards/modeline.h"
 #include "fuzz/fuzz_machine.h"
-#include "tool/exchange/modeline.h"
 #include "tool/exchange/timing_input.h"
+#include "tool/exchange/timing_section.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t length) {
     const std::string text(reinterpret_cast<const char*>(bytes), length);
@@ -20,14 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t len
     }
     // Whatever was read can be written in every form the tool writes.
     for (const vidsyn_tool::ImportedTiming& imported : result.timings) {
-        const vidsyn_tool::ExchangeTiming& timing = imported.timing;
+        const display_standards::Timing& timing = imported.timing;
         REQUIRE(imported.line >= 1);
-        vidsyn_tool::RefreshMillihertz(timing);
-        vidsyn_tool::LineFrequencyHz(timing);
+        display_standards::RefreshMillihertz(timing);
+        display_standards::LineFrequencyHz(timing);
         vidsyn_tool::FormatTimingSection("W,H,8", timing);
-        if (vidsyn_tool::ModelineFault(timing).empty()) {
-            vidsyn_tool::FormatModeline(timing);
-            vidsyn_tool::FormatFbMode(timing, 8);
+        if (display_standards::ModelineFault(timing).empty()) {
+            display_standards::FormatModeline(timing);
+            display_standards::FormatFbMode(timing, 8);
         }
     }
     return 0;

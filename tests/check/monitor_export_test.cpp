@@ -6,9 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "display_standards/edid.h"
+#include "display_standards/modeline.h"
 #include "tests/support/example_machine.h"
 #include "tests/support/tool_run.h"
-#include "tool/exchange/edid_block.h"
 #include "tool/exchange/edid_export.h"
 #include "tool/exchange/mode1_value.h"
 
@@ -120,20 +121,20 @@ TEST(MonitorExport, SaysWhatTheEdidCannotHold) {
 // The writer's rules on its own: rates above 255 with the EDID 1.4 offsets, timings that do
 // not fit a descriptor left out, the checksums.
 TEST(MonitorExport, WriterKeepsRangesAndTimingsAsTheReaderReadsThem) {
-    vidsyn_tool::ExchangeTiming t;
+    display_standards::Timing t;
     t.h_disp = 1920, t.h_fp = 8, t.h_sync = 32, t.h_bp = 40, t.h_total = 2000;
     t.v_disp = 1080, t.v_fp = 17, t.v_sync = 8, t.v_bp = 6, t.v_total = 1111;
     t.v_negative = true;
     t.pixel_khz = 266640;
-    vidsyn_tool::ExchangeTiming too_tall = t;
+    display_standards::Timing too_tall = t;
     too_tall.v_fp = 70;  // past the descriptor's 63 lines
     too_tall.v_total = 1164;
     const auto edid =
         vidsyn_tool::BuildEdid({"MONITOR\\DEL40A2\\0001", "Wide", "30-300,48-260", {t, too_tall}});
     ASSERT_EQ(edid.bytes.size(), 128u);
-    const auto read = vidsyn_tool::ReadEdidBlock(edid.bytes);
-    ASSERT_TRUE(read.block) << read.error;
-    const vidsyn_tool::EdidBlock& b = *read.block;
+    const auto read = display_standards::ReadEdid(edid.bytes);
+    ASSERT_TRUE(read.edid) << read.error;
+    const display_standards::Edid& b = *read.edid;
     EXPECT_EQ(b.manufacturer, "DEL");
     EXPECT_EQ(b.product, 0x40A2);
     ASSERT_TRUE(b.range);
@@ -142,14 +143,15 @@ TEST(MonitorExport, WriterKeepsRangesAndTimingsAsTheReaderReadsThem) {
     EXPECT_EQ(b.range->v_min_hz, 48);
     EXPECT_EQ(b.range->v_max_hz, 260);
     ASSERT_EQ(b.detailed.size(), 1u);
-    EXPECT_EQ(vidsyn_tool::FormatModeline(b.detailed[0].timing), vidsyn_tool::FormatModeline(t));
+    EXPECT_EQ(display_standards::FormatModeline(b.detailed[0].timing),
+              display_standards::FormatModeline(t));
     ASSERT_EQ(b.names.size(), 1u);
     EXPECT_EQ(b.names[0], "Wide");
     ASSERT_EQ(edid.notes.size(), 1u);
     EXPECT_NE(edid.notes[0].find("63 lines"), std::string::npos) << edid.notes[0];
     // Mode1 that gives no ranges: no range limits, said so.
     const auto bare = vidsyn_tool::BuildEdid({"MONITOR\\DEL40A2\\0001", "Wide", "+,+", {t}});
-    EXPECT_FALSE(vidsyn_tool::ReadEdidBlock(bare.bytes).block->range);
+    EXPECT_FALSE(display_standards::ReadEdid(bare.bytes).edid->range);
     EXPECT_NE(bare.notes[0].find("no range limits"), std::string::npos);
 }
 

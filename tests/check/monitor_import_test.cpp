@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "display_standards/edid.h"
+#include "display_standards/edid_input.h"
+#include "display_standards/known_timings.h"
 #include "simpc/folder_lock.h"
 #include "tests/support/example_machine.h"
 #include "tests/support/tool_run.h"
-#include "tool/exchange/edid_block.h"
-#include "tool/exchange/edid_input.h"
-#include "tool/exchange/known_timings.h"
 #include "tool/exchange/machine_folder_write.h"
 #include "tool/exchange/monitor_profile.h"
 
@@ -269,7 +269,7 @@ TEST(MonitorImport, DmtTimingsAreTheOnesEdidDecodeKnows) {
     }
     ASSERT_EQ(known.size(), 88u);
     std::set<std::string> seen;
-    for (const vidsyn_tool::KnownTiming& k : vidsyn_tool::DmtTimings()) {
+    for (const display_standards::KnownTiming& k : display_standards::DmtTimings()) {
         std::ostringstream s;
         s << k.width << "x" << k.height << (k.interlaced ? "i" : "") << " " << k.pixel_khz
           << " kHz " << k.h_fp << "/" << k.h_sync << "/" << k.h_bp << " "
@@ -323,10 +323,10 @@ class EdidBytes {
 };
 
 vidsyn_tool::MonitorProfile Derive(const EdidBytes& edid) {
-    const auto block = vidsyn_tool::ReadEdidBlock(edid.Sealed());
-    EXPECT_TRUE(block.block) << block.error;
-    return block.block ? vidsyn_tool::DeriveMonitorProfile(*block.block)
-                       : vidsyn_tool::MonitorProfile{};
+    const auto block = display_standards::ReadEdid(edid.Sealed());
+    EXPECT_TRUE(block.edid) << block.error;
+    return block.edid ? vidsyn_tool::DeriveMonitorProfile(*block.edid)
+                      : vidsyn_tool::MonitorProfile{};
 }
 
 TEST(MonitorImport, DerivationRules) {
@@ -414,10 +414,10 @@ std::vector<std::uint8_t> WithExtensions(EdidBytes base,
 }
 
 vidsyn_tool::MonitorProfile Derive(const std::vector<std::uint8_t>& bytes) {
-    const auto block = vidsyn_tool::ReadEdidBlock(bytes);
-    EXPECT_TRUE(block.block) << block.error;
-    return block.block ? vidsyn_tool::DeriveMonitorProfile(*block.block)
-                       : vidsyn_tool::MonitorProfile{};
+    const auto block = display_standards::ReadEdid(bytes);
+    EXPECT_TRUE(block.edid) << block.error;
+    return block.edid ? vidsyn_tool::DeriveMonitorProfile(*block.edid)
+                      : vidsyn_tool::MonitorProfile{};
 }
 
 std::vector<std::string> Sources(const vidsyn_tool::MonitorProfile& p, const std::string& start) {
@@ -600,11 +600,11 @@ TEST(MonitorImport, ReadsBinaryWithExtensionsAndHexDumps) {
         hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
     std::string with_extension = binary + std::string(128, '\x02');
     const auto from = [](const std::string& content) {
-        const auto input = vidsyn_tool::ReadEdidInput(content);
+        const auto input = display_standards::ReadEdidInput(content);
         EXPECT_EQ(input.error, "");
-        const auto block = vidsyn_tool::ReadEdidBlock(input.bytes);
-        EXPECT_TRUE(block.block) << block.error;
-        return block.block ? vidsyn_tool::DeriveMonitorProfile(*block.block).max_resolution : "";
+        const auto block = display_standards::ReadEdid(input.bytes);
+        EXPECT_TRUE(block.edid) << block.error;
+        return block.edid ? vidsyn_tool::DeriveMonitorProfile(*block.edid).max_resolution : "";
     };
     EXPECT_EQ(from(binary), "1600,1200");
     EXPECT_EQ(from(with_extension), "1600,1200");

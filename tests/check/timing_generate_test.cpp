@@ -1,6 +1,5 @@
-// "vidsyn timing generate": the formulas and tables against edid-decode's calculators and
-// xcvt's cvt, what the command prints and refuses, and --install on a copy of the example
-// machine with the report of whether the mode table reaches the timing.
+// "vidsyn timing generate": what the command prints and refuses, and --install on a copy of
+// the example machine with the report of whether the mode table reaches the timing.
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12 reports the std::function members inside std::regex as maybe uninitialized in the
 // sanitizer build, a false positive within the standard library.
@@ -11,18 +10,16 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <regex>
-#include <set>
-#include <sstream>
 #include <string>
 
+#include "display_standards/known_timings.h"
+#include "display_standards/modeline.h"
+#include "display_standards/timing_formulas.h"
+#include "display_standards/video_formats.h"
 #include "tests/support/example_machine.h"
 #include "tests/support/tool_run.h"
 #include "tool/exchange/clock_choice.h"
-#include "tool/exchange/known_timings.h"
-#include "tool/exchange/modeline.h"
-#include "tool/exchange/timing_generator.h"
-#include "tool/exchange/video_formats.h"
+#include "tool/exchange/timing_section.h"
 
 namespace {
 
@@ -30,165 +27,6 @@ using nlohmann::json;
 using vidsyn_test::ExampleMachine;
 using vidsyn_test::RunShell;
 using vidsyn_test::RunVidsyn;
-using vidsyn_tool::ExchangeTiming;
-using vidsyn_tool::GenerateTiming;
-using vidsyn_tool::TimingMethod;
-
-bool Installed(const std::string& program) {
-    return RunShell("command -v " + program).status == 0;
-}
-
-// A timing in one line: size, clock in kHz, horizontal and vertical porch/sync/porch and
-// polarities, (N negative, P positive).
-std::string Line(int w, int h, long khz, int hfp, int hs, int hbp, bool hneg, int vfp, int vs,
-                 int vbp, bool vneg) {
-    std::ostringstream s;
-    s << w << "x" << h << " " << khz << " kHz " << hfp << "/" << hs << "/" << hbp << " "
-      << (hneg ? "N" : "P") << " " << vfp << "/" << vs << "/" << vbp << " " << (vneg ? "N" : "P");
-    return s.str();
-}
-
-std::string Line(const ExchangeTiming& t) {
-    return Line(t.h_disp, t.v_disp, t.pixel_khz, t.h_fp, t.h_sync, t.h_bp, t.h_negative, t.v_fp,
-                t.v_sync, t.v_bp, t.v_negative);
-}
-
-// edid-decode's account of one timing (--cvt, --gtf, --vic), borders counted into the
-// porches; "i" after the size for an interlaced one.
-std::string EdidDecodeLine(const std::string& arguments) {
-    const auto run = RunShell("edid-decode " + arguments);
-    static const std::regex entry(
-        R"((\d+)x(\d+)(i?)\s+[\d.]+ Hz .* ([\d.]+) MHz.*\n)"
-        R"(\s+Hfront\s+(\d+) Hsync\s+(\d+) Hback\s+(\d+) Hpol (\w)(?: Hborder (\d+))?\n)"
-        R"(\s+Vfront\s+(\d+) Vsync\s+(\d+) Vback\s+(\d+) Vpol (\w)(?: Vborder (\d+))?)");
-    std::smatch m;
-    if (!std::regex_search(run.out, m, entry)) return "no timing in: " + run.out;
-    const int hb = m[9].matched ? std::stoi(m[9]) : 0, vb = m[14].matched ? std::stoi(m[14]) : 0;
-    std::string line =
-        Line(std::stoi(m[1]), std::stoi(m[2]), std::lround(std::stod(m[4]) * 1000),
-             std::stoi(m[5]) + hb, std::stoi(m[6]), std::stoi(m[7]) + hb, m[8] == "N",
-             std::stoi(m[10]) + vb, std::stoi(m[11]), std::stoi(m[12]) + vb, m[13] == "N");
-    return m[3].matched && m[3].length() ? line + " i" : line;
-}
-
-// xcvt's cvt (-r for reduced blanking), in the words of what libxcvt works out as the
-// standard does: the totals, the end of the horizontal sync (the middle of the blanking), the
-// vertical porches and sync, the polarities, and for normal blanking the pixel clock. libxcvt
-// narrows the horizontal sync by a cell when its start falls on a cell edge, and takes the
-// reduced-blanking clock from the estimated line period; there it differs from the standard.
-std::string CvtWords(int w, int h, int h_total, int h_sync_end, long khz, int vfp, int vs,
-                     int v_total, bool hneg, bool vneg, bool reduced) {
-    std::ostringstream s;
-    s << w << "x" << h << " total " << h_total << "x" << v_total << " hsync end " << h_sync_end
-      << " v " << vfp << "/" << vs << " " << (hneg ? "N" : "P") << (vneg ? "N" : "P");
-    if (!reduced) s << " " << khz << " kHz";
-    return s.str();
-}
-
-std::string CvtWords(const ExchangeTiming& t, bool reduced) {
-    return CvtWords(t.h_disp, t.v_disp, t.h_total, t.h_disp + t.h_fp + t.h_sync, t.pixel_khz,
-                    t.v_fp, t.v_sync, t.v_total, t.h_negative, t.v_negative, reduced);
-}
-
-std::string CvtProgramWords(const std::string& arguments, bool reduced) {
-    const auto run = RunShell("cvt " + arguments);
-    static const std::regex modeline(
-        R"(Modeline "[^"]*"\s+([\d.]+)\s+(\d+) (\d+) (\d+) (\d+)\s+(\d+) (\d+) (\d+) (\d+) ([+-])hsync ([+-])vsync)");
-    std::smatch m;
-    if (!std::regex_search(run.out, m, modeline)) return "no modeline in: " + run.out;
-    auto n = [&](int i) { return std::stoi(m[i]); };
-    return CvtWords(n(2), n(6), n(5), n(4), std::lround(std::stod(m[1]) * 1000), n(7) - n(6),
-                    n(8) - n(7), n(9), m[10] == "-", m[11] == "-", reduced);
-}
-
-struct SizeRate {
-    int width, height;
-    const char* hz;
-};
-
-// Sizes of old and new monitors, the common refreshes and some uncommon ones (a fraction, a
-// high rate, a width of no whole number of 8-pixel cells).
-const SizeRate kSizes[] = {
-    {640, 480, "60"},   {800, 600, "75"},    {1024, 768, "85"},    {1152, 864, "70"},
-    {1280, 1024, "60"}, {1280, 720, "50"},   {1600, 900, "59.94"}, {1920, 1080, "60"},
-    {1920, 1200, "60"}, {2560, 1440, "144"}, {3440, 1440, "100"},  {3840, 2160, "30"},
-};
-
-TEST(TimingGenerate, FormulasAgreeWithEdidDecodeAndCvt) {
-    if (!Installed("edid-decode")) GTEST_SKIP() << "edid-decode is not installed";
-    const bool cvt = Installed("cvt");
-    struct Method {
-        TimingMethod method;
-        const char* edid_decode;  // the calculator's arguments after the size
-        const char* cvt;          // cvt's option, or null when it has no such method
-    };
-    const Method kMethods[] = {
-        {TimingMethod::kCvt, "--cvt %s,rb=0", ""},
-        {TimingMethod::kCvtRb, "--cvt %s,rb=1", "-r "},
-        {TimingMethod::kCvtRb2, "--cvt %s,rb=2", nullptr},
-        {TimingMethod::kGtf, "--gtf %s", nullptr},
-    };
-    for (const Method& m : kMethods)
-        for (const SizeRate& s : kSizes) {
-            const std::string size =
-                "w=" + std::to_string(s.width) + ",h=" + std::to_string(s.height) + ",fps=" + s.hz;
-            char arguments[96];
-            std::snprintf(arguments, sizeof arguments, m.edid_decode, size.c_str());
-            const auto t = GenerateTiming(s.width, s.height, std::stod(s.hz), m.method);
-            ASSERT_TRUE(t) << arguments;
-            EXPECT_EQ(Line(*t), EdidDecodeLine(arguments)) << arguments;
-            // cvt gives reduced blanking only at multiples of 60 Hz, and a width of no whole
-            // number of cells in a way of its own.
-            const bool reduced = m.method == TimingMethod::kCvtRb;
-            if (cvt && m.cvt && s.width % 8 == 0 &&
-                (!reduced || std::stod(s.hz) == 60 || std::stod(s.hz) == 120)) {
-                const std::string cvt_arguments =
-                    m.cvt + std::to_string(s.width) + " " + std::to_string(s.height) + " " + s.hz;
-                EXPECT_EQ(CvtWords(*t, reduced), CvtProgramWords(cvt_arguments, reduced))
-                    << "cvt " << cvt_arguments;
-            }
-        }
-    // GTF rounds the width to the nearest whole cell: its 1366 is 1368 wide.
-    EXPECT_EQ(GenerateTiming(1366, 768, 60, TimingMethod::kGtf)->h_disp, 1368);
-}
-
-// What no formula can give a timing for.
-TEST(TimingGenerate, FormulasGiveNothingForImpossibleSizesAndRates) {
-    for (TimingMethod m :
-         {TimingMethod::kCvt, TimingMethod::kCvtRb, TimingMethod::kCvtRb2, TimingMethod::kGtf}) {
-        EXPECT_FALSE(GenerateTiming(0, 768, 60, m));
-        EXPECT_FALSE(GenerateTiming(1024, -1, 60, m));
-        EXPECT_FALSE(GenerateTiming(1024, 768, 0, m));
-        EXPECT_FALSE(GenerateTiming(1024, 768, NAN, m));
-        // No time is left for the picture: the blanking alone takes longer than a frame.
-        EXPECT_FALSE(GenerateTiming(1024, 768, 5000, m)) << static_cast<int>(m);
-    }
-}
-
-// Every video format of the table against edid-decode's account of its VIC.
-TEST(TimingGenerate, VideoFormatTableIsEdidDecodes) {
-    if (!Installed("edid-decode")) GTEST_SKIP() << "edid-decode is not installed";
-    for (const vidsyn_tool::KnownTiming& k : vidsyn_tool::VideoFormats()) {
-        const std::string vic = std::string(k.source).substr(4);
-        const std::string ours = Line(k.width, k.height, k.pixel_khz, k.h_fp, k.h_sync, k.h_bp,
-                                      k.h_negative, k.v_fp, k.v_sync, k.v_bp, k.v_negative);
-        EXPECT_EQ(k.interlaced ? ours + " i" : ours, EdidDecodeLine("--vic " + vic)) << k.source;
-    }
-}
-
-// --dmt knows every DMT identifier edid-decode lists (the values of each are held to
-// edid-decode's in the monitor import tests).
-TEST(TimingGenerate, DmtTableHoldsEveryListedIdentifier) {
-    if (!Installed("edid-decode")) GTEST_SKIP() << "edid-decode is not installed";
-    const std::string listing = RunShell("edid-decode --list-dmts").out;
-    std::set<std::string> listed, ours;
-    static const std::regex id(R"(^(DMT 0x[0-9a-f]+):)", std::regex::multiline);
-    for (std::sregex_iterator it(listing.begin(), listing.end(), id), end; it != end; ++it)
-        listed.insert((*it)[1]);
-    for (const vidsyn_tool::KnownTiming& k : vidsyn_tool::DmtTimings()) ours.insert(k.source);
-    EXPECT_EQ(ours, listed);
-    EXPECT_EQ(listed.size(), 88u);
-}
 
 TEST(TimingGenerate, ClosestClockIsTheNearestTheSynthesizerGives) {
     // The card file's own value for 108 MHz is 0x51,0x09 (108.04 MHz); nothing lands nearer
@@ -205,7 +43,8 @@ TEST(TimingGenerate, PrintsTheSectionWithTheCardsClockAndTheMonitorsVerdict) {
     const auto run = RunVidsyn("timing generate 1024 768 60 --json");
     ASSERT_EQ(run.status, 0) << run.err;
     const json out = json::parse(run.out);
-    const auto t = GenerateTiming(1024, 768, 60, TimingMethod::kCvt);
+    const auto t =
+        display_standards::GenerateTiming(1024, 768, 60, display_standards::TimingMethod::kCvt);
     EXPECT_EQ(out["name"], "1024,768,8");
     EXPECT_EQ(out["section"], vidsyn_tool::FormatTimingSection("1024,768,8", *t));
     EXPECT_EQ(out["source"], "CVT 1024x768 at 60 Hz");
@@ -223,9 +62,9 @@ TEST(TimingGenerate, PrintsTheSectionWithTheCardsClockAndTheMonitorsVerdict) {
     EXPECT_NE(notes.find("67.158 kHz outside Mode1's 30-64 kHz"), std::string::npos) << notes;
 
     // The same timing in the peers' forms.
-    const auto dmt = *vidsyn_tool::FindDmtTiming(1920, 1080, 60);
+    const auto dmt = *display_standards::FindDmtTiming(1920, 1080, 60);
     EXPECT_EQ(RunVidsyn("timing generate --dmt 0x52 --modeline").out,
-              vidsyn_tool::FormatModeline(vidsyn_tool::ToExchangeTiming(dmt)));
+              display_standards::FormatModeline(display_standards::ToTiming(dmt)));
     EXPECT_EQ(RunVidsyn("timing generate --dmt 82 --xrandr").out,
               "xrandr --newmode \"1920x1080_60.00\"  148.500  1920 2008 2052 2200  1080 1084 "
               "1089 1125  +hsync +vsync\n");
@@ -272,7 +111,7 @@ TEST(TimingGenerate, RefusesInterlacedTimingsAndWhatItCannotRead) {
         EXPECT_EQ(run.out, "") << c.arguments;
     }
     // An interlaced format of the video format table, when the table holds one.
-    for (const vidsyn_tool::KnownTiming& k : vidsyn_tool::VideoFormats())
+    for (const display_standards::KnownTiming& k : display_standards::VideoFormats())
         if (k.interlaced) {
             const auto run = RunVidsyn("timing generate --vic " + std::string(k.source).substr(4));
             EXPECT_EQ(run.status, 1) << k.source;
@@ -290,7 +129,8 @@ TEST(TimingGenerate, InstallAddsTheSectionAndSaysWhetherTheModeTableReachesIt) {
     ASSERT_EQ(wide.status, 0) << wide.err;
     const std::string after = machine.ReadProfile("TIMING.INI");
     EXPECT_EQ(after.substr(0, before.size()), before);
-    const auto t = GenerateTiming(1440, 900, 60, TimingMethod::kCvt);
+    const auto t =
+        display_standards::GenerateTiming(1440, 900, 60, display_standards::TimingMethod::kCvt);
     std::string unix_text = after;  // the section is written in the file's own line ends
     std::erase(unix_text, '\r');
     EXPECT_NE(unix_text.find(vidsyn_tool::FormatTimingSection("1440,900,8", *t)),
@@ -315,7 +155,8 @@ TEST(TimingGenerate, InstallAddsTheSectionAndSaysWhetherTheModeTableReachesIt) {
 
     // A mode the card and the monitor list, with a pll for the clock the card comes closest
     // to: the table reaches it, and a mode set programs that timing.
-    const auto gtf = GenerateTiming(1152, 864, 70, TimingMethod::kGtf);
+    const auto gtf =
+        display_standards::GenerateTiming(1152, 864, 70, display_standards::TimingMethod::kGtf);
     const auto clock = vidsyn_tool::ClosestPixelClock(gtf->pixel_khz / 1000.0);
     std::string card = machine.ReadProfile("card021A.ini");
     card.replace(card.find("1280,1024,8=1"), 0, "1152,864,8=1\n");

@@ -25,7 +25,7 @@ std::string TestData(const std::string& name) {
 
 // A timing as "label WxH fp/sync/bp fp/sync/bp +- clock-kHz", compared as one text.
 std::string Brief(const vidsyn_tool::ImportedTiming& i) {
-    const vidsyn_tool::ExchangeTiming& t = i.timing;
+    const display_standards::Timing& t = i.timing;
     std::ostringstream s;
     s << i.label << " " << t.h_disp << "x" << t.v_disp << " " << t.h_fp << "/" << t.h_sync << "/"
       << t.h_bp << " " << t.v_fp << "/" << t.v_sync << "/" << t.v_bp << " "

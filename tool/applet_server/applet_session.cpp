@@ -5,9 +5,11 @@
 #include <iostream>
 #include <optional>
 
+#include "display_standards/modeline.h"
+#include "display_standards/timing.h"
 #include "simpc/simulated_pc.h"
 #include "tool/console/applet/applet_commands.h"
-#include "tool/exchange/modeline.h"
+#include "tool/exchange/timing_section.h"
 #include "vidsyn/records/library_state.h"
 
 namespace vidsyn_tool {
@@ -31,8 +33,8 @@ std::string ModeWord(std::uint16_t width, std::uint16_t height, std::uint16_t bp
 }
 
 // The timing in TIMING.INI's terms, for its section and modeline.
-ExchangeTiming ExchangeOf(const vidsyn::TimingParams& t, std::uint32_t pixel_khz) {
-    ExchangeTiming e;
+display_standards::Timing ExchangeOf(const vidsyn::TimingParams& t, std::uint32_t pixel_khz) {
+    display_standards::Timing e;
     e.h_disp = static_cast<std::uint16_t>(t.h_disp);
     e.h_fp = static_cast<std::uint16_t>(t.h_fp);
     e.h_sync = static_cast<std::uint16_t>(t.h_sync);
@@ -461,10 +463,11 @@ nlohmann::ordered_json AppletSession::PictureState() {
     picture["shown"] = GeometryJson(input->shown);
     picture["pixel_clock_khz"] = input->pixel_clock_khz;
     picture["svg"] = RenderPictureSvg(*input);
-    const ExchangeTiming timing = ExchangeOf(shown, input->pixel_clock_khz);
+    const display_standards::Timing timing = ExchangeOf(shown, input->pixel_clock_khz);
     picture["timing_ini"] = FormatTimingSection(input->mode_name, timing);
-    const std::string fault = ModelineFault(timing);
-    picture["modeline"] = fault.empty() ? FormatModeline(timing) : "# no modeline: " + fault;
+    const std::string fault = display_standards::ModelineFault(timing);
+    picture["modeline"] =
+        fault.empty() ? display_standards::FormatModeline(timing) : "# no modeline: " + fault;
     return picture;
 }
 

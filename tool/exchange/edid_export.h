@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/exchange/modeline.h"
+#include "display_standards/timing.h"
 
 namespace vidsyn_tool {
 
@@ -16,17 +16,13 @@ struct ExportedMonitor {
     std::string device_desc;           // the registry's "DeviceDesc"
     std::optional<std::string> mode1;  // "30-64,50-100,+,+"
     // The timings, the one of MaxResolution first; each becomes a detailed timing descriptor.
-    std::vector<ExchangeTiming> timings;
+    std::vector<display_standards::Timing> timings;
 };
 
 struct ExportedEdid {
     std::vector<std::uint8_t> bytes;  // 128 or 256
     std::vector<std::string> notes;   // what could not be written as the machine gives it
 };
-
-// The most detailed timing descriptors the EDID holds: two in the base block (beside the
-// name and the range limits), six in one CTA-861 block.
-constexpr std::size_t kMostExportedTimings = 8;
 
 // The EDID:
 // - manufacturer and product code from the identifier's middle part when it is one of an
@@ -39,10 +35,8 @@ constexpr std::size_t kMostExportedTimings = 8;
 //   to 10 MHz; without a readable Mode1 no range limits and no continuous-frequency flag;
 // - every timing as a detailed timing descriptor, the pixel clock rounded to 10 kHz (a note
 //   when that changes it); a timing whose fields do not fit a descriptor is left out with a
-//   note, so is any past kMostExportedTimings;
-// - when there are more than two timings, a CTA-861 block (revision 3) with the rest after
-//   a video capability block, and then the established timing 640 x 480 at 60 Hz, which a
-//   display with that block must list.
+//   note, so is any past the eight an EDID written here holds;
+// - the bytes as display_standards::WriteEdid lays them out.
 ExportedEdid BuildEdid(const ExportedMonitor& monitor);
 
 }  // namespace vidsyn_tool

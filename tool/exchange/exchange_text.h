@@ -1,55 +1,16 @@
-// Small text helpers of the timing exchange: printf into a string, thousandths written with
-// three decimals, case folding, trimming and splitting into lines.
+// The text helpers of the timing exchange: those of the display standards, under the tool's
+// names.
 #pragma once
 
-#include <cctype>
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "simpc/text_format.h"
+#include "display_standards/text.h"
 
 namespace vidsyn_tool {
 
-using simpc::Format;
-
-// 59940 -> "59.940".
-inline std::string ThousandthsText(std::uint32_t value) {
-    return Format("%u.%03u", value / 1000, value % 1000);
-}
-
-inline std::string UpperText(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The text without the blanks at either end.
-inline std::string TrimmedText(const std::string& text) {
-    std::size_t first = 0, end = text.size();
-    while (first < end && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
-    while (end > first && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-    return text.substr(first, end - first);
-}
-
-// The lines of a text, without their line ends (LF or CR LF); a last line without its line
-// end counts, an empty text has none.
-inline std::vector<std::string> TextLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
-inline std::string LowerText(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using display_standards::Format;
+using display_standards::LowerText;
+using display_standards::TextLines;
+using display_standards::ThousandthsText;
+using display_standards::TrimmedText;
+using display_standards::UpperText;
 
 }  // namespace vidsyn_tool

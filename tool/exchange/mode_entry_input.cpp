@@ -202,7 +202,7 @@ ModeEntryResult ParseModeEntry(const std::vector<InputLine>& lines, std::size_t 
         return {std::nullopt, *e};
     TimingOrError read = ParseModelineWords(words);
     if (!read.timing) return {std::nullopt, read.error};
-    ExchangeTiming& t = *read.timing;
+    display_standards::Timing& t = *read.timing;
     if (entry.comment_khz) {
         const std::uint64_t apart = *entry.comment_khz > t.pixel_khz
                                         ? *entry.comment_khz - t.pixel_khz

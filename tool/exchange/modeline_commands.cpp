@@ -11,8 +11,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "tool/exchange/modeline.h"
+#include "display_standards/modeline.h"
 #include "tool/exchange/timing_input.h"
+#include "tool/exchange/timing_section.h"
 #include "vidsyn/config/timing_reader.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/profile/profile_reader.h"
@@ -61,7 +62,7 @@ SectionName ReadSectionName(const std::string& name) {
     return n;
 }
 
-std::string DefaultName(const ExchangeTiming& t) {
+std::string DefaultName(const display_standards::Timing& t) {
     return std::to_string(t.h_disp) + "," + std::to_string(t.v_disp) + ",8";
 }
 
@@ -83,7 +84,7 @@ const ImportedTiming* PickByName(const std::string& given, const std::vector<Imp
     if (n.depth_known && sized.size() == 1) return sized[0];
     errors << "vidsyn: timing import: ";
     if (all.size() == 1) {
-        const ExchangeTiming& t = all[0].timing;
+        const display_standards::Timing& t = all[0].timing;
         errors << "the name " << given << " does not describe a " << t.h_disp << " x " << t.v_disp
                << " mode of 4, 8, 15, 16, 24 or 32 bits per pixel (write it as " << DefaultName(t)
                << ")\n";
@@ -154,8 +155,8 @@ int RunImport(const ToolOptions& options, const std::string& given_name) {
 
 }  // namespace
 
-ExchangeTiming TimingFromRecord(const vidsyn::TimingParams& r, std::uint32_t pixel_khz) {
-    ExchangeTiming t;
+display_standards::Timing TimingFromRecord(const vidsyn::TimingParams& r, std::uint32_t pixel_khz) {
+    display_standards::Timing t;
     t.h_disp = r.h_disp, t.h_fp = r.h_fp, t.h_sync = r.h_sync, t.h_bp = r.h_bp;
     t.h_total = r.h_total;
     t.v_disp = r.v_disp, t.v_fp = r.v_fp, t.v_sync = r.v_sync, t.v_bp = r.v_bp;
@@ -164,7 +165,7 @@ ExchangeTiming TimingFromRecord(const vidsyn::TimingParams& r, std::uint32_t pix
     t.v_negative = r.v_sync_pol == 1;
     t.disp_skew = r.disp_skew, t.hor_skew = r.hor_skew;
     t.pixel_khz = pixel_khz;
-    t.hz_mhz = r.hz;
+    t.refresh_millihertz = r.hz;
     return t;
 }
 
@@ -174,17 +175,18 @@ int PrintTimingExchange(LibraryState& lib, DisplayProfile& profile, ExchangeForm
     vidsyn::TimingScale scale;
     vidsyn::config::ReadTimingParams(lib, profile, base, scale);
     const std::string name = vidsyn::CurrentModeName(profile);
-    const ExchangeTiming t = TimingFromRecord(base, PixelClockKhz(lib, profile));
-    std::string fault = ModelineFault(t);
+    const display_standards::Timing t = TimingFromRecord(base, PixelClockKhz(lib, profile));
+    std::string fault = display_standards::ModelineFault(t);
     if (t.pixel_khz == 0) fault = "TIMING.INI gives no MHz (pixel clock)";
     if (!fault.empty()) {
         errors << "vidsyn: mode " << name << ": " << fault << "; it has no "
                << (format == ExchangeFormat::kModeline ? "modeline" : "fb.modes entry") << "\n";
         return kExitNotFound;
     }
-    const std::string text = format == ExchangeFormat::kModeline
-                                 ? FormatModeline(t)
-                                 : FormatFbMode(t, profile.modes[profile.cur_mode].bpp);
+    const std::string text =
+        format == ExchangeFormat::kModeline
+            ? display_standards::FormatModeline(t)
+            : display_standards::FormatFbMode(t, profile.modes[profile.cur_mode].bpp);
     if (json)
         out << nlohmann::ordered_json{{"name", name},
                                       {format == ExchangeFormat::kModeline ? "modeline" : "fbmode",

@@ -5,8 +5,8 @@
 
 #include <iosfwd>
 
+#include "display_standards/modeline.h"
 #include "tool/base/tool_context.h"
-#include "tool/exchange/modeline.h"
 
 namespace CLI {
 class App;
@@ -23,7 +23,7 @@ enum class ExchangeFormat { kReport, kModeline, kFbMode };
 
 // The timing record the library reads from TIMING.INI, with the section's "MHz", in the
 // exchange's terms.
-ExchangeTiming TimingFromRecord(const vidsyn::TimingParams& r, std::uint32_t pixel_khz);
+display_standards::Timing TimingFromRecord(const vidsyn::TimingParams& r, std::uint32_t pixel_khz);
 
 // Prints the base timing of the profile's current mode, as TIMING.INI gives it, in format
 // (modeline or fb.modes entry; as JSON with json). Returns the tool's exit code: 1 when the

@@ -10,8 +10,8 @@
 #include <memory>
 #include <sstream>
 
-#include "tool/exchange/edid_block.h"
-#include "tool/exchange/edid_input.h"
+#include "display_standards/edid.h"
+#include "display_standards/edid_input.h"
 #include "tool/exchange/monitor_install.h"
 #include "tool/exchange/monitor_profile.h"
 #include "tool/exchange/monitor_reach.h"
@@ -56,14 +56,15 @@ int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
         PrintToolError(options, "monitor import: cannot read " + o.file);
         return kExitUsage;
     }
-    const EdidInput input = ReadEdidInput(*content);
-    const EdidReadResult edid =
-        input.error.empty() ? ReadEdidBlock(input.bytes) : EdidReadResult{{}, input.error};
-    if (!edid.block) {
+    const display_standards::EdidInput input = display_standards::ReadEdidInput(*content);
+    const display_standards::EdidReadResult edid =
+        input.error.empty() ? display_standards::ReadEdid(input.bytes)
+                            : display_standards::EdidReadResult{{}, input.error};
+    if (!edid.edid) {
         PrintToolError(options, "monitor import: " + o.file + ": " + edid.error);
         return kExitUsage;
     }
-    const MonitorProfile profile = DeriveMonitorProfile(*edid.block);
+    const MonitorProfile profile = DeriveMonitorProfile(*edid.edid);
     for (const std::string& note : profile.notes)
         std::cerr << "vidsyn: monitor import: " << note << "\n";
     // Without --install only the monitor's place in the registry is read: the machine is
@@ -90,7 +91,7 @@ int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
         return kExitNotFound;
     }
     if (o.json && !o.install)
-        std::cout << MonitorJson(*edid.block, profile, *place).dump(2) << "\n";
+        std::cout << MonitorJson(*edid.edid, profile, *place).dump(2) << "\n";
     else if (!o.install)
         PrintText(profile, *place);
     if (!o.install) return kExitOk;
@@ -106,7 +107,7 @@ int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
     const std::vector<TimingReach> reach = ReachOfTimings(*session, profile);
     if (o.json) {
         std::cerr << written.str();
-        nlohmann::ordered_json out = MonitorJson(*edid.block, profile, *place);
+        nlohmann::ordered_json out = MonitorJson(*edid.edid, profile, *place);
         out["reach"] = ReachJson(reach);
         std::cout << out.dump(2) << "\n";
     } else {

@@ -49,7 +49,7 @@ std::vector<std::string> ModeSections(const std::string& text) {
 
 // The timing of a section as the library reads it for a mode of that name: the base record
 // and "MHz".
-std::optional<ExchangeTiming> SectionTiming(LibraryState& lib, const std::string& name) {
+std::optional<display_standards::Timing> SectionTiming(LibraryState& lib, const std::string& name) {
     static DisplayProfile probe;  // a copy of the monitor profile with one row of that name
     probe = lib.monitor_profile;
     std::snprintf(probe.modes[0].name, sizeof probe.modes[0].name, "%s", name.c_str());
@@ -65,9 +65,10 @@ std::optional<ExchangeTiming> SectionTiming(LibraryState& lib, const std::string
         return std::nullopt;
     const std::int32_t khz = vidsyn::profile::ParseNumber(lib, value, 0);
     // An EDID carries neither the skews nor a refresh of its own.
-    ExchangeTiming t = TimingFromRecord(r, khz > 0 ? static_cast<std::uint32_t>(khz) : 0);
+    display_standards::Timing t =
+        TimingFromRecord(r, khz > 0 ? static_cast<std::uint32_t>(khz) : 0);
     t.disp_skew = t.hor_skew = 0;
-    t.hz_mhz.reset();
+    t.refresh_millihertz.reset();
     if (!ModelineFault(t).empty()) return std::nullopt;
     return t;
 }
@@ -84,7 +85,7 @@ std::size_t FieldStart(const std::string& text, int index) {
     return at;
 }
 
-bool SameTiming(const ExchangeTiming& a, const ExchangeTiming& b) {
+bool SameTiming(const display_standards::Timing& a, const display_standards::Timing& b) {
     return a.h_disp == b.h_disp && a.h_fp == b.h_fp && a.h_sync == b.h_sync &&
            a.h_total == b.h_total && a.v_disp == b.v_disp && a.v_fp == b.v_fp &&
            a.v_sync == b.v_sync && a.v_total == b.v_total && a.h_negative == b.h_negative &&
@@ -94,17 +95,18 @@ bool SameTiming(const ExchangeTiming& a, const ExchangeTiming& b) {
 // The machine's timings for the monitor: every TIMING.INI mode section that fits inside
 // MaxResolution and whose frequencies lie in Mode1's ranges, each timing once; those of
 // MaxResolution's size first, then the larger before the smaller.
-std::vector<ExchangeTiming> MonitorTimings(LibraryState& lib, const std::string& file_text,
-                                           int max_width, int max_height,
-                                           const std::optional<MonitorRanges>& ranges,
-                                           std::vector<std::string>& notes) {
-    std::vector<ExchangeTiming> timings;
+std::vector<display_standards::Timing> MonitorTimings(LibraryState& lib,
+                                                      const std::string& file_text, int max_width,
+                                                      int max_height,
+                                                      const std::optional<MonitorRanges>& ranges,
+                                                      std::vector<std::string>& notes) {
+    std::vector<display_standards::Timing> timings;
     for (const std::string& name : ModeSections(file_text)) {
         const auto t = SectionTiming(lib, name);
         if (!t) continue;
         if (max_width > 0 && (t->h_disp > max_width || t->v_disp > max_height)) continue;
         if (std::any_of(timings.begin(), timings.end(),
-                        [&](const ExchangeTiming& e) { return SameTiming(e, *t); }))
+                        [&](const display_standards::Timing& e) { return SameTiming(e, *t); }))
             continue;
         if (ranges) {
             const double khz = LineFrequencyHz(*t) / 1000.0, hz = RefreshMillihertz(*t) / 1000.0;
@@ -119,13 +121,14 @@ std::vector<ExchangeTiming> MonitorTimings(LibraryState& lib, const std::string&
         }
         timings.push_back(*t);
     }
-    auto rank = [&](const ExchangeTiming& t) {
+    auto rank = [&](const display_standards::Timing& t) {
         const bool native = t.h_disp == max_width && t.v_disp == max_height;
         return std::make_pair(native ? 0 : 1, -static_cast<long>(t.h_disp) * t.v_disp);
     };
-    std::stable_sort(
-        timings.begin(), timings.end(),
-        [&](const ExchangeTiming& a, const ExchangeTiming& b) { return rank(a) < rank(b); });
+    std::stable_sort(timings.begin(), timings.end(),
+                     [&](const display_standards::Timing& a, const display_standards::Timing& b) {
+                         return rank(a) < rank(b);
+                     });
     if (max_width > 0 && (timings.empty() || rank(timings[0]).first != 0))
         notes.push_back(
             Format("TIMING.INI has no timing of the MaxResolution %d,%d within "
@@ -174,7 +177,7 @@ int RunMonitorExport(const ToolOptions& options, const std::string& file) {
     // An EDID gives the polarities only with each timing; Mode1's are read back from the
     // first one.
     if (monitor.mode1 && !monitor.timings.empty()) {
-        const ExchangeTiming& first = monitor.timings[0];
+        const display_standards::Timing& first = monitor.timings[0];
         const std::string polarities =
             std::string(first.h_negative ? "-" : "+") + "," + (first.v_negative ? "-" : "+");
         const std::size_t third = FieldStart(*monitor.mode1, 2);

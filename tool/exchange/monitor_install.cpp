@@ -6,13 +6,14 @@
 #include <set>
 #include <sstream>
 
+#include "display_standards/modeline.h"
 #include "simpc/folder_lock.h"
 #include "simpc/machine_config.h"
 #include "simpc/registry.h"
 #include "tool/exchange/exchange_text.h"
 #include "tool/exchange/machine_folder_write.h"
-#include "tool/exchange/modeline.h"
 #include "tool/exchange/registry_text_edit.h"
+#include "tool/exchange/timing_section.h"
 #include "vidsyn/profile/profile_locations.h"
 
 namespace vidsyn_tool {

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <set>
 
+#include "display_standards/known_timings.h"
+#include "display_standards/timing_formulas.h"
 #include "tool/exchange/exchange_text.h"
-#include "tool/exchange/known_timings.h"
-#include "tool/exchange/timing_generator.h"
 
 namespace vidsyn_tool {
 
 namespace {
 
-std::string DeviceDesc(const EdidBlock& e) {
+std::string DeviceDesc(const display_standards::Edid& e) {
     for (const std::string& name : e.names)
         if (!name.empty()) return name.substr(0, kDeviceDescLength);
     return e.manufacturer + Format(" %04X", e.product);
@@ -23,22 +23,24 @@ struct Size {
 };
 
 // Every size the EDID lists, whether or not its timing can be a section.
-std::vector<Size> ListedSizes(const EdidBlock& e) {
+std::vector<Size> ListedSizes(const display_standards::Edid& e) {
     std::vector<Size> sizes;
-    for (const DetailedTiming& d : e.detailed)
+    for (const display_standards::DetailedTiming& d : e.detailed)
         sizes.push_back({d.timing.h_disp, d.timing.v_disp * (d.interlaced ? 2 : 1)});
-    for (const StandardTiming& s : e.standard) sizes.push_back({s.width, s.height});
-    for (int i = 0; i < kEstablishedTimingCount; ++i)
+    for (const display_standards::StandardTiming& s : e.standard)
+        sizes.push_back({s.width, s.height});
+    for (int i = 0; i < display_standards::kEstablishedTimingCount; ++i)
         if (e.established[i])
-            sizes.push_back({EstablishedTiming(i).width, EstablishedTiming(i).height});
-    for (const ExtensionTiming& t : e.extension_timings)
+            sizes.push_back({display_standards::EstablishedTiming(i).width,
+                             display_standards::EstablishedTiming(i).height});
+    for (const display_standards::ExtensionTiming& t : e.extension_timings)
         sizes.push_back({t.timing.h_disp, t.frame_height});
     return sizes;
 }
 
 // The library reads MaxResolution as a width limit and a height limit: the widest and the
 // tallest listed timing, each on its own, let every listed timing through.
-std::string MaxResolution(const EdidBlock& e) {
+std::string MaxResolution(const display_standards::Edid& e) {
     Size most;
     for (const Size& s : ListedSizes(e)) {
         most.width = std::max(most.width, s.width);
@@ -48,26 +50,26 @@ std::string MaxResolution(const EdidBlock& e) {
     return std::to_string(most.width) + "," + std::to_string(most.height);
 }
 
-std::optional<std::string> Mode1(const EdidBlock& e) {
+std::optional<std::string> Mode1(const display_standards::Edid& e) {
     if (!e.range) return std::nullopt;
-    const RangeLimits& r = *e.range;
+    const display_standards::RangeLimits& r = *e.range;
     std::string text = Format("%d-%d,%d-%d", r.h_min_khz, r.h_max_khz, r.v_min_hz, r.v_max_hz);
     if (!e.detailed.empty()) {
-        const ExchangeTiming& first = e.detailed[0].timing;
+        const display_standards::Timing& first = e.detailed[0].timing;
         text += std::string(",") + (first.h_negative ? "-" : "+") + "," +
                 (first.v_negative ? "-" : "+");
     }
     return text;
 }
 
-std::string SectionName(const ExchangeTiming& t) {
+std::string SectionName(const display_standards::Timing& t) {
     return std::to_string(t.h_disp) + "," + std::to_string(t.v_disp) + ",8";
 }
 
 class TimingList {
   public:
     explicit TimingList(MonitorProfile& profile) : profile_(profile) {}
-    void Add(const ExchangeTiming& t, std::string source) {
+    void Add(const display_standards::Timing& t, std::string source) {
         const std::string name = SectionName(t);
         profile_.timings.push_back({name, std::move(source), t, names_.insert(name).second});
     }
@@ -80,8 +82,8 @@ class TimingList {
     std::set<std::string> names_;
 };
 
-void AddDetailed(const EdidBlock& e, TimingList& list) {
-    for (const DetailedTiming& d : e.detailed) {
+void AddDetailed(const display_standards::Edid& e, TimingList& list) {
+    for (const display_standards::DetailedTiming& d : e.detailed) {
         std::string source = Format("detailed timing %d", d.descriptor);
         if (d.descriptor == e.detailed[0].descriptor && e.preferred_timing)
             source += " (preferred)";
@@ -94,9 +96,9 @@ void AddDetailed(const EdidBlock& e, TimingList& list) {
 
 // The detailed timings of the extension blocks, or the formats they name by code: those
 // marked native first, so that the native format names its size.
-void AddExtensionTimings(const EdidBlock& e, bool detailed, TimingList& list) {
+void AddExtensionTimings(const display_standards::Edid& e, bool detailed, TimingList& list) {
     for (bool native : {true, false})
-        for (const ExtensionTiming& t : e.extension_timings) {
+        for (const display_standards::ExtensionTiming& t : e.extension_timings) {
             if (t.detailed != detailed || t.native != native) continue;
             if (!t.fault.empty())
                 list.LeaveOut(t.source, t.fault);
@@ -107,37 +109,42 @@ void AddExtensionTimings(const EdidBlock& e, bool detailed, TimingList& list) {
 
 // A standard timing that is no DMT mode is worked out by GTF, or by CVT where an EDID 1.4's
 // range limits say the monitor takes CVT timings.
-void AddStandard(const EdidBlock& e, TimingList& list) {
-    const TimingMethod method = e.range && e.range->cvt ? TimingMethod::kCvt : TimingMethod::kGtf;
-    for (const StandardTiming& s : e.standard) {
+void AddStandard(const display_standards::Edid& e, TimingList& list) {
+    const display_standards::TimingMethod method = e.range && e.range->cvt
+                                                       ? display_standards::TimingMethod::kCvt
+                                                       : display_standards::TimingMethod::kGtf;
+    for (const display_standards::StandardTiming& s : e.standard) {
         const std::string source =
             Format("standard timing %dx%d at %d Hz", s.width, s.height, s.refresh_hz);
-        if (const KnownTiming* dmt = FindDmtTiming(s.width, s.height, s.refresh_hz))
-            list.Add(ToExchangeTiming(*dmt), source + ", " + dmt->source);
-        else if (const auto t = GenerateTiming(s.width, s.height, s.refresh_hz, method))
-            list.Add(*t, source + ", " + TimingMethodName(method));
+        if (const display_standards::KnownTiming* dmt =
+                display_standards::FindDmtTiming(s.width, s.height, s.refresh_hz))
+            list.Add(display_standards::ToTiming(*dmt), source + ", " + dmt->source);
+        else if (const auto t =
+                     display_standards::GenerateTiming(s.width, s.height, s.refresh_hz, method))
+            list.Add(*t, source + ", " + display_standards::TimingMethodName(method));
         else
-            list.LeaveOut(source, std::string("has no ") + TimingMethodName(method) + " timing");
+            list.LeaveOut(source, std::string("has no ") +
+                                      display_standards::TimingMethodName(method) + " timing");
     }
 }
 
-void AddEstablished(const EdidBlock& e, TimingList& list) {
-    for (int i = 0; i < kEstablishedTimingCount; ++i) {
+void AddEstablished(const display_standards::Edid& e, TimingList& list) {
+    for (int i = 0; i < display_standards::kEstablishedTimingCount; ++i) {
         if (!e.established[i]) continue;
-        const KnownTiming& k = EstablishedTiming(i);
+        const display_standards::KnownTiming& k = display_standards::EstablishedTiming(i);
         const std::string source =
             Format("established timing %dx%d at %d Hz%s, %s", k.width, k.height, k.refresh_hz,
                    k.interlaced ? " interlaced" : "", k.source);
         if (k.interlaced)
             list.LeaveOut(source, "is interlaced; the library programs only progressive modes");
         else
-            list.Add(ToExchangeTiming(k), source);
+            list.Add(display_standards::ToTiming(k), source);
     }
 }
 
 }  // namespace
 
-MonitorProfile DeriveMonitorProfile(const EdidBlock& edid) {
+MonitorProfile DeriveMonitorProfile(const display_standards::Edid& edid) {
     MonitorProfile profile;
     profile.device_desc = DeviceDesc(edid);
     profile.max_resolution = MaxResolution(edid);

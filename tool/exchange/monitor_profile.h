@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "tool/exchange/edid_block.h"
-#include "tool/exchange/modeline.h"
+#include "display_standards/edid.h"
+#include "display_standards/modeline.h"
 
 namespace vidsyn_tool {
 
 struct MonitorTiming {
     std::string name;    // the TIMING.INI section, "1280,1024,8"
     std::string source;  // where it comes from: "detailed timing 1 (preferred)", ...
-    ExchangeTiming timing;
+    display_standards::Timing timing;
     // false when an earlier timing already gives the section of this name (TIMING.INI reads
     // only the first section of a name).
     bool section = true;
@@ -48,6 +48,6 @@ constexpr std::size_t kDeviceDescLength = 39;
 //   it is no DMT mode; each established timing with its DMT (or IBM or Apple) values; each
 //   extension block's detailed timing and video format. Interlaced timings and ones that do
 //   not hold together are left out with a note.
-MonitorProfile DeriveMonitorProfile(const EdidBlock& edid);
+MonitorProfile DeriveMonitorProfile(const display_standards::Edid& edid);
 
 }  // namespace vidsyn_tool

@@ -3,8 +3,9 @@
 
 #include <sstream>
 
+#include "display_standards/modeline.h"
 #include "tool/exchange/exchange_text.h"
-#include "tool/exchange/modeline.h"
+#include "tool/exchange/timing_section.h"
 
 namespace vidsyn_tool {
 
@@ -56,7 +57,8 @@ nlohmann::ordered_json TimingSectionJson(const MonitorTiming& timing) {
     return object;
 }
 
-nlohmann::ordered_json MonitorJson(const EdidBlock& edid, const MonitorProfile& profile,
+nlohmann::ordered_json MonitorJson(const display_standards::Edid& edid,
+                                   const MonitorProfile& profile,
                                    const MonitorRegistryPlace& place) {
     nlohmann::ordered_json timings = nlohmann::ordered_json::array();
     for (const MonitorTiming& t : profile.timings) timings.push_back(TimingSectionJson(t));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/exchange/edid_block.h"
+#include "display_standards/edid.h"
 #include "tool/exchange/monitor_profile.h"
 #include "tool/exchange/registry_text_edit.h"
 
@@ -37,7 +37,8 @@ std::string MonitorTimingText(const MonitorProfile& profile);
 // "MHz" as the text the section holds.
 nlohmann::ordered_json TimingSectionJson(const MonitorTiming& timing);
 
-nlohmann::ordered_json MonitorJson(const EdidBlock& edid, const MonitorProfile& profile,
+nlohmann::ordered_json MonitorJson(const display_standards::Edid& edid,
+                                   const MonitorProfile& profile,
                                    const MonitorRegistryPlace& place);
 
 }  // namespace vidsyn_tool

@@ -12,22 +12,23 @@
 #include <sstream>
 #include <string>
 
+#include "display_standards/known_timings.h"
+#include "display_standards/modeline.h"
+#include "display_standards/timing_formulas.h"
+#include "display_standards/video_formats.h"
 #include "simpc/folder_lock.h"
 #include "simpc/machine_config.h"
 #include "tool/base/frequency_text.h"
 #include "tool/base/tool_context.h"
 #include "tool/exchange/clock_choice.h"
 #include "tool/exchange/exchange_text.h"
-#include "tool/exchange/known_timings.h"
 #include "tool/exchange/machine_folder_write.h"
 #include "tool/exchange/mode1_value.h"
-#include "tool/exchange/modeline.h"
 #include "tool/exchange/monitor_install.h"
 #include "tool/exchange/monitor_profile.h"
 #include "tool/exchange/monitor_reach.h"
-#include "tool/exchange/timing_generator.h"
+#include "tool/exchange/timing_section.h"
 #include "tool/exchange/timing_words.h"
-#include "tool/exchange/video_formats.h"
 #include "tool/machine/machine_session.h"
 #include "vidsyn/profile/profile_locations.h"
 #include "vidsyn/records/library_state.h"
@@ -47,7 +48,7 @@ struct GenerateOptions {
 };
 
 struct Generated {
-    ExchangeTiming timing;
+    display_standards::Timing timing;
     std::string source;       // "CVT 1920x1080 at 60 Hz", "DMT 0x52", "CTA-861 VIC 16"
     std::string xrandr_name;  // "1920x1080_60.00"
 };
@@ -89,11 +90,13 @@ std::optional<int> ParseIdentifier(const std::string& text) {
     return static_cast<int>(std::strtol(digits.c_str(), nullptr, hex ? 16 : 10));
 }
 
-std::string XrandrName(const ExchangeTiming& t) {
-    return Format("%dx%d_%.2f", t.h_disp, t.v_disp, RefreshMillihertz(t) / 1000.0);
+std::string XrandrName(const display_standards::Timing& t) {
+    return Format("%dx%d_%.2f", t.h_disp, t.v_disp,
+                  display_standards::RefreshMillihertz(t) / 1000.0);
 }
 
-std::optional<Generated> FromTable(const KnownTiming& k, const std::string& source, Refusal& why) {
+std::optional<Generated> FromTable(const display_standards::KnownTiming& k,
+                                   const std::string& source, Refusal& why) {
     if (k.interlaced) {
         why = {source + " (" + std::to_string(k.width) + "x" + std::to_string(k.height) +
                    "i) is interlaced; a TIMING.INI section cannot hold an interlaced timing, "
@@ -101,7 +104,7 @@ std::optional<Generated> FromTable(const KnownTiming& k, const std::string& sour
                kExitNotFound};
         return std::nullopt;
     }
-    Generated g{ToExchangeTiming(k), source, ""};
+    Generated g{display_standards::ToTiming(k), source, ""};
     g.xrandr_name = XrandrName(g.timing);
     return g;
 }
@@ -119,7 +122,7 @@ std::optional<Generated> Generate(const GenerateOptions& o, Refusal& why) {
             return std::nullopt;
         }
         const std::string source = Format("DMT 0x%02x", *id);
-        for (const KnownTiming& k : DmtTimings())
+        for (const display_standards::KnownTiming& k : display_standards::DmtTimings())
             if (source == k.source) return FromTable(k, source, why);
         why = {"the DMT table holds no " + source, kExitNotFound};
         return std::nullopt;
@@ -131,7 +134,8 @@ std::optional<Generated> Generate(const GenerateOptions& o, Refusal& why) {
             return std::nullopt;
         }
         const std::string source = "CTA-861 VIC " + std::to_string(*vic);
-        if (const KnownTiming* k = FindVideoFormat(*vic)) return FromTable(*k, source, why);
+        if (const display_standards::KnownTiming* k = display_standards::FindVideoFormat(*vic))
+            return FromTable(*k, source, why);
         why = {"the video format table holds no VIC " + std::to_string(*vic), kExitNotFound};
         return std::nullopt;
     }
@@ -152,37 +156,37 @@ std::optional<Generated> Generate(const GenerateOptions& o, Refusal& why) {
                "59.94)"};
         return std::nullopt;
     }
-    static const std::pair<const char*, TimingMethod> kMethods[] = {
-        {"cvt", TimingMethod::kCvt},
-        {"cvt-rb", TimingMethod::kCvtRb},
-        {"cvt-rb2", TimingMethod::kCvtRb2},
-        {"gtf", TimingMethod::kGtf},
+    static const std::pair<const char*, display_standards::TimingMethod> kMethods[] = {
+        {"cvt", display_standards::TimingMethod::kCvt},
+        {"cvt-rb", display_standards::TimingMethod::kCvtRb},
+        {"cvt-rb2", display_standards::TimingMethod::kCvtRb2},
+        {"gtf", display_standards::TimingMethod::kGtf},
     };
     for (const auto& [word, method] : kMethods) {
         if (o.method != word) continue;
-        const auto t = GenerateTiming(*width, *height, *hz, method);
+        const auto t = display_standards::GenerateTiming(*width, *height, *hz, method);
         if (!t) {
-            why = {
-                Format("%s gives no timing of %d x %d at %s Hz that a TIMING.INI section "
-                       "holds",
-                       TimingMethodName(method), *width, *height, o.size[2].c_str())};
+            why = {Format(
+                "%s gives no timing of %d x %d at %s Hz that a TIMING.INI section "
+                "holds",
+                display_standards::TimingMethodName(method), *width, *height, o.size[2].c_str())};
             return std::nullopt;
         }
         return Generated{*t,
-                         Format("%s %dx%d at %s Hz", TimingMethodName(method), *width, *height,
-                                o.size[2].c_str()),
+                         Format("%s %dx%d at %s Hz", display_standards::TimingMethodName(method),
+                                *width, *height, o.size[2].c_str()),
                          Format("%dx%d_%.2f", t->h_disp, t->v_disp, *hz)};
     }
     why = {"--method is cvt, cvt-rb, cvt-rb2 or gtf"};
     return std::nullopt;
 }
 
-std::string SectionName(const ExchangeTiming& t) {
+std::string SectionName(const display_standards::Timing& t) {
     return std::to_string(t.h_disp) + "," + std::to_string(t.v_disp) + ",8";
 }
 
 std::string XrandrLine(const Generated& g) {
-    const ExchangeTiming& t = g.timing;
+    const display_standards::Timing& t = g.timing;
     const int hss = t.h_disp + t.h_fp, hse = hss + t.h_sync;
     const int vss = t.v_disp + t.v_fp, vse = vss + t.v_sync;
     return Format("xrandr --newmode \"%s\"  %s  %d %d %d %d  %d %d %d %d  %chsync %cvsync\n",
@@ -201,7 +205,7 @@ struct MachineView {
     std::string monitor_name;
 };
 
-MachineView ViewOnMachine(MachineSession& session, const ExchangeTiming& t) {
+MachineView ViewOnMachine(MachineSession& session, const display_standards::Timing& t) {
     MachineView v;
     const double mhz = t.pixel_khz / 1000.0;
     v.clock = ClosestPixelClock(mhz);
@@ -229,7 +233,8 @@ MachineView ViewOnMachine(MachineSession& session, const ExchangeTiming& t) {
     }();
     const auto h = fields.size() > 0 ? ReadMode1Range(fields[0]) : std::nullopt;
     const auto r = fields.size() > 1 ? ReadMode1Range(fields[1]) : std::nullopt;
-    const double khz = LineFrequencyHz(t) / 1000.0, hz = RefreshMillihertz(t) / 1000.0;
+    const double khz = display_standards::LineFrequencyHz(t) / 1000.0,
+                 hz = display_standards::RefreshMillihertz(t) / 1000.0;
     if (h && (khz < h->low - 1e-9 || khz > h->high + 1e-9)) {
         v.monitor_accepts = false;
         v.monitor_notes.push_back(
@@ -297,7 +302,7 @@ int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
         PrintToolError(options, "timing generate: --install needs --machine DIR");
         return kExitUsage;
     }
-    const ExchangeTiming& t = generated->timing;
+    const display_standards::Timing& t = generated->timing;
     const std::string name = SectionName(t);
     const std::string section = FormatTimingSection(name, t);
     std::string form_key, form_text;
@@ -305,10 +310,10 @@ int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
         case GenerateForm::kSection:
             break;
         case GenerateForm::kModeline:
-            form_key = "modeline", form_text = FormatModeline(t);
+            form_key = "modeline", form_text = display_standards::FormatModeline(t);
             break;
         case GenerateForm::kFbMode:
-            form_key = "fbmode", form_text = FormatFbMode(t, 8);
+            form_key = "fbmode", form_text = display_standards::FormatFbMode(t, 8);
             break;
         case GenerateForm::kXrandr:
             form_key = "xrandr", form_text = XrandrLine(*generated);

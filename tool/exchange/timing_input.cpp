@@ -20,25 +20,25 @@ enum class Field { kWhole, kPolarity, kSkew, kHz, kMhz };
 struct DetailedKey {
     const char* key;
     Field kind;
-    int ExchangeTiming::*member;  // null for Hz and MHz
+    int display_standards::Timing::*member;  // null for Hz and MHz
     bool required;
 };
 
 const DetailedKey kDetailedKeys[] = {
-    {"H_TOTAL", Field::kWhole, &ExchangeTiming::h_total, false},
-    {"H_DISP", Field::kWhole, &ExchangeTiming::h_disp, true},
-    {"H_FP", Field::kWhole, &ExchangeTiming::h_fp, true},
-    {"H_SYNC", Field::kWhole, &ExchangeTiming::h_sync, true},
-    {"H_BP", Field::kWhole, &ExchangeTiming::h_bp, true},
+    {"H_TOTAL", Field::kWhole, &display_standards::Timing::h_total, false},
+    {"H_DISP", Field::kWhole, &display_standards::Timing::h_disp, true},
+    {"H_FP", Field::kWhole, &display_standards::Timing::h_fp, true},
+    {"H_SYNC", Field::kWhole, &display_standards::Timing::h_sync, true},
+    {"H_BP", Field::kWhole, &display_standards::Timing::h_bp, true},
     {"H_SYNC_POL", Field::kPolarity, nullptr, true},
-    {"V_TOTAL", Field::kWhole, &ExchangeTiming::v_total, false},
-    {"V_DISP", Field::kWhole, &ExchangeTiming::v_disp, true},
-    {"V_FP", Field::kWhole, &ExchangeTiming::v_fp, true},
-    {"V_SYNC", Field::kWhole, &ExchangeTiming::v_sync, true},
-    {"V_BP", Field::kWhole, &ExchangeTiming::v_bp, true},
+    {"V_TOTAL", Field::kWhole, &display_standards::Timing::v_total, false},
+    {"V_DISP", Field::kWhole, &display_standards::Timing::v_disp, true},
+    {"V_FP", Field::kWhole, &display_standards::Timing::v_fp, true},
+    {"V_SYNC", Field::kWhole, &display_standards::Timing::v_sync, true},
+    {"V_BP", Field::kWhole, &display_standards::Timing::v_bp, true},
     {"V_SYNC_POL", Field::kPolarity, nullptr, true},
-    {"DISP_SKEW", Field::kSkew, &ExchangeTiming::disp_skew, false},
-    {"HOR_SKEW", Field::kSkew, &ExchangeTiming::hor_skew, false},
+    {"DISP_SKEW", Field::kSkew, &display_standards::Timing::disp_skew, false},
+    {"HOR_SKEW", Field::kSkew, &display_standards::Timing::hor_skew, false},
     {"Hz", Field::kHz, nullptr, false},
     {"MHz", Field::kMhz, nullptr, true},
 };
@@ -76,7 +76,7 @@ std::optional<InputError> PairWords(const std::vector<InputLine>& lines,
 }
 
 std::optional<InputError> StoreDetailed(const DetailedKey& k, const Word& value,
-                                        ExchangeTiming& t) {
+                                        display_standards::Timing& t) {
     const std::string bad = "\"" + value.text + "\" is not a value for " + k.key;
     switch (k.kind) {
         case Field::kWhole:
@@ -101,7 +101,7 @@ std::optional<InputError> StoreDetailed(const DetailedKey& k, const Word& value,
             const auto n = ParseClockKhz(value.text);
             if (!n || *n == 0) return SyntaxError(value, bad);
             if (k.kind == Field::kHz)
-                t.hz_mhz = *n;
+                t.refresh_millihertz = *n;
             else
                 t.pixel_khz = *n;
             return std::nullopt;
@@ -128,7 +128,7 @@ std::optional<InputError> SettleTotal(int& total, int sum, const Word* given, co
 TimingOrError ParseDetailed(const std::vector<InputLine>& lines) {
     std::vector<std::pair<Word, Word>> pairs;
     if (auto e = PairWords(lines, pairs)) return {std::nullopt, *e};
-    ExchangeTiming t;
+    display_standards::Timing t;
     std::map<std::string, Word> seen;
     for (const auto& [key, value] : pairs) {
         const DetailedKey* k = FindDetailedKey(key.text);

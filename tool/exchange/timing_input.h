@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/exchange/modeline.h"
+#include "display_standards/modeline.h"
 
 namespace vidsyn_tool {
 
@@ -22,7 +22,7 @@ struct InputError {
 // One timing found in the input, with the name the input gave it ("1024x768-60"; empty when
 // it gave none) and the line it starts on.
 struct ImportedTiming {
-    ExchangeTiming timing;
+    display_standards::Timing timing;
     std::string label;
     int line = 0;
 };

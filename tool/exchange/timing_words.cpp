@@ -39,7 +39,7 @@ std::string FlagText(std::string text) {
 
 // Reads the sync flags after the edges: exactly one polarity per direction.
 std::optional<InputError> ReadFlags(const std::vector<Word>& words, std::size_t first,
-                                    const Word& end_of_line, ExchangeTiming& t) {
+                                    const Word& end_of_line, display_standards::Timing& t) {
     bool h_given = false, v_given = false;
     for (std::size_t i = first; i < words.size(); ++i) {
         const Word& w = words[i];
@@ -161,7 +161,7 @@ TimingOrError ParseModelineWords(const std::vector<Word>& words) {
                 SyntaxError(end_of_line, Format("a modeline needs the pixel clock and eight "
                                                 "edges; this one has %zu numbers",
                                                 words.size() - i))};
-    ExchangeTiming t;
+    display_standards::Timing t;
     const auto clock = ParseClockKhz(words[i].text);
     if (!clock || *clock == 0)
         return {std::nullopt, SyntaxError(words[i], "\"" + words[i].text +

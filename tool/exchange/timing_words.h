@@ -42,7 +42,7 @@ std::optional<std::uint32_t> ParseClockKhz(const std::string& text);
 std::optional<long> ParseWhole(const std::string& text, bool sign_allowed);
 
 struct TimingOrError {
-    std::optional<ExchangeTiming> timing;
+    std::optional<display_standards::Timing> timing;
     InputError error;  // when timing is empty
 };
 

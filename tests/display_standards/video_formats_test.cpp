@@ -7,7 +7,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include "tool/exchange/video_formats.h"
+#include "display_standards/video_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,14 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/tool_run.h"
+#include "tests/display_standards/peer_tools.h"
 
 namespace {
 
-using vidsyn_test::RunShell;
+using display_standards_test::RunPeer;
 
 bool EdidDecodeInstalled() {
-    return RunShell("command -v edid-decode >/dev/null").status == 0;
+    return display_standards_test::Installed("edid-decode");
 }
 
 // edid-decode's accounts, by the code they start with ("VIC 5", "HDMI VIC 1"), each as
@@ -46,7 +46,7 @@ std::map<std::string, std::string> Accounts(const std::string& text) {
     return accounts;
 }
 
-std::string Row(const vidsyn_tool::KnownTiming& k) {
+std::string Row(const display_standards::KnownTiming& k) {
     std::ostringstream s;
     s << k.width << "x" << k.height << (k.interlaced ? "i" : "") << " " << k.refresh_hz << " Hz "
       << k.pixel_khz << " kHz " << k.h_fp << "/" << k.h_sync << "/" << k.h_bp << " "
@@ -57,15 +57,15 @@ std::string Row(const vidsyn_tool::KnownTiming& k) {
 
 TEST(VideoFormats, EveryVicIsTheOneEdidDecodeKnows) {
     if (!EdidDecodeInstalled()) GTEST_SKIP() << "edid-decode is not installed";
-    const auto run = RunShell(
+    const auto run = RunPeer(
         "for v in $(seq 1 127) $(seq 193 219); do edid-decode --vic $v; done; "
         "for v in 1 2 3 4; do edid-decode --hdmi-vic $v; done");
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, 0) << run.out;
     const auto accounts = Accounts(run.out);
     ASSERT_EQ(accounts.size(), 127u + 27u + 4u);
     int rows = 0;
     for (int vic = 0; vic <= 256; ++vic) {
-        const vidsyn_tool::KnownTiming* k = vidsyn_tool::FindVideoFormat(vic);
+        const display_standards::KnownTiming* k = display_standards::FindVideoFormat(vic);
         const auto account = accounts.find("VIC " + std::to_string(vic));
         if (account == accounts.end()) {
             EXPECT_EQ(k, nullptr) << "VIC " << vic << " names no format";
@@ -76,9 +76,9 @@ TEST(VideoFormats, EveryVicIsTheOneEdidDecodeKnows) {
         EXPECT_EQ(Row(*k), account->second) << k->source;
         ++rows;
     }
-    EXPECT_EQ(rows, static_cast<int>(vidsyn_tool::VideoFormats().size()));
+    EXPECT_EQ(rows, static_cast<int>(display_standards::VideoFormats().size()));
     for (int n = 0; n <= 5; ++n) {
-        const vidsyn_tool::KnownTiming* k = vidsyn_tool::FindHdmiVideoFormat(n);
+        const display_standards::KnownTiming* k = display_standards::FindHdmiVideoFormat(n);
         const auto account = accounts.find("HDMI VIC " + std::to_string(n));
         ASSERT_EQ(k != nullptr, account != accounts.end()) << "HDMI VIC " << n;
         if (k) {
@@ -110,7 +110,7 @@ StandardCode Decode(int b1, int b2) {
 // edid-decode --list-dmts gives the codes; the modes without a code are never its answer.
 TEST(VideoFormats, StandardTimingsNameTheDmtModeOfTheirCode) {
     if (!EdidDecodeInstalled()) GTEST_SKIP() << "edid-decode is not installed";
-    const std::string listing = RunShell("edid-decode --list-dmts").out;
+    const std::string listing = RunPeer("edid-decode --list-dmts").out;
     const std::regex id(R"(^(DMT 0x[0-9a-f]+):)"), code(R"(STD: 0x([0-9a-f]+) 0x([0-9a-f]+))");
     int with_code = 0, without_code = 0;
     std::istringstream lines(listing);
@@ -120,9 +120,10 @@ TEST(VideoFormats, StandardTimingsNameTheDmtModeOfTheirCode) {
         const std::string dmt = m[1];
         if (!std::regex_search(line, c_bytes, code)) {
             ++without_code;
-            for (const vidsyn_tool::KnownTiming& k : vidsyn_tool::DmtTimings()) {
+            for (const display_standards::KnownTiming& k : display_standards::DmtTimings()) {
                 if (dmt != k.source) continue;
-                const auto* found = vidsyn_tool::FindDmtTiming(k.width, k.height, k.refresh_hz);
+                const auto* found =
+                    display_standards::FindDmtTiming(k.width, k.height, k.refresh_hz);
                 EXPECT_TRUE(found == nullptr || found != &k) << dmt << " has no code";
             }
             continue;
@@ -130,11 +131,12 @@ TEST(VideoFormats, StandardTimingsNameTheDmtModeOfTheirCode) {
         ++with_code;
         const StandardCode c =
             Decode(std::stoi(c_bytes[1], nullptr, 16), std::stoi(c_bytes[2], nullptr, 16));
-        const auto* found = vidsyn_tool::FindDmtTiming(c.width, c.height, c.refresh_hz);
+        const auto* found = display_standards::FindDmtTiming(c.width, c.height, c.refresh_hz);
         ASSERT_NE(found, nullptr) << dmt;
         EXPECT_EQ(found->source, dmt) << c.width << "x" << c.height << " at " << c.refresh_hz;
         if (found->refresh_hz != c.refresh_hz) {  // the code of another rate: its own names none
-            EXPECT_EQ(vidsyn_tool::FindDmtTiming(c.width, c.height, found->refresh_hz), nullptr);
+            EXPECT_EQ(display_standards::FindDmtTiming(c.width, c.height, found->refresh_hz),
+                      nullptr);
         }
     }
     EXPECT_GT(with_code, 40);

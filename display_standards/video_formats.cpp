@@ -2,11 +2,11 @@
 // every repeated pixel; an interlaced format gives its frame height and per-field vertical
 // porches (the odd field's, the even field's front porch is half a line longer). The
 // refresh is the nominal one the format is known by (60 for 59.94).
-#include "tool/exchange/video_formats.h"
+#include "display_standards/video_formats.h"
 
 #include <cstdlib>
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 namespace {
 
@@ -196,4 +196,4 @@ const KnownTiming* FindHdmiVideoFormat(int hdmi_vic) {
     return hdmi_vic >= 1 && hdmi_vic <= 4 ? FindVideoFormat(kVics[hdmi_vic - 1]) : nullptr;
 }
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

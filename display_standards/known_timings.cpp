@@ -1,11 +1,11 @@
 // The VESA DMT table (progressive modes and the one interlaced mode the established timings
 // name) and the established timings. Porches are given as the DMT lists them with its
 // borders counted into the porches, as a modeline writes them.
-#include "tool/exchange/known_timings.h"
+#include "display_standards/known_timings.h"
 
 #include <cstdlib>
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 namespace {
 
@@ -115,7 +115,7 @@ const KnownTiming kApple640x480at67 =
 const KnownTiming kApple832x624at75 =
     {"Apple",     832,  624, 75,  57284,   32,  64, 224,   1,  3,  39, N, N, false, false};
 const KnownTiming kApple1152x870at75 =
-    {"Apple",    1152,  870, 75, 100000,   32, 128, 144,   3,  3,  39, N, N, false, false};
+    {"Apple",    1152,  870, 75, 100000,   48, 128, 128,   3,  3,  39, P, P, false, false};
 // clang-format on
 
 // The DMT mode of that size and nominal refresh without reduced blanking.
@@ -129,8 +129,8 @@ const KnownTiming& Dmt(int width, int height, int refresh_hz) {
 
 }  // namespace
 
-ExchangeTiming ToExchangeTiming(const KnownTiming& k) {
-    ExchangeTiming t;
+Timing ToTiming(const KnownTiming& k) {
+    Timing t;
     t.h_disp = k.width, t.h_fp = k.h_fp, t.h_sync = k.h_sync, t.h_bp = k.h_bp;
     t.h_total = k.width + k.h_fp + k.h_sync + k.h_bp;
     t.v_disp = k.height, t.v_fp = k.v_fp, t.v_sync = k.v_sync, t.v_bp = k.v_bp;
@@ -186,4 +186,4 @@ const KnownTiming& EstablishedTiming(int index) {
     return *kEstablished[index];
 }
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

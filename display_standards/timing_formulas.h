@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "tool/exchange/modeline.h"
+#include "display_standards/timing.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 enum class TimingMethod { kCvt, kCvtRb, kCvtRb2, kGtf };
 
@@ -22,7 +22,7 @@ const char* TimingMethodName(TimingMethod method);
 //   10 lines by the aspect ratio; negative horizontal and positive vertical sync.
 // - CVT reduced blanking (v1): 160 pixels of horizontal blanking (sync 32, back porch 80), a
 //   vertical front porch of 3 lines, at least 460 us of vertical blanking; positive
-//   horizontal and negative vertical sync.
+//   horizontal and negative vertical sync; at least 7 lines of vertical back porch.
 // - Both: worked out for the width rounded down to whole cells of 8 pixels, the pixel clock
 //   rounded down to a multiple of 0.25 MHz; the pixels past the last whole cell (1366 is
 //   1360 and 6) are then added to the display and the total, the porches, sync and clock
@@ -35,7 +35,6 @@ const char* TimingMethodName(TimingMethod method);
 //   porch, a vertical front porch of 1 line and sync of 3, a horizontal sync of 8 % of the
 //   line; the width and the horizontal blanking in whole character cells of 8 pixels, the
 //   pixel clock rounded to the nearest kHz.
-std::optional<ExchangeTiming> GenerateTiming(int width, int height, double refresh_hz,
-                                             TimingMethod method);
+std::optional<Timing> GenerateTiming(int width, int height, double refresh_hz, TimingMethod method);
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

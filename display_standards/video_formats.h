@@ -4,9 +4,9 @@
 
 #include <span>
 
-#include "tool/exchange/known_timings.h"
+#include "display_standards/known_timings.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 // Every video format the table holds, in VIC order.
 std::span<const KnownTiming> VideoFormats();
@@ -18,4 +18,4 @@ const KnownTiming* FindVideoFormat(int vic);
 // any other.
 const KnownTiming* FindHdmiVideoFormat(int hdmi_vic);
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

@@ -1,11 +1,11 @@
 // The one rounding rule for printed frequencies.
-#include "tool/base/frequency_text.h"
+#include "display_standards/frequency_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::string FrequencyText(double hz, FrequencyUnit unit) {
     return FrequencyNumber(hz, unit) + " " + RuleOf(unit).name;
 }
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

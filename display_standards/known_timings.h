@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <span>
 
-#include "tool/exchange/modeline.h"
+#include "display_standards/timing.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 struct KnownTiming {
     const char* source;  // "DMT 0x10", "IBM", "Apple"
@@ -21,7 +21,7 @@ struct KnownTiming {
     bool interlaced;  // vertical values per field
 };
 
-ExchangeTiming ToExchangeTiming(const KnownTiming& k);
+Timing ToTiming(const KnownTiming& k);
 
 // Every DMT mode the table holds, in the order of their sizes.
 std::span<const KnownTiming> DmtTimings();
@@ -36,4 +36,4 @@ const KnownTiming* FindDmtTiming(int width, int height, int refresh_hz);
 constexpr int kEstablishedTimingCount = 17;
 const KnownTiming& EstablishedTiming(int index);
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

@@ -1,34 +1,22 @@
-// Modelines, fb.modes entries and TIMING.INI sections written from a timing.
-#include "tool/exchange/modeline.h"
+// Modelines and fb.modes entries written from a timing.
+#include "display_standards/modeline.h"
 
-#include "tool/base/frequency_text.h"
-#include "tool/exchange/exchange_text.h"
+#include "display_standards/frequency_text.h"
+#include "display_standards/text.h"
 
-namespace vidsyn_tool {
-
-std::uint32_t RefreshMillihertz(const ExchangeTiming& t) {
-    const std::uint64_t frame = static_cast<std::uint64_t>(t.h_total) * t.v_total;
-    if (t.h_total <= 0 || t.v_total <= 0) return 0;
-    return static_cast<std::uint32_t>((std::uint64_t{t.pixel_khz} * 1000000 + frame / 2) / frame);
-}
-
-std::uint32_t LineFrequencyHz(const ExchangeTiming& t) {
-    if (t.h_total <= 0) return 0;
-    const auto total = static_cast<std::uint64_t>(t.h_total);
-    return static_cast<std::uint32_t>((std::uint64_t{t.pixel_khz} * 1000 + total / 2) / total);
-}
+namespace display_standards {
 
 namespace {
 
 // The frequencies of a timing in words, each worked out from the pixel clock and the totals.
-std::string ClockText(const ExchangeTiming& t) {
+std::string ClockText(const Timing& t) {
     return FrequencyText(std::uint64_t{t.pixel_khz} * 1000, 1, FrequencyUnit::kMegahertz);
 }
-std::string LineText(const ExchangeTiming& t) {
+std::string LineText(const Timing& t) {
     return FrequencyText(std::uint64_t{t.pixel_khz} * 1000, t.h_total > 0 ? t.h_total : 0,
                          FrequencyUnit::kKilohertz);
 }
-std::string RefreshText(const ExchangeTiming& t) {
+std::string RefreshText(const Timing& t) {
     const std::uint64_t frame =
         t.h_total > 0 && t.v_total > 0 ? static_cast<std::uint64_t>(t.h_total) * t.v_total : 0;
     return FrequencyText(std::uint64_t{t.pixel_khz} * 1000, frame, FrequencyUnit::kHertz);
@@ -36,7 +24,7 @@ std::string RefreshText(const ExchangeTiming& t) {
 
 }  // namespace
 
-std::string ModelineFault(const ExchangeTiming& t) {
+std::string ModelineFault(const Timing& t) {
     if (t.h_disp < 1 || t.v_disp < 1) return "the display is 0 pixels or lines wide";
     if (t.h_fp < 0 || t.h_sync < 1 || t.v_fp < 0 || t.v_sync < 1)
         return "a front porch is negative or a sync is not at least 1 wide";
@@ -50,7 +38,7 @@ std::string ModelineFault(const ExchangeTiming& t) {
     return "";
 }
 
-std::string FormatModeline(const ExchangeTiming& t) {
+std::string FormatModeline(const Timing& t) {
     const int hss = t.h_disp + t.h_fp, hse = hss + t.h_sync;
     const int vss = t.v_disp + t.v_fp, vse = vss + t.v_sync;
     std::string text = Format("# %dx%d %s hsync: %s; pclk: %s\n", t.h_disp, t.v_disp,
@@ -62,7 +50,7 @@ std::string FormatModeline(const ExchangeTiming& t) {
     return text;
 }
 
-std::string FormatFbMode(const ExchangeTiming& t, int bpp) {
+std::string FormatFbMode(const Timing& t, int bpp) {
     const std::uint32_t refresh = RefreshMillihertz(t);
     const std::uint32_t pixclock_ps = (1000000000u + t.pixel_khz / 2) / t.pixel_khz;
     const int left = t.h_total - t.h_disp - t.h_fp - t.h_sync;
@@ -78,26 +66,4 @@ std::string FormatFbMode(const ExchangeTiming& t, int bpp) {
     return text;
 }
 
-std::string FormatTimingSection(const std::string& name, const ExchangeTiming& t) {
-    std::string text = "[" + name + "]\n";
-    auto line = [&](const char* key, long value) { text += Format("%s=%ld\n", key, value); };
-    line("H_TOTAL", t.h_total);
-    line("H_DISP", t.h_disp);
-    line("H_FP", t.h_fp);
-    line("H_SYNC", t.h_sync);
-    line("H_BP", t.h_bp);
-    line("H_SYNC_POL", t.h_negative ? 1 : 0);
-    line("V_TOTAL", t.v_total);
-    line("V_DISP", t.v_disp);
-    line("V_FP", t.v_fp);
-    line("V_SYNC", t.v_sync);
-    line("V_BP", t.v_bp);
-    line("V_SYNC_POL", t.v_negative ? 1 : 0);
-    line("DISP_SKEW", t.disp_skew);
-    line("HOR_SKEW", t.hor_skew);
-    text += "Hz=" + ThousandthsText(t.hz_mhz.value_or(RefreshMillihertz(t))) + "\n";
-    text += "MHz=" + ThousandthsText(t.pixel_khz) + "\n";
-    return text;
-}
-
-}  // namespace vidsyn_tool
+}  // namespace display_standards

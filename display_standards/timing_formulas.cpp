@@ -2,14 +2,14 @@
 // used: it narrows the horizontal sync by a cell when the front porch falls on a cell edge,
 // and works out the reduced-blanking pixel clock from the estimated line period instead of
 // the frame's totals, so it differs from the standard's values for many sizes.
-#include "tool/exchange/timing_generator.h"
+#include "display_standards/timing_formulas.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tool/exchange/timing_words.h"
+#include "display_standards/modeline.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 namespace {
 
@@ -17,8 +17,8 @@ namespace {
 // out a hair below it; this much is taken as the same number before rounding down.
 constexpr double kWholeSlack = 1e-6;
 
-std::optional<ExchangeTiming> Checked(const ExchangeTiming& t) {
-    if (t.h_total > kLargestTimingField || t.v_total > kLargestTimingField || t.pixel_khz == 0)
+std::optional<Timing> Checked(const Timing& t) {
+    if (t.h_total > kLargestTimingValue || t.v_total > kLargestTimingValue || t.pixel_khz == 0)
         return std::nullopt;
     if (!ModelineFault(t).empty()) return std::nullopt;
     return t;
@@ -41,7 +41,7 @@ std::uint32_t CvtClockKhz(double mhz) {
     return static_cast<std::uint32_t>(std::floor(mhz * 4 + kWholeSlack)) * 250;
 }
 
-std::optional<ExchangeTiming> Cvt(int width, int height, double refresh_hz) {
+std::optional<Timing> Cvt(int width, int height, double refresh_hz) {
     constexpr int kCell = 8;
     constexpr double kMinSyncAndBackUs = 550;
     constexpr int kFrontPorch = 3, kMinBackPorch = 6;
@@ -61,7 +61,7 @@ std::optional<ExchangeTiming> Cvt(int width, int height, double refresh_hz) {
     const int total = pixels + blank;
     const int h_sync =
         static_cast<int>(std::floor(kSyncShare / 100 * total / kCell + kWholeSlack)) * kCell;
-    ExchangeTiming t;
+    Timing t;
     t.h_disp = width;  // the pixels past the last whole cell widen the line
     t.h_bp = blank / 2;
     t.h_sync = h_sync;
@@ -78,11 +78,11 @@ std::optional<ExchangeTiming> Cvt(int width, int height, double refresh_hz) {
     return Checked(t);
 }
 
-std::optional<ExchangeTiming> CvtReducedV1(int width, int height, double refresh_hz) {
+std::optional<Timing> CvtReducedV1(int width, int height, double refresh_hz) {
     constexpr int kCell = 8;
     constexpr double kMinVerticalBlankUs = 460;
     constexpr int kHorizontalBlank = 160, kHorizontalSync = 32, kHorizontalBack = 80;
-    constexpr int kVerticalFront = 3, kMinVerticalBack = 6;
+    constexpr int kVerticalFront = 3, kMinVerticalBack = 7;
     const int pixels = width / kCell * kCell;
     const int sync = CvtVerticalSync(pixels, height);
     const double line_us_estimate = (1e6 / refresh_hz - kMinVerticalBlankUs) / height;
@@ -90,7 +90,7 @@ std::optional<ExchangeTiming> CvtReducedV1(int width, int height, double refresh
     const int blank_lines =
         std::max(static_cast<int>(std::floor(kMinVerticalBlankUs / line_us_estimate)) + 1,
                  kVerticalFront + sync + kMinVerticalBack);
-    ExchangeTiming t;
+    Timing t;
     t.h_disp = width;
     t.h_sync = kHorizontalSync;
     t.h_bp = kHorizontalBack;
@@ -107,7 +107,7 @@ std::optional<ExchangeTiming> CvtReducedV1(int width, int height, double refresh
     return Checked(t);
 }
 
-std::optional<ExchangeTiming> CvtReducedV2(int width, int height, double refresh_hz) {
+std::optional<Timing> CvtReducedV2(int width, int height, double refresh_hz) {
     constexpr double kMinVerticalBlankUs = 460;
     constexpr int kHorizontalBlank = 80, kHorizontalSync = 32, kHorizontalFront = 8;
     constexpr int kVerticalSync = 8, kVerticalBack = 6, kMinVerticalFront = 1;
@@ -116,7 +116,7 @@ std::optional<ExchangeTiming> CvtReducedV2(int width, int height, double refresh
     const int blank_lines =
         std::max(static_cast<int>(std::floor(kMinVerticalBlankUs / line_us_estimate)) + 1,
                  kMinVerticalFront + kVerticalSync + kVerticalBack);
-    ExchangeTiming t;
+    Timing t;
     t.h_disp = width;
     t.h_fp = kHorizontalFront;
     t.h_sync = kHorizontalSync;
@@ -134,7 +134,7 @@ std::optional<ExchangeTiming> CvtReducedV2(int width, int height, double refresh
     return Checked(t);
 }
 
-std::optional<ExchangeTiming> Gtf(int width, int height, double refresh_hz) {
+std::optional<Timing> Gtf(int width, int height, double refresh_hz) {
     constexpr double kCellPixels = 8;
     constexpr double kMinSyncAndBackUs = 550;
     constexpr int kVerticalFront = 1, kVerticalSync = 3;
@@ -157,7 +157,7 @@ std::optional<ExchangeTiming> Gtf(int width, int height, double refresh_hz) {
         std::round(pixels * duty / (100 - duty) / (2 * kCellPixels)) * 2 * kCellPixels;
     const double total = pixels + blank;
     const double sync = std::round(kSyncShare / 100 * total / kCellPixels) * kCellPixels;
-    ExchangeTiming t;
+    Timing t;
     t.h_disp = static_cast<int>(pixels);
     t.h_sync = static_cast<int>(sync);
     t.h_bp = static_cast<int>(blank / 2);
@@ -191,9 +191,9 @@ const char* TimingMethodName(TimingMethod method) {
     return "";
 }
 
-std::optional<ExchangeTiming> GenerateTiming(int width, int height, double refresh_hz,
-                                             TimingMethod method) {
-    if (width <= 0 || height <= 0 || width > kLargestTimingField || height > kLargestTimingField ||
+std::optional<Timing> GenerateTiming(int width, int height, double refresh_hz,
+                                     TimingMethod method) {
+    if (width <= 0 || height <= 0 || width > kLargestTimingValue || height > kLargestTimingValue ||
         !(refresh_hz > 0) || !std::isfinite(refresh_hz))
         return std::nullopt;
     switch (method) {
@@ -209,4 +209,4 @@ std::optional<ExchangeTiming> GenerateTiming(int width, int height, double refre
     return std::nullopt;
 }
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

@@ -1,11 +1,11 @@
 // Decoding a CTA-861 extension block: byte 1 the revision, byte 2 the offset of the first
 // detailed timing, bytes 4 up to that offset the data blocks (revision 3 and later), then
 // 18-byte detailed timings up to a zero pixel clock or the block's end.
-#include "tool/exchange/edid_extension.h"
-#include "tool/exchange/exchange_text.h"
-#include "tool/exchange/video_formats.h"
+#include "display_standards/edid_extension.h"
+#include "display_standards/text.h"
+#include "display_standards/video_formats.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 namespace {
 
@@ -39,7 +39,7 @@ constexpr std::uint8_t kHdmiOui[3] = {0x03, 0x0C, 0x00};  // 00-0C-03, least byt
 ExtensionTiming FromFormat(const KnownTiming& k, std::string source) {
     ExtensionTiming t;
     t.source = std::move(source);
-    t.timing = ToExchangeTiming(k);
+    t.timing = ToTiming(k);
     t.frame_height = k.height;
     if (k.interlaced) t.fault = "is interlaced; the library programs only progressive modes";
     return t;
@@ -47,7 +47,7 @@ ExtensionTiming FromFormat(const KnownTiming& k, std::string source) {
 
 // A short video descriptor's byte: 1 to 127 and 193 to 253 name that code; 129 to 192 name
 // codes 1 to 64 as the monitor's native format. 0, 128, 254 and 255 name none.
-void ReadShortVideoDescriptor(std::uint8_t svd, const std::string& where, EdidBlock& e) {
+void ReadShortVideoDescriptor(std::uint8_t svd, const std::string& where, Edid& e) {
     int vic = svd;
     bool native = false;
     if (svd >= 129 && svd <= 192) vic = svd - 128, native = true;
@@ -66,8 +66,7 @@ void ReadShortVideoDescriptor(std::uint8_t svd, const std::string& where, EdidBl
 // clock, then a byte whose bit 5 says HDMI video fields follow; latency fields (bit 7: two
 // bytes, bit 6: two more) come first. The video fields: a flags byte, then a byte whose bits
 // 7-5 count the HDMI VICs that follow.
-void ReadHdmiBlock(const std::uint8_t* p, std::size_t length, const std::string& where,
-                   EdidBlock& e) {
+void ReadHdmiBlock(const std::uint8_t* p, std::size_t length, const std::string& where, Edid& e) {
     if (length < 8 || !(p[7] & 0x20)) return;
     std::size_t at = 8;
     if (p[7] & 0x80) at += 2;
@@ -94,7 +93,7 @@ bool Listed(const int* first, const int* last, int value) {
 }
 
 void ReadExtendedBlock(const std::uint8_t* p, std::size_t length, const std::string& where,
-                       EdidBlock& e) {
+                       Edid& e) {
     if (length == 0) {
         e.notes.push_back(where + ": an extended data block without its tag; not read");
         return;
@@ -121,7 +120,7 @@ void ReadExtendedBlock(const std::uint8_t* p, std::size_t length, const std::str
 }
 
 void ReadDataBlock(int tag, const std::uint8_t* p, std::size_t length, const std::string& where,
-                   EdidBlock& e) {
+                   Edid& e) {
     switch (tag) {
         case kVideoBlock:
             for (std::size_t i = 0; i < length; ++i) ReadShortVideoDescriptor(p[i], where, e);
@@ -144,7 +143,7 @@ void ReadDataBlock(int tag, const std::uint8_t* p, std::size_t length, const std
     }
 }
 
-int CtaDetailedCount(const EdidBlock& e) {
+int CtaDetailedCount(const Edid& e) {
     int count = 0;
     for (const ExtensionTiming& t : e.extension_timings)
         count += t.detailed && t.source.rfind("CTA-861 DTD", 0) == 0;
@@ -154,7 +153,7 @@ int CtaDetailedCount(const EdidBlock& e) {
 }  // namespace
 
 void ReadCtaDataBlocks(const std::uint8_t* p, std::size_t length, const std::string& where,
-                       EdidBlock& e) {
+                       Edid& e) {
     std::size_t at = 0;
     while (at < length) {
         const int tag = p[at] >> 5;
@@ -171,7 +170,7 @@ void ReadCtaDataBlocks(const std::uint8_t* p, std::size_t length, const std::str
     }
 }
 
-void ReadCtaBlock(const std::uint8_t* b, int index, EdidBlock& e) {
+void ReadCtaBlock(const std::uint8_t* b, int index, Edid& e) {
     const std::string where = Format("block %d (CTA-861)", index);
     const std::size_t first_dtd = b[2];
     if (first_dtd == 0) return;  // neither data blocks nor detailed timings
@@ -196,4 +195,4 @@ void ReadCtaBlock(const std::uint8_t* b, int index, EdidBlock& e) {
     }
 }
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

@@ -1,12 +1,12 @@
 // Reading an EDID's bytes from a binary file, a hex dump or edid-decode's output.
-#include "tool/exchange/edid_input.h"
+#include "display_standards/edid_input.h"
 
 #include <cctype>
 #include <optional>
 
-#include "tool/exchange/exchange_text.h"
+#include "display_standards/text.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 namespace {
 
@@ -97,4 +97,4 @@ EdidInput ReadEdidInput(const std::string& content) {
     return input;
 }
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

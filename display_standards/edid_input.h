@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 struct EdidInput {
     std::vector<std::uint8_t> bytes;
@@ -21,4 +21,4 @@ struct EdidInput {
 // by more lines of hexadecimal numbers (edid-decode sets its blocks apart by blank lines).
 EdidInput ReadEdidInput(const std::string& content);
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

@@ -1,12 +1,13 @@
 // Decoding the base block of an EDID: bytes 8 to 17 identity, 18 and 19 the version, 24 the
 // feature flags, 35 to 37 the established timings, 38 to 53 the standard timings, and four
 // 18-byte descriptors from byte 54; then each extension block by its tag (byte 0).
-#include "tool/exchange/edid_block.h"
+#include "display_standards/edid.h"
 
-#include "tool/exchange/edid_extension.h"
-#include "tool/exchange/exchange_text.h"
+#include "display_standards/edid_extension.h"
+#include "display_standards/modeline.h"
+#include "display_standards/text.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 namespace {
 
@@ -70,7 +71,7 @@ std::optional<StandardTiming> Standard(std::uint8_t first, std::uint8_t second, 
 // The sync polarities from byte 17 of a detailed timing: bits 4-3 11 is separate digital
 // sync with bit 2 the vertical and bit 1 the horizontal polarity (1 positive); 10 is digital
 // composite sync, bit 1 its polarity for both; analog composite sync is negative-going.
-void SyncPolarities(std::uint8_t flags, ExchangeTiming& t) {
+void SyncPolarities(std::uint8_t flags, Timing& t) {
     switch ((flags >> 3) & 3) {
         case 3:
             t.h_negative = !(flags & 0x02);
@@ -90,7 +91,7 @@ void SyncPolarities(std::uint8_t flags, ExchangeTiming& t) {
 DetailedTiming DecodeDetailedTiming(const std::uint8_t* d, int descriptor) {
     DetailedTiming dt;
     dt.descriptor = descriptor;
-    ExchangeTiming& t = dt.timing;
+    Timing& t = dt.timing;
     t.pixel_khz = (d[0] | d[1] << 8) * 10u;
     const int h_blank = d[3] | (d[4] & 0x0F) << 8, v_blank = d[6] | (d[7] & 0x0F) << 8;
     t.h_disp = d[2] | (d[4] & 0xF0) << 4;
@@ -109,8 +110,7 @@ DetailedTiming DecodeDetailedTiming(const std::uint8_t* d, int descriptor) {
     return dt;
 }
 
-std::string DetailedTimingFault(const ExchangeTiming& t, bool interlaced, int h_blank,
-                                int v_blank) {
+std::string DetailedTimingFault(const Timing& t, bool interlaced, int h_blank, int v_blank) {
     if (interlaced) return "is interlaced; the library programs only progressive modes";
     if (t.h_bp < 0 || t.v_bp < 0)
         return Format(
@@ -158,7 +158,7 @@ bool ChecksumRight(const std::uint8_t* block) {
     return sum % 256 == 0;
 }
 
-void ReadExtension(const std::uint8_t* block, int index, EdidBlock& e) {
+void ReadExtension(const std::uint8_t* block, int index, Edid& e) {
     const std::string where = Format("block %d", index);
     if (!ChecksumRight(block)) {
         e.notes.push_back(
@@ -203,7 +203,7 @@ EdidReadResult ReadDisplayIdOnly(const std::vector<std::uint8_t>& b) {
                 Format("wrong header: byte 0 is 0x%02X; an EDID starts with the bytes 00 FF FF "
                        "FF FF FF FF 00, a DisplayID structure with a section that adds up to 0",
                        b[0])};
-    EdidBlock e;
+    Edid e;
     std::size_t at = 0;
     for (int n = 1; at < b.size() && DisplayIdStart(&b[at], b.size() - at); ++n) {
         const std::size_t length = ReadDisplayIdSection(
@@ -218,11 +218,11 @@ EdidReadResult ReadDisplayIdOnly(const std::vector<std::uint8_t>& b) {
 
 }  // namespace
 
-EdidReadResult ReadEdidBlock(const std::vector<std::uint8_t>& b) {
+EdidReadResult ReadEdid(const std::vector<std::uint8_t>& b) {
     if (!b.empty() && b[0] != kHeader[0] && DisplayIdStart(b.data(), b.size()))
         return ReadDisplayIdOnly(b);
     if (auto error = CheckFrame(b)) return {std::nullopt, *error};
-    EdidBlock e;
+    Edid e;
     e.manufacturer = Manufacturer(b[8], b[9]);
     e.product = static_cast<std::uint16_t>(b[10] | b[11] << 8);
     e.version = b[18];
@@ -255,4 +255,4 @@ EdidReadResult ReadEdidBlock(const std::vector<std::uint8_t>& b) {
     return {e, {}};
 }
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

@@ -1,10 +1,10 @@
 // Decoding a DisplayID section: byte 0 the version (0x1n or 0x2n), byte 1 the length of its
 // data blocks, byte 2 the product type, byte 3 the extension count, the data blocks (tag,
 // revision, payload length, payload) and a checksum byte that makes the section add up to 0.
-#include "tool/exchange/edid_extension.h"
-#include "tool/exchange/exchange_text.h"
+#include "display_standards/edid_extension.h"
+#include "display_standards/text.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 namespace {
 
@@ -43,7 +43,7 @@ ExtensionTiming DisplayIdTiming(const std::uint8_t* p, std::uint32_t clock_unit_
     ExtensionTiming t;
     t.source = std::move(source);
     t.detailed = true;
-    ExchangeTiming& x = t.timing;
+    Timing& x = t.timing;
     x.pixel_khz = (static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) + 1) * clock_unit_khz;
     const bool interlaced = p[3] & 0x10;
     x.h_disp = Word(p + 4) + 1;
@@ -68,7 +68,7 @@ ExtensionTiming DisplayIdTiming(const std::uint8_t* p, std::uint32_t clock_unit_
 
 void ReadTimings(const std::uint8_t* p, std::size_t length, std::size_t size,
                  std::uint32_t clock_unit_khz, const char* kind, const std::string& where,
-                 EdidBlock& e) {
+                 Edid& e) {
     if (length % size != 0)
         e.notes.push_back(
             Format("%s: %s timing block of %zu bytes; its last %zu bytes are not "
@@ -81,7 +81,7 @@ void ReadTimings(const std::uint8_t* p, std::size_t length, std::size_t size,
 
 // Vendor (three letters in 1.x, an OUI in 2.x), product code, serial, week, year, the name's
 // length and the name.
-void ReadProductId(const std::uint8_t* p, std::size_t length, bool v2, EdidBlock& e) {
+void ReadProductId(const std::uint8_t* p, std::size_t length, bool v2, Edid& e) {
     if (length < 12) return;
     e.manufacturer = v2 ? Format("%02X%02X%02X", p[0], p[1], p[2])
                         : std::string(reinterpret_cast<const char*>(p), 3);
@@ -104,7 +104,7 @@ bool AllZero(const std::uint8_t* p, std::size_t length) {
 }  // namespace
 
 std::size_t ReadDisplayIdSection(const std::uint8_t* s, std::size_t size, const std::string& where,
-                                 bool identity, EdidBlock& e) {
+                                 bool identity, Edid& e) {
     if (size < kSectionHeader + 1) return 0;
     const std::size_t length = s[1];
     const std::size_t whole = kSectionHeader + length + 1;
@@ -151,4 +151,4 @@ std::size_t ReadDisplayIdSection(const std::uint8_t* s, std::size_t size, const 
     return whole;
 }
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tool/exchange/modeline.h"
+#include "display_standards/timing.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 // The layout an EDID's blocks share: 128 bytes each, the last one its checksum; the base
 // block's four 18-byte descriptors start at byte 54, and a CTA-861 block's detailed timings
@@ -32,7 +32,7 @@ struct StandardTiming {
 // porches longer than the blanking); the polarities are read in any case.
 struct DetailedTiming {
     int descriptor = 0;  // 1 to 4
-    ExchangeTiming timing;
+    Timing timing;
     bool interlaced = false;
     std::string fault;
 };
@@ -50,14 +50,14 @@ struct RangeLimits {
 // A timing an extension block lists: a detailed timing, or a video format named by its code.
 struct ExtensionTiming {
     std::string source;  // "CTA-861 DTD 1", "CTA-861 VIC 16", "HDMI VIC 1", "DisplayID type I 1"
-    ExchangeTiming timing;
+    Timing timing;
     int frame_height = 0;   // lines of a whole picture (twice v_disp for an interlaced DTD)
     bool detailed = false;  // a detailed timing, not a format named by its code
     bool native = false;    // a format the video data block marks as the monitor's native one
     std::string fault;      // why it cannot be a TIMING.INI section; empty when it can
 };
 
-struct EdidBlock {
+struct Edid {
     std::string manufacturer;  // three letters, "GSM"
     std::uint16_t product = 0;
     int version = 0, revision = 0;
@@ -75,14 +75,14 @@ struct EdidBlock {
 };
 
 struct EdidReadResult {
-    std::optional<EdidBlock> block;
-    std::string error;  // what is wrong, with the byte offset; when block is empty
+    std::optional<Edid> edid;
+    std::string error;  // what is wrong, with the byte offset; when edid is empty
 };
 
 // Checks the header, the length and the checksum of the base block, then decodes it and every
 // whole extension block that follows it. An extension block with a wrong checksum is named in
 // notes and not read. Bytes that start with a DisplayID section instead of the EDID header are
 // read as a DisplayID structure: identity and name from its product identification block.
-EdidReadResult ReadEdidBlock(const std::vector<std::uint8_t>& bytes);
+EdidReadResult ReadEdid(const std::vector<std::uint8_t>& bytes);
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

@@ -6,29 +6,29 @@
 #include <cstdint>
 #include <string>
 
-#include "tool/exchange/edid_block.h"
+#include "display_standards/edid.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 // The 18-byte detailed timing descriptor of the base block and the CTA-861 block.
 DetailedTiming DecodeDetailedTiming(const std::uint8_t* d, int descriptor);
 
 // Why a decoded detailed timing cannot be a TIMING.INI section (interlaced, porches longer
 // than the blanking, a timing that does not hold together); empty when it can.
-std::string DetailedTimingFault(const ExchangeTiming& t, bool interlaced, int h_blank, int v_blank);
+std::string DetailedTimingFault(const Timing& t, bool interlaced, int h_blank, int v_blank);
 
 // The 128 bytes of CTA-861 block number `index` (1 for the first after the base block).
-void ReadCtaBlock(const std::uint8_t* block, int index, EdidBlock& edid);
+void ReadCtaBlock(const std::uint8_t* block, int index, Edid& edid);
 
 // A run of CTA-861 data blocks (in a CTA-861 block, or in a DisplayID block that carries them).
 void ReadCtaDataBlocks(const std::uint8_t* p, std::size_t length, const std::string& where,
-                       EdidBlock& edid);
+                       Edid& edid);
 
 // A DisplayID section at `section`, `size` bytes available to it. `where` names the block in
 // notes ("block 2", "DisplayID section 1"). With `identity`, its product identification block
 // fills manufacturer, product and names. Returns the section's whole length (header, data
 // blocks and checksum), or 0 when its header does not fit in size.
 std::size_t ReadDisplayIdSection(const std::uint8_t* section, std::size_t size,
-                                 const std::string& where, bool identity, EdidBlock& edid);
+                                 const std::string& where, bool identity, Edid& edid);
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards
