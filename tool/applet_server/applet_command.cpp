@@ -2,6 +2,7 @@
 // applet's page served on a loopback address until Ctrl-C (or SIGTERM), when an adjustment
 // still open is ended without storing.
 #include <fcntl.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -66,6 +67,9 @@ int RunApplet(const ToolOptions& options, const AppletOptions& applet) {
     sigaddset(&ending, SIGTERM);
     sigaddset(&ending, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    // The server's threads take turns at the one lifetime, so they share one heap: a heap
+    // per thread would only add memory as more of them happen to serve a step.
+    mallopt(M_ARENA_MAX, 1);
 
     auto machine = MachineSession::Open(options, std::cerr);
     if (!machine) return kExitNotFound;

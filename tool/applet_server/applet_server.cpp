@@ -105,7 +105,10 @@ std::string AppletServer::Bind(const std::string& host, int port, const fs::path
     server.set_payload_max_length(kMaxBody);
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
-    server.set_keep_alive_max_count(100);
+    // A page keeps its connection for a thousand calls: a new connection every hundred would
+    // cost steps their time and wake more of the pool's threads, and what the HTTP library
+    // keeps for a connection (some tens of bytes a call) goes when the connection does.
+    server.set_keep_alive_max_count(1000);
     server.set_default_headers(SafetyHeaders());
     auto route = [this](const httplib::Request& request, httplib::Response& response) {
         Route(request, response);

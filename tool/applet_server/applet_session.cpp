@@ -233,6 +233,11 @@ std::vector<AppletSession::Answer> AppletSession::SetTo(const SetValues& target,
     return answers;
 }
 
+CommandWords AppletSession::Step::Command() const {
+    if (value < 0) return {"adjust", "reset"};
+    return {"adjust", "set", kValueNames[value], std::to_string(number)};
+}
+
 nlohmann::ordered_json AppletSession::Handle(const AppletRequest& request) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto page = pages_.find(request.page);
@@ -277,7 +282,7 @@ nlohmann::ordered_json AppletSession::HandleLocked(const AppletRequest& request)
         Step step;
         step.before = current_;
         if (action == "reset") {
-            step.command = {"adjust", "reset"};
+            step.value = -1;
         } else {
             const int index = static_cast<int>(request.value);
             long target;
@@ -288,10 +293,11 @@ nlohmann::ordered_json AppletSession::HandleLocked(const AppletRequest& request)
             if (target < 0 || target > 0xFFFF)
                 return Refuse(request.page, std::string(kValueNames[index]) +
                                                 " cannot go below 0 or above 65535");
-            step.command = {"adjust", "set", kValueNames[index], std::to_string(target)};
+            step.value = static_cast<std::int8_t>(index);
+            step.number = static_cast<std::uint16_t>(target);
         }
         pc_.TakeTraceText();
-        answers.push_back(Run(step.command, true));
+        answers.push_back(Run(step.Command(), true));
         const nlohmann::ordered_json& first = answers.front().lines.empty()
                                                   ? nlohmann::ordered_json()
                                                   : answers.front().lines.front();
@@ -304,8 +310,7 @@ nlohmann::ordered_json AppletSession::HandleLocked(const AppletRequest& request)
             if (action == "reset") {
                 current_ = ReadSetValues();
             } else {
-                current_[static_cast<int>(request.value)] =
-                    static_cast<std::uint16_t>(std::stoul(step.command[3]));
+                current_[static_cast<int>(request.value)] = step.number;
             }
             step.after = current_;
             undo_.push_back(std::move(step));
@@ -329,12 +334,8 @@ nlohmann::ordered_json AppletSession::HandleLocked(const AppletRequest& request)
             answers = SetTo(step.before, current_);
             current_ = step.before;
         } else {
-            answers.push_back(Run(step.command, true));
-            if (step.command.size() == 2) {
-                current_ = ReadSetValues();
-            } else {
-                current_ = step.after;
-            }
+            answers.push_back(Run(step.Command(), true));
+            current_ = step.value < 0 ? ReadSetValues() : step.after;
         }
         const std::string trace = pc_.TakeTraceText();
         last_trace_.clear();

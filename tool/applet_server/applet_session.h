@@ -98,7 +98,11 @@ class AppletSession {
     // The values a set of each geometry value last gave (sizes in the set's convention).
     using SetValues = std::array<std::uint16_t, 4>;
     struct Step {
-        CommandWords command;  // "adjust set hpos 61" or "adjust reset"
+        // "adjust set hpos 61", or "adjust reset" for value -1; kept small, as a thousand of
+        // them are.
+        std::int8_t value = -1;
+        std::uint16_t number = 0;
+        CommandWords Command() const;
         SetValues before, after;
     };
     struct Answer {
