@@ -111,3 +111,18 @@ def open_page(driver, applet):
     driver.get(applet.address)
     wait(lambda: driver.find_element("id", "connection").text == "online", "the page online")
     wait_idle(driver)
+
+
+def screenshot(driver, path, whole_page=False):
+    """The window, or the whole page however long, as a PNG."""
+    if not whole_page:
+        driver.save_screenshot(path)
+        return
+    import base64
+    metrics = driver.execute_cdp_cmd("Page.getLayoutMetrics", {})
+    size = metrics["cssContentSize"]
+    shot = driver.execute_cdp_cmd("Page.captureScreenshot", {
+        "format": "png", "captureBeyondViewport": True,
+        "clip": {"x": 0, "y": 0, "width": size["width"], "height": size["height"], "scale": 1}})
+    with open(path, "wb") as file:
+        file.write(base64.b64decode(shot["data"]))

@@ -64,8 +64,6 @@ def main():
         ab.wait(lambda: "notified a mode set" in find("mode-message").text, "the notification")
         driver.switch_to.window(first)
         ab.wait_idle(driver)
-        if args.screenshots:
-            driver.save_screenshot(os.path.join(args.screenshots, "applet-mode.png"))
 
         # Page one opens the adjustment; page two sees it held.
         find("begin").click()
@@ -107,8 +105,9 @@ def main():
         numbers = [int(s.split()[3]) for s in steps]
         assert numbers[1] == numbers[0] - 1 and numbers[5] == numbers[1] - 10, steps
         if args.screenshots:
-            find("pattern").send_keys("crosshatch")
-            driver.save_screenshot(os.path.join(args.screenshots, "applet-adjust.png"))
+            Select(find("pattern")).select_by_value("crosshatch")
+            ab.screenshot(driver, os.path.join(args.screenshots, "applet-adjust.png"))
+            ab.screenshot(driver, os.path.join(args.screenshots, "applet-page.png"), True)
             screen.click()
 
         # A refused step says why and what the value can be.
@@ -121,7 +120,7 @@ def main():
         assert "Refused" in message and "frequency limits" in message, message
         assert "the horizontal size can be" in message, message
         if args.screenshots:
-            driver.save_screenshot(os.path.join(args.screenshots, "applet-refused.png"))
+            ab.screenshot(driver, os.path.join(args.screenshots, "applet-refused.png"))
 
         # Undo the last step, redo it, undo it again; then store.
         find("undo").click()
