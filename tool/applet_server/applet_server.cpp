@@ -91,7 +91,7 @@ std::string AppletServer::Bind(const std::string& host, int port, const fs::path
     // Each open page holds a thread with its event stream, so there are threads for the
     // streams and for the requests beside them.
     server.new_task_queue = [] {
-        return new httplib::ThreadPool(static_cast<std::size_t>(kMaxStreams) + 8);
+        return new httplib::ThreadPool(static_cast<std::size_t>(kMaxStreams) + 4);
     };
     // The listening socket is this server's alone: without SO_REUSEPORT, which the library
     // sets by default, another program could bind the same port beside it and take its
@@ -105,10 +105,9 @@ std::string AppletServer::Bind(const std::string& host, int port, const fs::path
     server.set_payload_max_length(kMaxBody);
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
-    // A page keeps its connection for a thousand calls: a new connection every hundred would
-    // cost steps their time and wake more of the pool's threads, and what the HTTP library
-    // keeps for a connection (some tens of bytes a call) goes when the connection does.
-    server.set_keep_alive_max_count(1000);
+    // A connection serves at most a hundred calls: what the HTTP library keeps for a
+    // connection (some tens of bytes a call) goes when the connection does.
+    server.set_keep_alive_max_count(100);
     server.set_default_headers(SafetyHeaders());
     auto route = [this](const httplib::Request& request, httplib::Response& response) {
         Route(request, response);

@@ -37,7 +37,7 @@ std::filesystem::path AppletPageFolder();
 class AppletServer {
   public:
     static constexpr std::size_t kMaxBody = 4096;
-    static constexpr int kMaxStreams = 16;
+    static constexpr int kMaxStreams = 8;
 
     explicit AppletServer(AppletSession& session);
     ~AppletServer();
