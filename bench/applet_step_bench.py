@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The applet's step, measured in the browser: from the key press to the frame that shows the
-new picture (the page's own record, key handler to the next animation frame after drawing),
+new picture (the page's own record, from the key handler to the end of the first frame rendered after the new state was drawn),
 over STEPS presses in headless chromium; and the server's memory (VmRSS) after 100 steps and
 after 10,000, the rest sent as the page sends them.
 

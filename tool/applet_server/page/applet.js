@@ -64,10 +64,16 @@ async function pump() {
     if (reply.state) render(reply.state);
     report(op, reply);
     if (op.started !== undefined) {
+      // Drawn: the frame after the new state has been laid out and painted. A message posted
+      // from the frame's callback is taken only after that frame's rendering.
       const started = op.started;
       requestAnimationFrame(() => {
-        app.steps.push(performance.now() - started);
-        if (app.steps.length > 20000) app.steps.splice(0, 10000);
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+          app.steps.push(performance.now() - started);
+          if (app.steps.length > 20000) app.steps.splice(0, 10000);
+        };
+        channel.port2.postMessage(0);
       });
     }
   } catch (error) {
