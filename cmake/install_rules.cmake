@@ -1,7 +1,7 @@
 # What `cmake --install` puts under the prefix: the library as a shared library (SONAME
 # libvidsyn.so.<major>) and as a static archive, the headers a caller needs, the simulated PC
 # as an optional shared library for programs that test against it, the two programs, the
-# example machine, the manual pages and README, and the files through which other builds find
+# example machine, the manual pages, the README and the guide, and the files through which other builds find
 # the library (a CMake package config and pkg-config files).
 #
 # Every file belongs to one of three components, which the Debian package makes three
@@ -56,6 +56,20 @@ set_target_properties(simpc_shared PROPERTIES INSTALL_RPATH "$ORIGIN")
 target_include_directories(simpc_shared INTERFACE
                            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
+# An installation is made of the whole build. A build of the tool alone (scripts/run-example.sh
+# builds only what the tool needs) lacks the libraries, the installer and the manual pages, and
+# the installation says so and how to build them, before it copies anything.
+install(CODE "
+  foreach(built \"$<TARGET_FILE:vidsyn_shared>\" \"$<TARGET_FILE:simpc_shared>\"
+                \"$<TARGET_FILE:vidsyn_static>\" \"$<TARGET_FILE:vidsyn_installer>\"
+                \"${CMAKE_BINARY_DIR}/man/vidsyn.1.gz\")
+    if(NOT EXISTS \"\${built}\")
+      message(FATAL_ERROR \"\${built} is not built yet: build everything first \"
+                          \"(scripts/build.sh normal, or cmake --build ${CMAKE_BINARY_DIR}), \"
+                          \"then install\")
+    endif()
+  endforeach()"
+        COMPONENT runtime)
 install(TARGETS vidsyn_shared vidsyn_static simpc_shared EXPORT vidsynTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
@@ -82,6 +96,13 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/tool/applet_server/page/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vidsyn/applet COMPONENT tool)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tool)
+# The guide beside it, as the README links to it, with its pictures; the maintainers' pages
+# (the source tree, the tests, the measurements) stay in the source tree.
+file(GLOB VIDSYN_GUIDE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md ${CMAKE_SOURCE_DIR}/docs/*.png
+     ${CMAKE_SOURCE_DIR}/docs/*.svg)
+list(REMOVE_ITEM VIDSYN_GUIDE ${CMAKE_SOURCE_DIR}/docs/maintaining.md
+     ${CMAKE_SOURCE_DIR}/docs/performance.md)
+install(FILES ${VIDSYN_GUIDE} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT tool)
 # A sample EDID and a sample console script, beside the documentation.
 install(FILES ${CMAKE_SOURCE_DIR}/examples/session.txt
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT tool)
@@ -108,7 +129,16 @@ list(GET VIDSYN_COMPLETIONS 0 VIDSYN_BASH_COMPLETION)
 list(GET VIDSYN_COMPLETIONS 1 VIDSYN_ZSH_COMPLETION)
 install(FILES ${VIDSYN_BASH_COMPLETION}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT tool)
-install(FILES ${VIDSYN_ZSH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions
+# zsh looks in vendor-completions for the system's packages (/usr) and in site-functions for
+# what is installed elsewhere (/usr/local); which one is decided when the prefix is known.
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX MATCHES \"^/usr/*$\")
+    set(vidsyn_zsh_folder vendor-completions)
+  else()
+    set(vidsyn_zsh_folder site-functions)
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${vidsyn_zsh_folder}\"
+       TYPE FILE FILES \"${VIDSYN_ZSH_COMPLETION}\")"
         COMPONENT tool)
 
 # --- For consumers: find_package(vidsyn CONFIG) and pkg-config.

@@ -1,6 +1,6 @@
 # Cross-compiling the Windows products with Debian's MinGW-w64 (package g++-mingw-w64-x86-64):
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-# 64-bit only: a 32-bit Wine would pull in the i386 architecture.
+# The 32-bit build: cmake/mingw-w64-i686.cmake.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(VIDSYN_MINGW_PREFIX x86_64-w64-mingw32)

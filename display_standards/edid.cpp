@@ -4,7 +4,6 @@
 #include "display_standards/edid.h"
 
 #include "display_standards/edid_extension.h"
-#include "display_standards/modeline.h"
 #include "display_standards/text.h"
 
 namespace display_standards {
@@ -106,20 +105,7 @@ DetailedTiming DecodeDetailedTiming(const std::uint8_t* d, int descriptor) {
     t.v_bp = v_blank - t.v_fp - t.v_sync;
     dt.interlaced = d[17] & 0x80;
     SyncPolarities(d[17], t);
-    dt.fault = DetailedTimingFault(t, dt.interlaced, h_blank, v_blank);
     return dt;
-}
-
-std::string DetailedTimingFault(const Timing& t, bool interlaced, int h_blank, int v_blank) {
-    if (interlaced) return "is interlaced; the library programs only progressive modes";
-    if (t.h_bp < 0 || t.v_bp < 0)
-        return Format(
-            "has a front porch and sync longer than its blanking (%d + %d of %d pixels, "
-            "%d + %d of %d lines)",
-            t.h_fp, t.h_sync, h_blank, t.v_fp, t.v_sync, v_blank);
-    if (std::string fault = ModelineFault(t); !fault.empty())
-        return "does not hold together: " + fault;
-    return "";
 }
 
 namespace {
@@ -204,14 +190,21 @@ EdidReadResult ReadDisplayIdOnly(const std::vector<std::uint8_t>& b) {
                        "FF FF FF FF 00, a DisplayID structure with a section that adds up to 0",
                        b[0])};
     Edid e;
-    std::size_t at = 0;
+    std::size_t at = 0, data = 0;
     for (int n = 1; at < b.size() && DisplayIdStart(&b[at], b.size() - at); ++n) {
         const std::size_t length = ReadDisplayIdSection(
             &b[at], b.size() - at, Format("DisplayID section %d", n), n == 1, e);
         if (length == 0) break;
+        data += b[at + 1];
         at += length;
         e.block_count = n;
     }
+    // Sections of a header and a checksum alone say nothing of any monitor.
+    if (data == 0)
+        return {std::nullopt,
+                Format("the DisplayID structure of %zu bytes holds no data block: no identity "
+                       "and no timing of a monitor",
+                       at)};
     if (e.manufacturer.empty()) e.manufacturer = "???";
     return {e, {}};
 }

@@ -28,13 +28,12 @@ struct StandardTiming {
     int width = 0, height = 0, refresh_hz = 0;
 };
 
-// A detailed timing descriptor. fault says why it cannot be a TIMING.INI section (interlaced,
-// porches longer than the blanking); the polarities are read in any case.
+// A detailed timing descriptor, as stored: a front porch and sync longer than the blanking
+// give a negative back porch; an interlaced one has the lines of a field.
 struct DetailedTiming {
     int descriptor = 0;  // 1 to 4
     Timing timing;
     bool interlaced = false;
-    std::string fault;
 };
 
 // The range-limits descriptor: vertical Hz and horizontal kHz as stored, EDID 1.4 offsets
@@ -51,14 +50,15 @@ struct RangeLimits {
 struct ExtensionTiming {
     std::string source;  // "CTA-861 DTD 1", "CTA-861 VIC 16", "HDMI VIC 1", "DisplayID type I 1"
     Timing timing;
-    int frame_height = 0;   // lines of a whole picture (twice v_disp for an interlaced DTD)
-    bool detailed = false;  // a detailed timing, not a format named by its code
-    bool native = false;    // a format the video data block marks as the monitor's native one
-    std::string fault;      // why it cannot be a TIMING.INI section; empty when it can
+    int frame_height = 0;     // lines of a whole picture (twice v_disp for an interlaced DTD)
+    bool detailed = false;    // a detailed timing, not a format named by its code
+    bool native = false;      // a format the video data block marks as the monitor's native one
+    bool interlaced = false;  // vertical values per field
 };
 
 struct Edid {
-    std::string manufacturer;  // three letters, "GSM"
+    // Three letters, "GSM"; a DisplayID 2 structure's IEEE OUI as six hexadecimal digits.
+    std::string manufacturer;
     std::uint16_t product = 0;
     int version = 0, revision = 0;
     bool preferred_timing = false;  // the first detailed timing is the preferred one

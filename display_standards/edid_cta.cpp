@@ -41,7 +41,7 @@ ExtensionTiming FromFormat(const KnownTiming& k, std::string source) {
     t.source = std::move(source);
     t.timing = ToTiming(k);
     t.frame_height = k.height;
-    if (k.interlaced) t.fault = "is interlaced; the library programs only progressive modes";
+    t.interlaced = k.interlaced;
     return t;
 }
 
@@ -190,7 +190,7 @@ void ReadCtaBlock(const std::uint8_t* b, int index, Edid& e) {
         t.timing = d.timing;
         t.frame_height = d.timing.v_disp * (d.interlaced ? 2 : 1);
         t.detailed = true;
-        t.fault = d.fault;
+        t.interlaced = d.interlaced;
         e.extension_timings.push_back(t);
     }
 }

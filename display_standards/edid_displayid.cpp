@@ -62,7 +62,7 @@ ExtensionTiming DisplayIdTiming(const std::uint8_t* p, std::uint32_t clock_unit_
     x.v_total = x.v_disp + v_blank;
     t.frame_height = x.v_disp;
     if (p[3] & 0x80) t.source += " (preferred)";
-    t.fault = DetailedTimingFault(x, interlaced, h_blank, v_blank);
+    t.interlaced = interlaced;
     return t;
 }
 

@@ -13,10 +13,6 @@ namespace display_standards {
 // The 18-byte detailed timing descriptor of the base block and the CTA-861 block.
 DetailedTiming DecodeDetailedTiming(const std::uint8_t* d, int descriptor);
 
-// Why a decoded detailed timing cannot be a TIMING.INI section (interlaced, porches longer
-// than the blanking, a timing that does not hold together); empty when it can.
-std::string DetailedTimingFault(const Timing& t, bool interlaced, int h_blank, int v_blank);
-
 // The 128 bytes of CTA-861 block number `index` (1 for the first after the base block).
 void ReadCtaBlock(const std::uint8_t* block, int index, Edid& edid);
 

@@ -59,7 +59,12 @@ bool DumpHeader(const std::string& line) {
 EdidInput ReadEdidInput(const std::string& content) {
     EdidInput input;
     if (Binary(content)) {
-        input.bytes.assign(content.begin(), content.end());
+        if (content.size() > kLargestEdidBytes)
+            input.error =
+                Format("the input is %zu bytes long; an EDID is at most 256 blocks, %zu bytes",
+                       content.size(), kLargestEdidBytes);
+        else
+            input.bytes.assign(content.begin(), content.end());
         return input;
     }
     const std::vector<std::string> lines = TextLines(content);
@@ -94,6 +99,24 @@ EdidInput ReadEdidInput(const std::string& content) {
             return input;
         }
     if (input.bytes.empty()) input.error = "the input holds no bytes of an EDID";
+    if (input.bytes.size() > kLargestEdidBytes) {
+        input.error =
+            Format("the hex dump holds %zu bytes; an EDID is at most 256 blocks, %zu bytes",
+                   input.bytes.size(), kLargestEdidBytes);
+        input.bytes.clear();
+    }
+    return input;
+}
+
+EdidInput ReadEdidInput(std::istream& in) {
+    std::string content;
+    if (ReadAtMost(in, kLargestEdidInput, content)) return ReadEdidInput(content);
+    EdidInput input;
+    input.error = in.bad() ? "the input cannot be read"
+                           : Format(
+                                 "the input is longer than %zu bytes, more than any EDID "
+                                 "or its hex dump; not read further",
+                                 kLargestEdidInput);
     return input;
 }
 

@@ -1,5 +1,5 @@
 // How a frequency is printed, everywhere: hertz and kilohertz with 2 decimals, megahertz
-// with 3, rounded half away from zero from the exact value (a count the library or a file
+// with 3, rounded half away from zero from the exact value (a count a device or a file
 // holds, or a ratio of such counts), never from a value already rounded or cut for printing.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Modelines and fb.modes entries written from a timing.
+// Modelines, xrandr command lines and fb.modes entries written from a timing.
 #include "display_standards/modeline.h"
 
 #include "display_standards/frequency_text.h"
@@ -48,6 +48,15 @@ std::string FormatModeline(const Timing& t) {
                t.v_disp, ThousandthsText(t.pixel_khz).c_str(), t.h_disp, hss, hse, t.h_total,
                t.v_disp, vss, vse, t.v_total, t.h_negative ? '-' : '+', t.v_negative ? '-' : '+');
     return text;
+}
+
+std::string FormatXrandrNewMode(const Timing& t, const std::string& name) {
+    const int hss = t.h_disp + t.h_fp, hse = hss + t.h_sync;
+    const int vss = t.v_disp + t.v_fp, vse = vss + t.v_sync;
+    return Format("xrandr --newmode \"%s\"  %s  %d %d %d %d  %d %d %d %d  %chsync %cvsync\n",
+                  name.c_str(), ThousandthsText(t.pixel_khz).c_str(), t.h_disp, hss, hse, t.h_total,
+                  t.v_disp, vss, vse, t.v_total, t.h_negative ? '-' : '+',
+                  t.v_negative ? '-' : '+');
 }
 
 std::string FormatFbMode(const Timing& t, int bpp) {

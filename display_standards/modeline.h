@@ -1,5 +1,5 @@
-// A timing written in the text forms of the X11 and Linux framebuffer world: the X11 modeline
-// (which xrandr's --newmode takes as its arguments) and the /etc/fb.modes entry.
+// A timing written in the text forms of the X11 and Linux framebuffer world: the X11 modeline,
+// xrandr's --newmode command line and the /etc/fb.modes entry.
 #pragma once
 
 #include <string>
@@ -19,5 +19,9 @@ std::string FormatModeline(const Timing& t);
 // The /etc/fb.modes entry: geometry (with the depth given) and timings (pixel clock in
 // picoseconds, back porch, front porch, upper, lower, horizontal and vertical sync lengths).
 std::string FormatFbMode(const Timing& t, int bpp);
+// The xrandr command that adds the timing as a mode of that name, with a line end:
+//   xrandr --newmode "1920x1080_60.00"  148.500  1920 2008 2052 2200  1080 1084 1089 1125  +hsync
+//   +vsync
+std::string FormatXrandrNewMode(const Timing& t, const std::string& name);
 
 }  // namespace display_standards

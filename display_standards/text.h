@@ -2,20 +2,26 @@
 // written with three decimals, case folding, trimming and splitting into lines.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <istream>
 #include <string>
 #include <vector>
 
 namespace display_standards {
 
-// printf-style formatting into a std::string sized to the whole text: measured first, then
-// written, so that no text is ever cut however long the names and numbers in it are.
+// printf-style formatting into a std::string of the whole text, however long the names and
+// numbers in it are: written into a buffer on the stack when it fits there (most texts are
+// a line), else measured and written again at its full length. Nothing is ever cut.
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
-    const int length = std::snprintf(nullptr, 0, format, args...);
+    char buffer[256];
+    const int length = std::snprintf(buffer, sizeof buffer, format, args...);
     if (length <= 0) return std::string();
+    if (static_cast<std::size_t>(length) < sizeof buffer)
+        return std::string(buffer, static_cast<std::size_t>(length));
     std::string text(static_cast<std::size_t>(length), '\0');
     std::snprintf(text.data(), text.size() + 1, format, args...);
     return text;
@@ -53,6 +59,20 @@ inline std::vector<std::string> TextLines(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+// Reads the stream to its end into text when it holds at most limit bytes; false (text then
+// holds the first limit + 1 bytes) when it holds more, or when reading fails. Reads in
+// pieces, never more than limit + 1 bytes in all.
+inline bool ReadAtMost(std::istream& in, std::size_t limit, std::string& text) {
+    text.clear();
+    char piece[65536];
+    while (in && text.size() <= limit) {
+        const std::size_t want = std::min(sizeof piece, limit + 1 - text.size());
+        in.read(piece, static_cast<std::streamsize>(want));
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
+    }
+    return !in.bad() && text.size() <= limit;
 }
 
 inline std::string LowerText(std::string text) {

@@ -12,8 +12,9 @@ namespace display_standards {
 // timings keep them in signed 16-bit fields.
 constexpr int kLargestTimingValue = 32767;
 
-// One progressive mode's timing. The total is kept as given: it may differ from display +
-// front porch + sync + back porch in a file, and a card is programmed with the total.
+// One mode's timing; an interlaced one's vertical values are per field, and its source says
+// it is interlaced. The total is kept as given: it may differ from display + front porch +
+// sync + back porch in a file, and a card is programmed with the total.
 struct Timing {
     int h_disp = 0, h_fp = 0, h_sync = 0, h_bp = 0, h_total = 0;
     int v_disp = 0, v_fp = 0, v_sync = 0, v_bp = 0, v_total = 0;

@@ -17,6 +17,8 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   seeds=()
   [[ -d "$root/fuzz/seeds/$name" ]] && seeds=("$root/fuzz/seeds/$name")
+  # The EDID targets start from the real monitors' EDIDs of the tests (binary and hex dumps).
+  [[ $name == fuzz_edid_* ]] && seeds+=("$root/tests/data/edid")
   echo "fuzzing $name for ${per_target}s"
   "$target" -seed="${VIDSYN_FUZZ_SEED:-1}" -max_total_time="$per_target" -max_len=16384 -timeout=10 -print_final_stats=1 \
     "$corpus" "${seeds[@]}" 2>&1 | tail -n 12

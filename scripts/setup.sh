@@ -11,8 +11,12 @@ VIDSYN_PACKAGES=(cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config
                  xcvt libedit-dev python3 strace edid-decode zsh
                  libcpp-httplib-dev)
 if [[ ${1:-} == windows ]]; then
-  VIDSYN_PACKAGES=(cmake ninja-build python3 g++-mingw-w64-x86-64 wine64 wine fonts-wine xvfb
-                   xdotool)
+  VIDSYN_PACKAGES=(cmake ninja-build python3 g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
+                   wine wine32:i386 fonts-wine xvfb xdotool)
+  # Wine's 32-bit loader, for the 32-bit products, is a package of the i386 architecture.
+  if [[ $(id -u) -eq 0 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
 fi
 
 missing=()
@@ -45,7 +49,8 @@ if ((${#missing[@]})); then
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
   else
-    echo "missing packages; run: sudo apt-get install -y ${missing[*]}" >&2
+    echo "missing packages; as root, run: apt-get install -y ${missing[*]}" >&2
+    echo "(for example: sudo apt-get install -y ..., or su -c 'apt-get install -y ...')" >&2
     exit 1
   fi
 fi

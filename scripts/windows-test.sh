@@ -7,4 +7,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/build.sh" windows
 [[ -x "$root/build/bin/vidsyn" ]] || bash "$root/scripts/build.sh" normal
 python3 "$root/scripts/wine/wine_test.py" --root "$root" --tool "$root/build/bin/vidsyn" \
-  --bin "$root/build-windows/bin" "$@"
+  --bin "$root/build-windows/bin" --bin32 "$root/build-windows-32/bin" "$@"

@@ -254,7 +254,11 @@ std::int16_t DosDrives::RemoveFile(const char* path) {
     HostEntry entry;
     if (!Locate(path, false, entry) || !entry.regular()) return kErrorFileNotFound;
     if (entry.read_only()) return kErrorAccessDenied;
-    return ::unlinkat(entry.folder.get(), entry.name, 0) == 0 ? 0 : kErrorAccessDenied;
+    if (::unlinkat(entry.folder.get(), entry.name, 0) != 0) return kErrorAccessDenied;
+    // Written through as a rename is: the name is gone from the disk when the call returns
+    // (a failed flush leaves it removed, as the host reports it).
+    FlushToDisk(entry.folder.get());
+    return 0;
 }
 
 std::int16_t DosDrives::RenameFile(const char* from, const char* to) {

@@ -13,6 +13,8 @@
 #include <iostream>
 #include <thread>
 
+#include "simpc/host_names.h"
+
 namespace simpc {
 
 namespace {
@@ -149,6 +151,9 @@ void FolderLock::Acquire(const LockWait& wait) {
 
 // The holder's id, as text, is the whole content of the file while it is held.
 void FolderLock::RecordHolder() {
+    // A file size limit of 0 fails the write (the lock still holds) instead of ending the
+    // program.
+    FailWritesPastFileSizeLimit();
     const std::string pid = std::to_string(::getpid()) + "\n";
     Empty(fd_);
     if (::pwrite(fd_, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) Empty(fd_);

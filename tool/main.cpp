@@ -1,4 +1,6 @@
 // The vidsyn command-line tool: runs the display-timing library against a simulated PC.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
@@ -7,8 +9,10 @@
 #include <vector>
 
 #include "tool/base/manual_page.h"
+#include "tool/base/output_file.h"
 #include "tool/base/tool_context.h"
 #include "tool/base/word_suggestion.h"
+#include "tool/console/command_list.h"
 #include "tool/console/command_table.h"
 #include "tool/shell_completion.h"
 
@@ -23,6 +27,7 @@ struct CommandLine {
     bool joined = false;      // a "+" word after the command
     bool json = false;        // --json anywhere: every error is one JSON object
     bool machine_without_folder = false;  // --machine as the last word, or "--machine="
+    std::string machine;                  // the folder --machine names
 };
 
 CommandLine ReadCommandLine(int argc, char** argv) {
@@ -40,14 +45,15 @@ CommandLine ReadCommandLine(int argc, char** argv) {
             continue;
         }
         if (word == "--machine") {
-            ++i;
+            if (++i < argc) line.machine = argv[i];
+        } else if (word.rfind("--machine=", 0) == 0) {
+            line.machine = word.substr(10);
         } else if (word == "--completion") {
             ++i;
             line.other_flag = true;
         } else if (word == "-h" || word == "--help") {
             line.asks_help = true;
-        } else if (word.rfind("--machine=", 0) == 0 || word == "--json" ||
-                   word == "--stop-on-failure") {
+        } else if (word == "--json" || word == "--stop-on-failure") {
         } else if (word.rfind("-", 0) == 0) {
             line.other_flag = true;
         } else {
@@ -152,12 +158,12 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line, int argc,
         std::cout << usage << "\n"
                   << "commands: " << NameList(names) << "\n"
                   << "vidsyn help lists them with what each does; vidsyn help COMMAND shows "
-                     "one.\n";
+                     "one; at a terminal, vidsyn alone opens the console.\n";
         return vidsyn_tool::kExitUsage;
     }
     if (line.command == "help") {
         if (line.help_topic.empty()) {
-            std::cout << app.help();
+            std::cout << vidsyn_tool::CommandOverview(app);
             return vidsyn_tool::kExitOk;
         }
         std::vector<std::string> topic;
@@ -206,6 +212,9 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line, int argc,
 
 int main(int argc, char** argv) {
     using namespace vidsyn_tool;
+    // Every file the program writes (the machine's, the user's outputs, the lock) reports a
+    // write past the file size limit as a failed write, not by ending the program.
+    FailWritesPastFileSizeLimit();
     CLI::App app{"vidsyn - run the display-timing library against a simulated PC", "vidsyn"};
     app.formatter(ToolHelpFormatter());
     app.require_subcommand(1);
@@ -215,6 +224,13 @@ int main(int argc, char** argv) {
                           [&app] {
                               WriteManualPage(app, "vidsyn", VIDSYN_PROJECT_VERSION, std::cout,
                                               ToolManualPageText());
+                              throw CLI::Success();
+                          })
+        ->group("");
+    // And the guide's page of commands with this.
+    app.add_flag_callback("--command-list",
+                          [&app] {
+                              WriteCommandList(app, std::cout);
                               throw CLI::Success();
                           })
         ->group("");
@@ -235,11 +251,34 @@ int main(int argc, char** argv) {
         ->type_name("DIR");
     app.add_flag("--json", options.json, "print results as JSON");
     app.add_flag("--stop-on-failure", options.stop_on_failure,
-                 "end a chain or script at the first command the library refuses (otherwise "
-                 "the run goes on; its exit status is that of the first command not done)");
+                 "end a chain or script at the first command the library refuses");
     int exit_code = kExitOk;
     AddToolCommands(app, options, &exit_code);
-    const CommandLine line = ReadCommandLine(argc, argv);
+    // The shells' completion asks what may come next: vidsyn --complete WORDS... (the words
+    // after the program's name, the last one as typed so far).
+    if (argc >= 2 && std::string(argv[1]) == "--complete") {
+        for (const std::string& word :
+             CompleteWords(app, std::vector<std::string>(argv + 2, argv + argc)))
+            std::cout << word << "\n";
+        return kExitOk;
+    }
+    CommandLine line = ReadCommandLine(argc, argv);
+    // At a terminal the tool alone is the console, as `vidsyn run -` is, and says how to get
+    // help and how to leave.
+    std::vector<char*> words(argv, argv + argc);
+    std::string run = "run", standard_input = "-";
+    if (line.command.empty() && !line.asks_help && !line.other_flag &&
+        !line.machine_without_folder && ::isatty(STDIN_FILENO) != 0) {
+        std::cout << "vidsyn " VIDSYN_PROJECT_VERSION " console on "
+                  << (line.machine.empty() ? "a temporary copy of the example machine"
+                                           : line.machine)
+                  << ": \"help\" lists the commands, \"quit\" or Ctrl-D leaves.\n";
+        words.push_back(run.data());
+        words.push_back(standard_input.data());
+        argc = static_cast<int>(words.size());
+        argv = words.data();
+        line = ReadCommandLine(argc, argv);
+    }
     if (const int answered = AnswerWithoutParsing(app, line, argc, argv); answered >= 0)
         return answered;
     try {

@@ -234,6 +234,14 @@ typedef struct AdjustValue {
 int16_t VIDSYN_WINAPI VIDSYN(uint16_t code, uint16_t argument, void* data);
 int32_t VIDSYN_WINAPI VSC(uint16_t window, uint16_t function, uint32_t parameter, void* data);
 
+/* A Windows program that loads VSYNCTL.DLL itself finds the entries by ordinal:
+ *   VIDSYN_PROC vidsyn = (VIDSYN_PROC)GetProcAddress(dll, MAKEINTRESOURCEA(VIDSYN_ORDINAL)); */
+#define VSC_ORDINAL 1
+#define VIDSYN_ORDINAL 3
+typedef int16_t(VIDSYN_WINAPI* VIDSYN_PROC)(uint16_t code, uint16_t argument, void* data);
+typedef int32_t(VIDSYN_WINAPI* VSC_PROC)(uint16_t window, uint16_t function, uint32_t parameter,
+                                         void* data);
+
 #ifdef __cplusplus
 } /* extern "C" */
 

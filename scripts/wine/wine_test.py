@@ -1,28 +1,38 @@
 #!/usr/bin/env python3
 """The Windows products under Wine, checked against the simulated PC of the same machine folder.
 
-VSYNCTL.DLL, tavkhw.dll and INSTALL.EXE are the ones of the download (build-windows/
-vidsyn-windows-<version>.zip, its contents checked first); the harnesses come from the build.
+The downloads are checked first: build-windows/vidsyn-windows-<version>.zip and, with --bin32,
+build-windows-32/vidsyn-windows-x86-<version>.zip, each a kit (the products without debug
+information, the example machine laid out as it goes on Windows, REGISTRY.REG, vidsyn.h, the
+example's source, the kit's README and the licence; manifests of the build's processor; the
+exports by their plain names). VSYNCTL.DLL, tavkhw.dll and INSTALL.EXE are the ones of the
+64-bit download; the harnesses come from the builds (the 32-bit ones run beside the 32-bit
+kit's DLLs).
 On a fresh Wine prefix (a temporary folder, its own wineserver and Xvfb on a free display):
+  0. each kit alone: its SETUP.EXE puts the example machine in place and says what it did,
+     its EXAMPLE.EXE sets a mode with the example monitor, SETUP.EXE again changes nothing,
+     and SETUP.EXE /remove leaves no file or key behind;
   1. INSTALL.EXE through its real dialog, on Windows 95: the default button pressed,
      WININIT.INI checked, VSYNCTL.001 the whole new library with no copy left under another
      name, a second instance refused, a cancelled run changing nothing, an install over an
      earlier copy clearing one cut short, then `wineboot -r` putting the new VSYNCTL.DLL in
      place; and on Wine's default, a system of the NT family: no WININIT.INI, the delayed
      move in PendingFileRenameOperations, carried out by `wineboot -r`;
-  2. and 3. one script of driver and applet calls through the installed DLL (the driver
-     harness, without user32, and the applet harness, with real windows and a message loop)
-     and through `vidsyn run` on the Linux simulated PC: results, record bytes, posted
-     messages and ADJUST.INI bytes must be identical;
-  then two threads of one process (mode sets and GetModeInfo reads: no torn record), and
-  the read-only cases (ADJUST.INI; WININIT.INI and VSYNCTL.001 for INSTALL.EXE) against the
-  simulated PC, as nobody with a prefix of its own when the test runs as root;
+  2. and 3. one script of driver and applet calls through the DLL (the driver harness,
+     without user32, and the applet harness, with real windows and a message loop), 64-bit
+     and 32-bit, and through `vidsyn run` on the Linux simulated PC: results, record bytes,
+     posted messages and ADJUST.INI bytes must be identical;
+  then two threads of one process, 64-bit and 32-bit (mode sets and GetModeInfo reads: no
+  torn record, and no call waiting longer than the other thread's call in progress allows),
+  and the read-only cases (ADJUST.INI; WININIT.INI and VSYNCTL.001 for INSTALL.EXE) against
+  the simulated PC, as nobody with a prefix of its own when the test runs as root;
   4. Windows 3.1 (Wine's version win31, the installation named by SYSTEM.INI and INSTALL.INI):
      the mode table the DLL reports is the one `vidsyn modes` shows for the same folder.
-Before these, the Win32 platform is held to the promises of the platform interface
-(platform_contract.exe), and one series of platform operations (the platform probe) gives the
-same answers on the simulated PC and on Wine.
-Usage: wine_test.py --root SOURCE --tool build/bin/vidsyn --bin build-windows/bin [--keep]
+Before 1., the Win32 platform of both builds is held to the promises of the platform
+interface (platform_contract.exe), and one series of platform operations (the platform probe)
+gives the same answers on the simulated PC and on Wine.
+Usage: wine_test.py --root SOURCE --tool build/bin/vidsyn --bin build-windows/bin
+                    [--bin32 build-windows-32/bin] [--keep]
 """
 import argparse
 import json
@@ -170,7 +180,8 @@ class Wine:
         with tempfile.TemporaryFile(dir=self.work) as out, \
                 tempfile.TemporaryFile(dir=self.work) as err:
             process = subprocess.run(self.wrap + command, env=self.env, stdout=out,
-                                     stderr=err, timeout=timeout, cwd=self.work)
+                                     stderr=err, timeout=timeout, cwd=self.work,
+                                     stdin=subprocess.DEVNULL)
             out.seek(0)
             err.seek(0)
             result = subprocess.CompletedProcess(command, process.returncode,
@@ -401,7 +412,29 @@ def check_installer_nt(wine, products):
 
 # ----- The download: vidsyn-windows-<version>.zip ---------------------------------------------
 
-ZIP_PRODUCTS = ("VSYNCTL.DLL", "tavkhw.dll", "INSTALL.EXE")
+ZIP_PRODUCTS = ("VSYNCTL.DLL", "tavkhw.dll", "INSTALL.EXE", "SETUP.EXE", "EXAMPLE.EXE")
+# The kit's other files, each with the file of the source tree it is a copy of.
+KIT_FILES = {"README.txt": "win32/kit/README.txt", "LICENSE": "LICENSE",
+             "REGISTRY.REG": "examples/machine/registry.reg",
+             "WINDOWS/MACHINE.INI": "examples/machine/machine.ini",
+             "include/vidsyn.h": "vidsyn/vidsyn.h",
+             "source/example_client.c": "win32/kit/example_client.c"}
+KIT_PROFILES = "examples/machine/C/WINDOWS/TAVK/TIMING"
+
+
+class Build:
+    """One of the two Windows builds: its folder, zip, objdump and manifests' processor."""
+
+    def __init__(self, bits, bin_dir, root):
+        self.bits = bits
+        self.bin = bin_dir
+        version = project_version(root)
+        self.zip_name = f"vidsyn-windows-{version}" if bits == 64 else \
+            f"vidsyn-windows-x86-{version}"
+        self.objdump = "x86_64-w64-mingw32-objdump" if bits == 64 else "i686-w64-mingw32-objdump"
+        self.arch = "amd64" if bits == 64 else "x86"
+        self.pointer_hex = 16 if bits == 64 else 8  # a native pointer in a record, in hex digits
+        self.label = f"{bits}-bit"
 
 
 def project_version(root):
@@ -409,41 +442,112 @@ def project_version(root):
     return found.group(1)
 
 
-def unpack_zip(root, build_dir, work):
-    """Unpacks the download into work and checks what it holds: the three products without
-    debug information and with the resources a Windows user meets, the README and the
-    licence. Returns the folder of the products."""
-    name = f"vidsyn-windows-{project_version(root)}"
-    archive = build_dir / f"{name}.zip"
+def version_strings(data, pairs, product, archive):
+    for key, value in pairs:
+        pattern = re.escape(key.encode("utf-16-le")) + rb"(?:\0\0)+" + \
+            re.escape(value.encode("utf-16-le"))
+        if not re.search(pattern, data):
+            raise Failure(f"{archive}: {product}'s version resource lacks {key} {value}")
+
+
+def unpack_zip(root, build, work):
+    """Unpacks the download into work and checks what it holds: the products without debug
+    information and with the resources a Windows user meets, the example machine laid out as
+    it goes on Windows, the header, the example's source, the kit's README and the licence.
+    Returns the kit's folder."""
+    archive = build.bin.parent / f"{build.zip_name}.zip"
     if not archive.exists():
         raise Failure(f"there is no {archive}")
+    profiles = sorted(p.name for p in (root / KIT_PROFILES).iterdir())
+    expected_files = dict(KIT_FILES, **{f"WINDOWS/TAVK/TIMING/{p}": f"{KIT_PROFILES}/{p}"
+                                        for p in profiles})
     with zipfile.ZipFile(archive) as download:
         names = sorted(n for n in download.namelist() if not n.endswith("/"))
-        expected = sorted(f"{name}/{n}" for n in ZIP_PRODUCTS + ("README.md", "LICENSE"))
+        expected = sorted(f"{build.zip_name}/{n}" for n in ZIP_PRODUCTS + tuple(expected_files))
         if names != expected:
             raise Failure(f"{archive.name} holds {names}, expected {expected}")
-        download.extractall(work / "download")
-    folder = work / "download" / name
-    for text in ("README.md", "LICENSE"):
-        if (folder / text).read_bytes() != (root / text).read_bytes():
-            raise Failure(f"the {text} of {archive.name} is not the project's")
+        target = work / f"download-{build.bits}"
+        download.extractall(target)
+    folder = target / build.zip_name
+    for name, source in expected_files.items():
+        if (folder / name).read_bytes() != (root / source).read_bytes():
+            raise Failure(f"the {name} of {archive.name} is not the project's {source}")
     for product in ZIP_PRODUCTS:
-        sections = subprocess.run(["x86_64-w64-mingw32-objdump", "-h", str(folder / product)],
+        sections = subprocess.run([build.objdump, "-h", str(folder / product)],
                                   capture_output=True, text=True, check=True).stdout
         if ".debug" in sections or re.search(r"^\s*\d+\s+/\d+", sections, re.M):
             raise Failure(f"{archive.name}: {product} carries debug information")
-    installer = (folder / "INSTALL.EXE").read_bytes()
-    if not re.search(rb'requestedExecutionLevel level="requireAdministrator"', installer):
-        raise Failure("INSTALL.EXE has no manifest asking for administrator rights")
-    for key, value in (("OriginalFilename", "INSTALL.EXE"), ("FileVersion", "1.00")):
-        pattern = re.escape(key.encode("utf-16-le")) + rb"(?:\0\0)+" + \
-            re.escape(value.encode("utf-16-le"))
-        if not re.search(pattern, installer):
-            raise Failure(f"INSTALL.EXE's version resource lacks {key} {value}")
+    for product in ("INSTALL.EXE", "SETUP.EXE"):
+        data = (folder / product).read_bytes()
+        if not re.search(rb'requestedExecutionLevel level="requireAdministrator"', data):
+            raise Failure(f"{product} has no manifest asking for administrator rights")
+        if not re.search(rb'processorArchitecture="' + build.arch.encode() + rb'"', data):
+            raise Failure(f"{archive.name}: {product}'s manifest does not name {build.arch}")
+    version_strings((folder / "INSTALL.EXE").read_bytes(),
+                    (("OriginalFilename", "INSTALL.EXE"), ("FileVersion", "1.00"),
+                     ("CompanyName", "The vidsyn developers"),
+                     ("LegalCopyright", "Copyright (c) 2026 The vidsyn developers, MIT License")),
+                    "INSTALL.EXE", archive.name)
     sizes = ", ".join(f"{p} {(folder / p).stat().st_size // 1024} KiB" for p in ZIP_PRODUCTS)
-    log(f"{archive.name}: {sizes} without debug information, README.md and LICENSE; "
-        "INSTALL.EXE asks for administrator rights and has its version resource")
+    log(f"{archive.name}: {sizes} without debug information; the example machine, REGISTRY.REG, "
+        f"vidsyn.h, the example's source, README.txt and LICENSE; INSTALL.EXE and SETUP.EXE ask "
+        f"for administrator rights on {build.arch}")
     return folder
+
+
+# ----- The kit on a fresh system ---------------------------------------------------------------
+
+EXAMPLE_MONITOR = "monitor: Example 17 inch monitor"
+EXAMPLE_MODE = "SetMode 640 x 480, 8 bits: result 0, mode 640 x 480, 8 bits"
+
+
+def kit_state(wine):
+    """What the kit's set-up leaves on the system: the TAVK folder's files, MACHINE.INI and
+    the keys below HKLM\\ENUM, HKLM\\hardware\\tavk and HKLM\\SOFTWARE\\VIDSYN."""
+    files = sorted(str(p.relative_to(wine.windows)).upper() for p in wine.windows.rglob("*")
+                   if p.is_file() and (str(p.relative_to(wine.windows)).upper().startswith("TAVK")
+                                       or p.name.upper() == "MACHINE.INI"))
+    keys = []
+    for key in ("HKLM\\ENUM", "HKLM\\hardware\\tavk", "HKLM\\SOFTWARE\\VIDSYN"):
+        query = wine.program("reg", "query", key, "/s", check=False)
+        keys.append(query.stdout.strip() if query.returncode == 0 else "")
+    return files, keys
+
+
+def check_kit(wine, kit, build):
+    """The kit alone on a fresh prefix: SETUP.EXE puts the example machine in place and says
+    so, EXAMPLE.EXE sets a mode with the example monitor, SETUP.EXE /remove takes it all
+    away, and EXAMPLE.EXE then finds no machine."""
+    setup = wine.program(kit / "SETUP.EXE", timeout=60, check=False)
+    if setup.returncode != 0 or "SETUP: done." not in setup.stdout:
+        raise Failure(f"{build.label} SETUP.EXE exited with {setup.returncode}:\n{setup.stdout}")
+    for line in ("copied   C:\\windows\\TAVK\\TIMING\\TIMING.INI",
+                 "set      hardware\\tavk (volatile: gone at the next start): TVNorm",
+                 "set      ENUM\\MONITOR\\EXAMPLE17\\0001: DeviceDesc, Driver"):
+        if line not in setup.stdout:
+            raise Failure(f"{build.label} SETUP.EXE did not say '{line}':\n{setup.stdout}")
+    example = wine.program(kit / "EXAMPLE.EXE", timeout=60, check=False)
+    if example.returncode != 0 or EXAMPLE_MONITOR not in example.stdout or \
+            EXAMPLE_MODE not in example.stdout or str(kit.name) not in example.stdout:
+        raise Failure(f"{build.label} EXAMPLE.EXE exited with {example.returncode}:\n"
+                      f"{example.stdout}")
+    if build.bits == 64:
+        log("the kit's set-up on a fresh prefix:\n    " +
+            setup.stdout.strip().replace("\r", "").replace("\n", "\n    "))
+        log("EXAMPLE.EXE:\n    " + example.stdout.strip().replace("\r", "").replace("\n", "\n    "))
+    again = wine.program(kit / "SETUP.EXE", timeout=60, check=False)
+    if again.returncode != 0 or "copied" in again.stdout:
+        raise Failure(f"{build.label} SETUP.EXE run again copied or failed:\n{again.stdout}")
+    removed = wine.program(kit / "SETUP.EXE", "/remove", timeout=60, check=False)
+    state = kit_state(wine)
+    if removed.returncode != 0 or state != ([], ["", "", ""]):
+        raise Failure(f"{build.label} SETUP.EXE /remove exited with {removed.returncode} and "
+                      f"left {state}:\n{removed.stdout}")
+    after = wine.program(kit / "EXAMPLE.EXE", timeout=60, check=False)
+    if after.returncode == 0 or EXAMPLE_MONITOR in after.stdout:
+        raise Failure(f"{build.label} EXAMPLE.EXE still set a mode after /remove:\n{after.stdout}")
+    log(f"{build.label} kit: SETUP.EXE set the example machine up, EXAMPLE.EXE set 640 x 480 "
+        "with the example monitor, SETUP.EXE again changed nothing, /remove left no file or key")
 
 
 # ----- Two threads of one process ------------------------------------------------------------
@@ -461,13 +565,16 @@ def check_threads(wine, bin_dir):
     except (ValueError, IndexError):
         raise Failure(f"thread_harness.exe gave no counts: {run.stdout} {run.stderr}")
     if run.returncode != 0 or counts["torn"] or counts["changed_sets"] or \
-            counts["failed_reads"]:
+            counts["failed_reads"] or not counts["fair"]:
         raise Failure(f"two threads: {counts}")
     if len(set(counts["modes"])) != len(counts["modes"]) or \
             counts["modes_seen"] != len(counts["modes"]) or counts["reads"] < 1000:
         raise Failure(f"two threads did not overlap over distinct modes: {counts}")
-    log(f"two threads: {counts['sets']} mode sets and {counts['reads']} GetModeInfo reads, no "
-        "torn record")
+    log(f"two threads ({bin_dir.name}): {counts['sets']} mode sets and {counts['reads']} GetModeInfo reads, no "
+        f"torn record; longest read {counts['longest_read_us'] / 1000:.2f} ms and longest set "
+        f"{counts['longest_set_us'] / 1000:.2f} ms waiting included, against "
+        f"{counts['longest_read_alone_us'] / 1000:.2f} and {counts['longest_set_alone_us'] / 1000:.2f} "
+        f"ms alone (limit {counts['wait_limit_us'] / 1000:.1f} ms)")
 
 
 # ----- Read-only files, as a user without the rights to write them -------------------------------
@@ -709,10 +816,15 @@ def wine_outcomes(lines, linux, messages):
     return outcomes
 
 
-def mask_zoom_pointers(script_lines, outcomes):
-    for words, outcome in zip(script_lines, outcomes):
+def mask_zoom_pointers(script_lines, outcomes, pointer_hex=16, lengths=None):
+    """The native pointer at the start of a ZoomRequest (pointer_hex digits) as 16 p's on
+    every side; with lengths, each record is then cut to the length of the other side's (a
+    32-bit ZoomRequest is 4 bytes shorter than the 64-bit one of the simulated PC)."""
+    for index, (words, outcome) in enumerate(zip(script_lines, outcomes)):
         if words[:2] in (["call", "0x1000"], ["call", "4096"]) and outcome.get("record"):
-            outcome["record"] = "p" * 16 + outcome["record"][16:]
+            outcome["record"] = "p" * 16 + outcome["record"][pointer_hex:]
+            if lengths:
+                outcome["record"] = outcome["record"][:lengths[index]]
 
 
 def script_commands(script):
@@ -724,10 +836,11 @@ def script_commands(script):
     return lines
 
 
-def compare(name, script, linux, wine_side):
+def compare(name, script, linux, wine_side, pointer_hex=16):
     commands = script_commands(script)
     mask_zoom_pointers(commands, linux)
-    mask_zoom_pointers(commands, wine_side)
+    mask_zoom_pointers(commands, wine_side, pointer_hex,
+                       [len(o.get("record", "")) for o in linux])
     differences = []
     if len(linux) != len(wine_side):
         differences.append(f"{len(linux)} outcomes on Linux, {len(wine_side)} under Wine")
@@ -758,7 +871,7 @@ def run_linux(tool, machine, script):
     return result.stdout.splitlines()
 
 
-def same_calls(wine, tool, machine, script, bin_dir, install_dir, label):
+def same_calls(wine, tool, machine, script, bin_dir, install_dir, label, pointer_hex=16):
     """Runs the script on both sides and compares; returns the applet's outcomes."""
     linux_machine = wine.work / f"linux-{label}"
     shutil.copytree(machine, linux_machine)
@@ -772,7 +885,7 @@ def same_calls(wine, tool, machine, script, bin_dir, install_dir, label):
         reset_installation(machine, drive_c, install_dir)
         run = wine.program(bin_dir / harness, str(windows_script), timeout=120)
         outcomes = wine_outcomes(run.stdout.splitlines(), linux, messages)
-        compare(f"{label}, {harness}", script, [dict(o) for o in linux], outcomes)
+        compare(f"{label}, {harness}", script, [dict(o) for o in linux], outcomes, pointer_hex)
         ours = linux_adjust.read_bytes() if linux_adjust.exists() else None
         wine_adjust = adjust_file(drive_c, install_dir)
         theirs = wine_adjust.read_bytes() if wine_adjust.exists() else None
@@ -847,12 +960,17 @@ def check_win31(wine, tool, machine, bin_dir):
     log(f"Windows 3.1: the {len(modes)} modes of the table agree with vidsyn modes")
 
 
-def check_dll_identity(products):
+def check_dll_identity(products, build):
     """VSYNCTL.DLL: module VIDSYN, VSC as ordinal 1 and VIDSYN as ordinal 3 by name, and the
-    version resource in U.S. English, code page 1252."""
+    version resource in U.S. English, code page 1252; tavkhw.dll: hw_detect by its plain
+    name (no stdcall decoration in the 32-bit build either)."""
     library = products / "VSYNCTL.DLL"
-    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", str(library)], capture_output=True,
+    dump = subprocess.run([build.objdump, "-p", str(library)], capture_output=True,
                           text=True, check=True).stdout
+    hw = subprocess.run([build.objdump, "-p", str(products / "tavkhw.dll")],
+                        capture_output=True, text=True, check=True).stdout
+    if re.findall(r"^\s+\[\s*\d+\] (\S+)$", hw, re.M) != ["hw_detect"]:
+        raise Failure(f"{build.label} tavkhw.dll does not export hw_detect alone by that name")
     exports = re.findall(r"^\s+\[\s*(\d+)\] (\w+)$", dump, re.M)
     base = re.search(r"^Ordinal Base\s+(\d+)", dump, re.M)
     ordinals = {name: int(index) + int(base.group(1)) for index, name in exports} if base else {}
@@ -870,13 +988,14 @@ def check_dll_identity(products):
             re.escape(value.encode("utf-16-le"))
         if not re.search(pattern, data):
             raise Failure(f"VSYNCTL.DLL's version resource lacks {key} {value}")
-    log("VSYNCTL.DLL: VSC @1, VIDSYN @3, the version resource of module VIDSYN")
+    log(f"{build.label} VSYNCTL.DLL: VSC @1, VIDSYN @3, the version resource of module VIDSYN; "
+        "tavkhw.dll: hw_detect")
 
 
 def check_platform_probe(wine, tool, machine, bin_dir):
     """One series of platform operations on the simulated PC and on Wine: every answer the
     same (the system's INI reader, files, registry, environment)."""
-    folder = wine.work / "probe-machine"
+    folder = wine.work / f"probe-machine-{bin_dir.name}"
     shutil.copytree(machine, folder)
     ours = subprocess.run([str(tool.parent / "probe_simulated_pc"), str(folder)],
                           capture_output=True, text=True, check=True).stdout.splitlines()
@@ -887,15 +1006,17 @@ def check_platform_probe(wine, tool, machine, bin_dir):
     if len(ours) != len(theirs) or differences:
         raise Failure("the platform probe differs between the simulated PC and Wine:\n  " +
                       "\n  ".join(differences or [f"{len(ours)} lines, {len(theirs)} lines"]))
-    log(f"platform probe: {len(ours)} answers identical on the simulated PC and Wine")
+    log(f"platform probe ({bin_dir.name}): {len(ours)} answers identical on the simulated PC "
+        "and Wine")
 
 
 def check_platform_contract(wine, bin_dir):
-    (wine.prefix / "drive_c" / "CONTRACT").mkdir()
+    (wine.prefix / "drive_c" / "CONTRACT").mkdir(exist_ok=True)
     run = wine.program(bin_dir / "platform_contract.exe", "C:\\CONTRACT", check=False)
     if run.returncode != 0:
         raise Failure(f"the Win32 platform breaks the interface's promises:\n{run.stdout}")
-    log("the Win32 platform keeps the interface's promises (files, modules, registry, version)")
+    log(f"the Win32 platform ({bin_dir.name}) keeps the interface's promises (files, modules, "
+        "registry, version)")
 
 
 def main():
@@ -903,6 +1024,7 @@ def main():
     parser.add_argument("--root", type=Path, required=True)
     parser.add_argument("--tool", type=Path, required=True)
     parser.add_argument("--bin", type=Path, required=True)
+    parser.add_argument("--bin32", type=Path, help="the 32-bit build's bin folder")
     parser.add_argument("--machine", type=Path)
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = parser.parse_args()
@@ -916,16 +1038,37 @@ def main():
     try:
         # VSYNCTL.DLL, tavkhw.dll and INSTALL.EXE as the download holds them; the harnesses
         # from the build.
-        products = unpack_zip(args.root.resolve(), bin_dir.parent, work)
-        check_dll_identity(products)
+        root = args.root.resolve()
+        builds = [Build(64, bin_dir, root)]
+        if args.bin32:
+            builds.append(Build(32, args.bin32.resolve(), root))
+        kits = [unpack_zip(root, build, work) for build in builds]
+        for build, kit in zip(builds, kits):
+            check_dll_identity(kit, build)
+        products = kits[0]
+        # The 32-bit harnesses beside the 32-bit kit's own VSYNCTL.DLL and tavkhw.dll, which
+        # a program's folder offers before any other.
+        harnesses32 = None
+        if args.bin32:
+            harnesses32 = work / "harnesses-32"
+            shutil.copytree(kits[1], harnesses32)
+            for name in ("driver_harness.exe", "applet_harness.exe", "thread_harness.exe",
+                         "platform_contract.exe", "probe_win32.exe"):
+                shutil.copyfile(builds[1].bin / name, harnesses32 / name)
         wine.start()
         user_wine = start_user_wine(wine)
         wine.unmanaged_windows()
-        wine.set_version("win95")
         log(f"prefix ready in {time.time() - started:.1f} s")
+        for build, kit in zip(builds, kits):
+            check_kit(wine, kit, build)
+        wine.set_version("win95")
         check_platform_contract(wine, bin_dir)
+        if harnesses32:
+            check_platform_contract(wine, harnesses32)
         install_machine(wine, machine, products)
         check_platform_probe(wine, tool, machine, bin_dir)
+        if harnesses32:
+            check_platform_probe(wine, tool, machine, harnesses32)
         check_installer(wine, products)
         check_installer_nt(wine, products)
         check_restart(wine, tool, machine)
@@ -933,7 +1076,14 @@ def main():
         applet = same_calls(wine, tool, machine, args.root / CALLS_SCRIPT, bin_dir,
                             ["WINDOWS", "TAVK"], "driver and applet calls")
         check_messages_arrived(applet)
+        if harnesses32:
+            applet = same_calls(wine, tool, machine, args.root / CALLS_SCRIPT, harnesses32,
+                                ["WINDOWS", "TAVK"], "32-bit driver and applet calls",
+                                builds[1].pointer_hex)
+            check_messages_arrived(applet)
         check_threads(wine, bin_dir)
+        if harnesses32:
+            check_threads(wine, harnesses32)
         check_read_only(wine, user_wine, tool, machine, products, bin_dir, args.root)
         check_win31(wine, tool, machine, bin_dir)
     except (Failure, subprocess.SubprocessError, OSError) as error:

@@ -118,6 +118,30 @@ TEST(MonitorExport, SaysWhatTheEdidCannotHold) {
         << polarities.err;
 }
 
+// timing generate and the export give one answer to whether the monitor takes a timing:
+// 800 x 600 at 60 Hz runs at 37.879 kHz, outside Mode1's 30-37.6 and inside 30-38.
+TEST(MonitorExport, TakesWhatTimingGenerateSaysTheMonitorTakes) {
+    for (const char* h_range : {"30-37.6", "30-38"}) {
+        SCOPED_TRACE(h_range);
+        ExampleMachine machine;
+        SetMonitor(machine, "Example", "800,600", std::string(h_range) + ",50-100,+,+");
+        const auto generated = RunVidsyn(machine.Option() + "timing generate --dmt 0x09 --json");
+        ASSERT_EQ(generated.status, 0) << generated.err;
+        const bool takes = json::parse(generated.out)["monitor"]["accepts"];
+        const auto exported = RunVidsyn(machine.Option() + "monitor export -");
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        const auto read = display_standards::ReadEdid(
+            std::vector<std::uint8_t>(exported.out.begin(), exported.out.end()));
+        ASSERT_TRUE(read.edid) << read.error;
+        bool listed = false;
+        for (const auto& d : read.edid->detailed)
+            listed = listed || (d.timing.h_disp == 800 && d.timing.pixel_khz == 40000);
+        EXPECT_EQ(listed, takes);
+        EXPECT_EQ(takes, std::string(h_range) == "30-38");
+        EXPECT_EQ(exported.err.find("37.879 kHz") == std::string::npos, takes) << exported.err;
+    }
+}
+
 // The writer's rules on its own: rates above 255 with the EDID 1.4 offsets, timings that do
 // not fit a descriptor left out, the checksums.
 TEST(MonitorExport, WriterKeepsRangesAndTimingsAsTheReaderReadsThem) {
@@ -182,10 +206,11 @@ TEST(Mode1Value, RangesAreReadAsTheLibraryReadsThem) {
             EXPECT_EQ(std::pair(r->low, r->high), *c.range);
         }
     }
+    // Whole numbers for an EDID, rounded outwards so that they cover the ranges.
     const auto both = vidsyn_tool::ReadMode1Ranges("31.5-64.4,50000-75000,-,-");
     ASSERT_TRUE(both);
-    EXPECT_EQ(both->h_min_khz, 32);
-    EXPECT_EQ(both->h_max_khz, 64);
+    EXPECT_EQ(both->h_min_khz, 31);
+    EXPECT_EQ(both->h_max_khz, 65);
     EXPECT_EQ(both->v_min_hz, 50);
     EXPECT_EQ(both->v_max_hz, 75);
     EXPECT_FALSE(vidsyn_tool::ReadMode1Ranges("31-600,50-75"));  // past an EDID's 510

@@ -35,6 +35,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using vidsyn_test::ExampleMachine;
 using vidsyn_test::MachineFolder;
+using vidsyn_test::ProgramPath;
+using vidsyn_test::RunShell;
 using vidsyn_test::RunVidsyn;
 
 const fs::path kTestData = VIDSYN_SOURCE_DIR "/tests/data/edid";
@@ -591,6 +593,11 @@ TEST(MonitorImport, BadInputExitsTwoSayingWhatAndWhere) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
         EXPECT_EQ(run.out, "") << c.name;
     }
+    // Standard input is read up to the longest input an EDID can come in, not to its end.
+    const auto endless =
+        RunShell("head -c 100000000 /dev/zero | " + ProgramPath("vidsyn") + " monitor import -");
+    EXPECT_EQ(endless.status, 2);
+    EXPECT_NE(endless.err.find("longer than 4194304 bytes"), std::string::npos) << endless.err;
 }
 
 TEST(MonitorImport, ReadsBinaryWithExtensionsAndHexDumps) {
@@ -742,8 +749,7 @@ TEST(MonitorImport, InstallSaysWhichTimingsSetReaches) {
     ASSERT_EQ(install.status, 0) << install.err << install.out;
     for (const char* line : {
              "  1280,1024,8 (detailed timing 1 (preferred)): set reaches it\n",
-             "  1600,1200,8 (detailed timing 2): not reached: not in the card file's resolution "
-             "list",
+             "  1600,1200,8 (detailed timing 2): set reaches it\n",
              "  640,480,8 (established timing 640x480 at 60 Hz, DMT 0x04): set reaches it\n",
              "  1024,768,8 (established timing 1024x768 at 75 Hz, DMT 0x12): not reached: "
              "TIMING.INI keeps another timing of this name",

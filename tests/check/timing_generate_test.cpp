@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -135,14 +137,12 @@ TEST(TimingGenerate, InstallAddsTheSectionAndSaysWhetherTheModeTableReachesIt) {
     std::erase(unix_text, '\r');
     EXPECT_NE(unix_text.find(vidsyn_tool::FormatTimingSection("1440,900,8", *t)),
               std::string::npos);
-    EXPECT_NE(
-        wide.out.find("1440,900,8 (CVT 1440x900 at 60 Hz): not reached: larger than the monitor's "
-                      "maximum 1280 x 1024; not in the card file's resolution list"),
-        std::string::npos)
-        << wide.out;
-    EXPECT_NE(wide.out.find("not listed in MONITOR.INI's section [Example 17 inch monitor]"),
+    // A mode the monitor does not take stays out of the card file and the monitor's list.
+    EXPECT_NE(wide.out.find("1440,900,8 (CVT 1440x900 at 60 Hz): not reached: the monitor does not "
+                            "accept it: larger than the monitor's MaxResolution 1280 x 1024"),
               std::string::npos)
         << wide.out;
+    EXPECT_EQ(wide.out.find("card021A.ini"), std::string::npos) << wide.out;
     EXPECT_NE(wide.out.find("the monitor \"Example 17 inch monitor\" does not accept it: larger "
                             "than the monitor's MaxResolution 1280 x 1024"),
               std::string::npos);
@@ -179,6 +179,45 @@ TEST(TimingGenerate, InstallAddsTheSectionAndSaysWhetherTheModeTableReachesIt) {
     EXPECT_EQ(base["v_total"], gtf->v_total);
     const auto set = RunVidsyn(machine.Option() + "set 1152x864x8");
     EXPECT_EQ(set.status, 0) << set.out << set.err;
+}
+
+// A timing the machine's monitor takes goes into the card file with its clock and into the
+// monitor's list: set programs it with no edit of the user's.
+TEST(TimingGenerate, InstallMakesATimingTheMonitorTakesReachable) {
+    ExampleMachine machine;
+    const auto t =
+        display_standards::GenerateTiming(1024, 600, 60, display_standards::TimingMethod::kCvt);
+    ASSERT_TRUE(t);
+    const auto install = RunVidsyn(machine.Option() + "timing generate 1024 600 60 --install");
+    ASSERT_EQ(install.status, 0) << install.err;
+    for (const char* line : {"card021A.ini: offered, each with its clock: 1024,600,8;",
+                             "MONITOR.INI: [Example 17 inch monitor] lists 1024,600,8;",
+                             "1024,600,8 (CVT 1024x600 at 60 Hz): set reaches it\n"})
+        EXPECT_NE(install.out.find(line), std::string::npos) << line << "\n" << install.out;
+    const auto set = RunVidsyn(machine.Option() + "set 1024x600x8");
+    ASSERT_EQ(set.status, 0) << set.err;
+    const std::string encoded = "encode " + std::to_string(t->h_total / 8 * 8) + " x " +
+                                std::to_string(t->v_total) + " total, 1024 x 600 shown";
+    EXPECT_NE(set.out.find(encoded), std::string::npos) << set.out;
+}
+
+// Without --machine the bundled example is read where it lies, never copied nor written: it
+// works with no temporary folder to copy it into, and the example's files keep their times.
+TEST(TimingGenerate, WithoutMachineReadsTheExampleInPlace) {
+    const std::filesystem::path example = VIDSYN_SOURCE_DIR "/examples/machine";
+    const auto times = [&] {
+        std::map<std::string, std::filesystem::file_time_type> t;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(example))
+            t[entry.path().string()] = entry.last_write_time();
+        return t;
+    };
+    const auto before = times();
+    const auto run = RunShell("TMPDIR=/nonexistent/folder " +
+                              vidsyn_test::ShellQuote(vidsyn_test::ProgramPath("vidsyn")) +
+                              " timing generate 1920 1080 60 --fit");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("[1920,1080,8]"), std::string::npos) << run.out;
+    EXPECT_EQ(times(), before);
 }
 
 }  // namespace

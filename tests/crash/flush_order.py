@@ -7,9 +7,11 @@ are recorded, and the order a power loss needs is checked:
 - no file of the machine folder is written in place (the folder's lock files aside): new bytes
   go to a file of another name that then takes the file's name by a rename;
 - a file written by the command is flushed (fsync or fdatasync) after its last write and
-  before the rename that gives it its name;
+  before the rename that gives it its name, and a file another program wrote (a pending
+  replacement's source) is flushed by the command before it renames it: the program that wrote
+  it may never have;
 - after each rename, the folder of the new name is flushed before the next rename or the end,
-  so that the rename itself survives.
+  so that the rename itself survives; after each removal, the folder it was in.
 
 Prints each write path's calls in a short form (writes of one file counted together) and every
 fault; exits 1 when there is one.
@@ -110,11 +112,22 @@ def events(log, machine):
     return out
 
 
+def folder_unflushed(trace, i, folder, machine, what):
+    """A fault when folder is not flushed after the change at i, before the next rename or
+    the end."""
+    following = trace[i + 1:]
+    next_rename = next((j for j, e in enumerate(following) if e[0] == "rename"), len(following))
+    if ("flush", folder) in following[:next_rename]:
+        return []
+    return [f"the folder {rel(folder, machine)} is not flushed after {what}"]
+
+
 def faults_of(trace, machine):
     faults = []
     written = {}  # path -> index of its last write
     flushed_after = {}  # path -> index of its flush after the last write
     renamed_to = set()
+    on_disk = set()  # files flushed since their last write, by the names they have now
     for i, event in enumerate(trace):
         kind, path = event[0], event[1]
         if kind == "write":
@@ -122,7 +135,9 @@ def faults_of(trace, machine):
                 continue
             written[path] = i
             flushed_after.pop(path, None)
+            on_disk.discard(path)
         elif kind == "flush":
+            on_disk.add(path)
             if path in written:
                 flushed_after[path] = i
         elif kind == "rename":
@@ -130,15 +145,19 @@ def faults_of(trace, machine):
             if src in written and src not in flushed_after:
                 faults.append(f"{rel(src, machine)} is renamed to {rel(dst, machine)} before "
                               f"its new bytes are flushed")
+            elif src not in written and src not in on_disk:
+                faults.append(f"{rel(src, machine)}, another program's file, is renamed to "
+                              f"{rel(dst, machine)} without being flushed first")
             if src in written:
                 renamed_to.add(src)
-            folder = os.path.dirname(dst)
-            following = trace[i + 1:]
-            next_rename = next((j for j, e in enumerate(following) if e[0] == "rename"),
-                               len(following))
-            if ("flush", folder) not in following[:next_rename]:
-                faults.append(f"the folder {rel(folder, machine)} is not flushed after "
-                              f"{rel(src, machine)} is renamed to {rel(dst, machine)}")
+            if src in on_disk:
+                on_disk.discard(src)
+                on_disk.add(dst)
+            faults += folder_unflushed(trace, i, os.path.dirname(dst), machine,
+                                       f"{rel(src, machine)} is renamed to {rel(dst, machine)}")
+        elif kind == "remove":
+            faults += folder_unflushed(trace, i, os.path.dirname(path), machine,
+                                       f"{rel(path, machine)} is removed")
     for path in written:
         if path not in renamed_to:
             faults.append(f"{rel(path, machine)} is written in place, never renamed into place")

@@ -2,7 +2,9 @@
 """Readers beside writers: profile files read while other processes rewrite them.
 
 On one machine folder, writers rewrite TIMING.INI (`profile put` of a key of its own, a new
-value each time) and ADJUST.INI (`adjust end --store`) while readers that take no lock run
+value each time) and ADJUST.INI (`adjust end --store`, and `profile put` of a key of its own),
+the put values of a new length each time, so that every section after them moves, while
+readers that take no lock run
 at the same time: `profile get` of a key that every version of TIMING.INI holds, `set` of a
 mode (which reads every profile file), `check --findings-only`, and one `run` session that
 sets a mode again and again in one library lifetime. Every read must succeed and give the
@@ -24,6 +26,13 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from write_paths import run  # noqa: E402
 
 TIMING_INI = r"C:\WINDOWS\TAVK\TIMING\TIMING.INI"
+ADJUST_INI = r"C:\WINDOWS\TAVK\TIMING\ADJUST.INI"
+ADJUST_SECTION = "card1 & Example 17 inch monitor"
+
+
+def padding(i):
+    """A value whose length changes from one write to the next."""
+    return "p" * (1 + (i * 7) % 35)  # at most the 39 characters an ADJUST.INI value holds
 
 
 def main():
@@ -50,12 +59,18 @@ def main():
             counts[kind] += 1
             if not good:
                 failures.append(f"{what}: exit {result.returncode}: "
-                                f"{(result.stderr or result.stdout).strip()[:300]}")
+                                f"{(result.stderr or result.stdout).strip()[:600]}")
 
     def put_timing():
         for i in range(args.writes):
-            r = run(base + ["profile", "put", TIMING_INI, "640,480,8", "ReaderTest", str(i)])
+            r = run(base + ["profile", "put", TIMING_INI, "640,480,8", "ReaderTest", padding(i)])
             record("writes", r, "profile put TIMING.INI", r.returncode == 0)
+
+    def put_adjust():
+        for i in range(args.writes // 2):
+            r = run(base + ["profile", "put", ADJUST_INI, ADJUST_SECTION, "ReaderTest",
+                            padding(i)])
+            record("writes", r, "profile put ADJUST.INI", r.returncode == 0)
 
     def store_adjustment():
         for i in range(args.writes // 3):
@@ -84,10 +99,11 @@ def main():
             record("reads", r, "a run session of 200 mode sets", r.returncode == 0)
 
     try:
-        with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
-            readers = [pool.submit(f) for f in (read_key, read_key, set_mode, check,
+        with concurrent.futures.ThreadPoolExecutor(max_workers=10) as pool:
+            readers = [pool.submit(f) for f in (read_key, read_key, set_mode, check, check,
                                                 session_sets)]
-            writers = [pool.submit(put_timing), pool.submit(store_adjustment)]
+            writers = [pool.submit(put_timing), pool.submit(store_adjustment),
+                       pool.submit(put_adjust)]
             for w in writers:
                 w.result()
             done.set()

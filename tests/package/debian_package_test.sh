@@ -42,7 +42,11 @@ dpkg-deb -f "${deb[libvidsyn-dev]}" Depends | grep -qx "libvidsyn$major (= $vers
 # Together the packages hold what an installation into a prefix holds, the packages' own
 # documentation folders aside.
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
-listing() { (cd "$1" && find . ! -type d | grep -v "^./share/doc/libvidsyn" | sort); }
+# zsh's completion goes to vendor-completions under /usr and to site-functions elsewhere.
+listing() {
+  (cd "$1" && find . ! -type d | grep -v "^./share/doc/libvidsyn" \
+    | sed 's|^./share/zsh/site-functions/|./share/zsh/vendor-completions/|' | sort)
+}
 merged=$scratch/merged
 mkdir -p "$merged"
 for package in "${!deb[@]}"; do cp -a "$root/$package/usr/." "$merged/"; done
@@ -81,6 +85,16 @@ for page in vidsyn vidsyn-installer; do
 done
 for command in "monitor import" "monitor export" "timing generate" "machine new"; do
   zcat "$tool/share/man/man1/vidsyn.1.gz" | grep -q "$command" || fail "vidsyn.1 lacks $command"
+done
+# Where bash-completion and zsh load a package's completion; the README, the guide beside it and
+# its picture, without the maintainers' pages.
+for file in share/bash-completion/completions/vidsyn share/zsh/vendor-completions/_vidsyn \
+            share/doc/vidsyn/README.md share/doc/vidsyn/docs/README.md \
+            share/doc/vidsyn/docs/console.md share/doc/vidsyn/docs/picture-640x480x8.png; do
+  [[ -f $tool/$file ]] || fail "vidsyn lacks /usr/$file"
+done
+for file in share/doc/vidsyn/docs/maintaining.md share/doc/vidsyn/docs/performance.md; do
+  [[ ! -e $tool/$file ]] || fail "vidsyn holds the maintainers' /usr/$file"
 done
 [[ $("$tool/bin/vidsyn" --version) == "vidsyn $version" ]] || fail "the packaged vidsyn"
 "$tool/bin/vidsyn" modes >/dev/null || fail "the packaged vidsyn cannot run its example"

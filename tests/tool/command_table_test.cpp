@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <sstream>
 #include <string>
 
 #include "tool/base/manual_page.h"
 #include "tool/base/tool_context.h"
+#include "tool/console/command_list.h"
 #include "tool/console/terminal_input.h"
 
 namespace {
@@ -47,11 +49,60 @@ TEST(CommandTable, EveryRowIsACommandWithItsHelpOnTheCommandLineAndTheManualPage
         const bool console = row.places == vidsyn_tool::CommandPlaces::kCommandLineAndConsole;
         const std::string help(row.summary);
         EXPECT_EQ(command->get_description(), help);
-        EXPECT_EQ(command->get_group(), console ? "Console commands" : "Subcommands");
+        const bool first_word = row.name.find(' ') == std::string_view::npos;
+        EXPECT_EQ(command->get_group(),
+                  first_word ? std::string(vidsyn_tool::CommandGroup(row)) : "Subcommands");
         EXPECT_EQ(vidsyn_tool::FindConsoleCommand(row.name) == &row, console);
         EXPECT_NE(page.str().find(".TP\n\\fB" + vidsyn_tool::RoffText(row.name) + "\\fR\n" +
                                   vidsyn_tool::RoffText(help) + "\n"),
                   std::string::npos);
+    }
+}
+
+// vidsyn help lists every row once, with its line of help, under its group's title, and the
+// groups in their order; a row no group names goes with the row before it in the table.
+TEST(CommandTable, TheOverviewListsEveryCommandOnceInItsGroup) {
+    CLI::App app{"vidsyn - test"};
+    vidsyn_tool::ToolOptions options;
+    int exit_code = 0;
+    vidsyn_tool::AddToolCommands(app, options, &exit_code);
+    const std::string overview = vidsyn_tool::CommandOverview(app);
+
+    const std::vector<std::string_view> groups = vidsyn_tool::CommandGroupTitles();
+    std::vector<std::size_t> titles;
+    for (std::string_view title : groups) {
+        titles.push_back(overview.find("\n" + std::string(title) + ":\n"));
+        ASSERT_NE(titles.back(), std::string::npos) << title;
+    }
+    EXPECT_TRUE(std::is_sorted(titles.begin(), titles.end()));
+    std::size_t rows = 0;
+    for (std::string_view title : groups) rows += vidsyn_tool::CommandsOfGroup(title).size();
+    EXPECT_EQ(rows, vidsyn_tool::ToolCommands().size());
+    for (const vidsyn_tool::ToolCommand& row : vidsyn_tool::ToolCommands()) {
+        SCOPED_TRACE(std::string(row.name));
+        // "  name   summary": the name, then blanks up to its summary.
+        const std::string start = "\n  " + std::string(row.name) + " ";
+        std::size_t at = std::string::npos;
+        int lines = 0;
+        for (std::size_t from = overview.find(start); from != std::string::npos;
+             from = overview.find(start, from + 1)) {
+            const std::size_t end = overview.find('\n', from + 1);
+            const std::string rest =
+                overview.substr(from + start.size(), end - from - start.size());
+            if (rest.substr(rest.find_first_not_of(' ')) != row.summary) continue;
+            at = from;
+            ++lines;
+        }
+        ASSERT_EQ(lines, 1);
+        // Its group is the last title before it.
+        const auto index = static_cast<std::size_t>(
+            std::find(groups.begin(), groups.end(), vidsyn_tool::CommandGroup(row)) -
+            groups.begin());
+        ASSERT_LT(index, groups.size());
+        EXPECT_GT(at, titles[index]);
+        if (index + 1 < titles.size()) {
+            EXPECT_LT(at, titles[index + 1]);
+        }
     }
 }
 

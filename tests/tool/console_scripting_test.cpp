@@ -89,8 +89,8 @@ TEST(ConsoleRefusals, EachNamesTheCauseThatApplied) {
 TEST(ConsoleWords, TheWordNotUnderstoodIsNamed) {
     ExpectAnswers({
         {"", 2, "usage: vidsyn [--machine DIR]"},
-        {"help", 0, "Console commands"},
-        {"bogus", 2, "\"bogus\" is not a command\ncommands: profile modes"},
+        {"help", 0, "Monitors and timings:\n  modes "},
+        {"bogus", 2, "\"bogus\" is not a command\ncommands: run enable"},
         {"zom on", 2, "\"zom\" is not a command (did you mean \"zoom\"?)"},
         {"hlp", 2, "\"hlp\" is not a command (did you mean \"help\"?)"},
         {"set 640x480x8 + zom on", 2, "unknown command \"zom\" (did you mean \"zoom\"?)"},

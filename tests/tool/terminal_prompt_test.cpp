@@ -41,8 +41,10 @@ class TerminalPrompt : public ::testing::Test {
         const std::string vidsyn = std::string(bin ? bin : VIDSYN_BINARY_DIR "/bin") + "/vidsyn";
         // The pane's shell prints the console's exit status when it ends.
         Shell(tmux_ + " new-session -d -x 120 -y 60 -s prompt " +
-              Quote(Quote(vidsyn) + " run -; echo exit status $?; sleep 30"));
+              Quote(Quote(vidsyn) + Words() + "; echo exit status $?; sleep 30"));
     }
+    // The words after the program's name.
+    virtual std::string Words() const { return " run -"; }
     void TearDown() override { Shell(tmux_ + " kill-server"); }
 
     void Keys(const std::string& keys) { Shell(tmux_ + " send-keys -t prompt " + keys); }
@@ -105,6 +107,17 @@ TEST_F(TerminalPrompt, MistakesAndInterruptsKeepTheSession) {
     EXPECT_NE(screen.find("exit status 2"), std::string::npos) << screen;
 }
 
+// Where a command takes a file, Tab completes the file's name.
+TEST_F(TerminalPrompt, TabCompletesAScriptsFileName) {
+    std::ofstream(scratch_.path() / "script-one.txt") << "set 640x480x8\n";
+    WaitFor("vidsyn>");
+    Keys(Quote("run " + (scratch_.path() / "script-o").string()) + " Tab Enter");
+    const std::string screen = WaitFor("SetMode 640x480x8 -> 0");
+    EXPECT_NE(screen.find("script-one.txt"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("SetMode 640x480x8 -> 0"), std::string::npos) << screen;
+    Keys("C-d");
+}
+
 // Ctrl-C while a long script runs from the prompt ends the script after the command it is in;
 // the session goes on.
 TEST_F(TerminalPrompt, InterruptEndsARunningScriptNotTheSession) {
@@ -122,6 +135,25 @@ TEST_F(TerminalPrompt, InterruptEndsARunningScriptNotTheSession) {
     Keys("'mode' Enter");
     screen = WaitFor("GetModeInfo -> 0");
     EXPECT_NE(screen.find("width 640  height 480"), std::string::npos) << screen;
+    Keys("C-d");
+    EXPECT_NE(WaitFor("exit status 0").find("exit status 0"), std::string::npos);
+}
+
+// The tool alone at a terminal is the console, and its first line says how to get help and
+// how to leave.
+class BareToolAtATerminal : public TerminalPrompt {
+    std::string Words() const override { return ""; }
+};
+
+TEST_F(BareToolAtATerminal, OpensTheConsole) {
+    std::string screen = WaitFor("vidsyn>");
+    EXPECT_NE(screen.find("console on a temporary copy of the example machine: \"help\" lists "
+                          "the commands, \"quit\" or Ctrl-D leaves."),
+              std::string::npos)
+        << screen;
+    Keys("'set 640x480x8' Enter");
+    screen = WaitFor("SetMode 640x480x8 -> 0");
+    EXPECT_NE(screen.find("SetMode 640x480x8 -> 0"), std::string::npos) << screen;
     Keys("C-d");
     EXPECT_NE(WaitFor("exit status 0").find("exit status 0"), std::string::npos);
 }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "simpc/folder_lock.h"
 #include "tests/support/fault_platform.h"
@@ -176,7 +178,7 @@ TEST_F(WriteCommands, WritersGiveUpOnALockHeldTooLong) {
         {"installer",
          vidsyn_test::ProgramPath("vidsyn-installer") + " " + Tool("--press install </dev/null"),
          "Could not create windows setup instructions."},
-        {"machine restart", tool + "machine restart", "cannot be locked"},
+        {"machine restart", tool + "machine restart", "; nothing was carried out"},
     };
     const auto before = Snapshot(machine);
     const std::string lock_file = (machine.path() / simpc::kWriteLockFileName).string();
@@ -207,11 +209,9 @@ TEST_F(WriteCommands, WritersGiveUpOnALockHeldTooLong) {
             << c.name << "\n"
             << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << c.name << "\n" << out;
-        if (std::string(c.name) != "machine restart") {
-            EXPECT_NE(out.find(lock_file + " is " + holder + " (waited 1.2 s; "), std::string::npos)
-                << c.name << "\n"
-                << out;
-        }
+        EXPECT_NE(out.find(lock_file + " is " + holder + " (waited 1.2 s; "), std::string::npos)
+            << c.name << "\n"
+            << out;
     }
     // The installer copies the new library before it writes its WININIT.INI entry.
     auto after = Snapshot(machine);
@@ -297,4 +297,29 @@ TEST_F(WriteCommands, MachineNewMakesAWritableCopyAndKeepsAnExistingFolder) {
     EXPECT_EQ(again.status, 1) << again.out;
     EXPECT_NE(again.out.find("already exists"), std::string::npos) << again.out;
     EXPECT_TRUE(fs::exists(copy / kAdjustIni));
+}
+
+// A "machine new" that fails partway (the file size limit here, as a full disk or a kill)
+// leaves no DIR and nothing beside it, and the next run makes the folder.
+TEST_F(WriteCommands, MachineNewThatFailsLeavesNoFolderAndTheRetryWorks) {
+    const vidsyn_test::MachineFolder scratch;
+    const fs::path mine = scratch.path() / "mine";
+    const std::string command = "machine new '" + mine.string() + "'";
+    const vidsyn_test::ToolRun limited = vidsyn_test::RunVidsyn(command, "", "ulimit -f 1; ");
+    EXPECT_EQ(limited.status, 1) << limited.err;
+    EXPECT_NE(limited.err.find("File too large"), std::string::npos) << limited.err;
+    auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(scratch.path()))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"C", "machine.ini"}));
+    // What a killed run leaves under the building name is no obstacle either.
+    fs::create_directories(scratch.path() / ".mine.new" / "C");
+    const vidsyn_test::ToolRun made = RunToolMerged(command);
+    ASSERT_EQ(made.status, 0) << made.out;
+    EXPECT_EQ(names(), (std::vector<std::string>{"C", "machine.ini", "mine"}));
+    EXPECT_EQ(RunToolMerged("--machine '" + mine.string() + "' modes").status, 0);
 }

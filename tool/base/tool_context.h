@@ -47,6 +47,8 @@ void DefineMachineNewCommand(CLI::App& command, ToolOptions& options, int* exit_
 void DefineMonitorImportCommand(CLI::App& import, ToolOptions& options, int* exit_code);
 // "monitor export FILE" (tool/exchange).
 void DefineMonitorExportCommand(CLI::App& command, ToolOptions& options, int* exit_code);
+// "monitor preset NAME" (tool/exchange).
+void DefineMonitorPresetCommand(CLI::App& command, ToolOptions& options, int* exit_code);
 // "applet": the control applet's page on a loopback web server (tool/applet_server).
 void DefineAppletCommand(CLI::App& command, ToolOptions& options, int* exit_code);
 

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "simpc/simulated_pc.h"
 #include "simpc/text_format.h"
 #include "tool/base/tool_context.h"
 #include "tool/check/check_consistency.h"
+#include "tool/check/check_file_snapshot.h"
 #include "tool/check/check_findings.h"
 #include "tool/check/check_reader_traps.h"
 #include "tool/check/check_summary.h"
@@ -39,8 +41,9 @@ struct Installation {
     std::optional<CheckedFile> card, monitor, timing, adjust, install;
 };
 
-std::optional<CheckedFile> LoadFile(LibraryState& lib, simpc::SimulatedPc& pc, ProfileFile which,
-                                    FileRole role, bool required, Findings& findings) {
+std::optional<CheckedFile> LoadFile(LibraryState& lib, simpc::SimulatedPc& pc,
+                                    FileSnapshot& snapshot, ProfileFile which, FileRole role,
+                                    bool required, Findings& findings) {
     const std::string path =
         vidsyn::profile::ProfileFilePath(lib, lib.monitor_profile, which, nullptr);
     if (which == ProfileFile::kCardFile && SameName(BaseName(path), "cardffff.ini")) {
@@ -50,6 +53,7 @@ std::optional<CheckedFile> LoadFile(LibraryState& lib, simpc::SimulatedPc& pc, P
         return std::nullopt;
     }
     auto text = ProfileText::Load(pc, path, BaseName(path));
+    if (text) snapshot.Keep(text->host_path(), text->bytes());
     if (!text) {
         if (required)
             findings.Add(Severity::kError, BaseName(path), 0,
@@ -61,18 +65,22 @@ std::optional<CheckedFile> LoadFile(LibraryState& lib, simpc::SimulatedPc& pc, P
     return CheckedFile{role, std::move(*text)};
 }
 
-Installation LoadInstallation(LibraryState& lib, simpc::SimulatedPc& pc, Findings& findings) {
+Installation LoadInstallation(LibraryState& lib, simpc::SimulatedPc& pc, FileSnapshot& snapshot,
+                              Findings& findings) {
     Installation in;
     in.directory = vidsyn::profile::InstallDirectory(lib, lib.monitor_profile);
     // On the INSTALL.INI path the library reads the card file's name and the monitor there.
     if (vidsyn::profile::WindowsVersionCode(lib) <= 800)
-        in.install =
-            LoadFile(lib, pc, ProfileFile::kInstallFile, FileRole::kInstallFile, true, findings);
-    in.card = LoadFile(lib, pc, ProfileFile::kCardFile, FileRole::kCardFile, true, findings);
-    in.monitor =
-        LoadFile(lib, pc, ProfileFile::kMonitorFile, FileRole::kMonitorFile, true, findings);
-    in.timing = LoadFile(lib, pc, ProfileFile::kTimingFile, FileRole::kTimingFile, true, findings);
-    in.adjust = LoadFile(lib, pc, ProfileFile::kAdjustFile, FileRole::kAdjustFile, false, findings);
+        in.install = LoadFile(lib, pc, snapshot, ProfileFile::kInstallFile, FileRole::kInstallFile,
+                              true, findings);
+    in.card =
+        LoadFile(lib, pc, snapshot, ProfileFile::kCardFile, FileRole::kCardFile, true, findings);
+    in.monitor = LoadFile(lib, pc, snapshot, ProfileFile::kMonitorFile, FileRole::kMonitorFile,
+                          true, findings);
+    in.timing = LoadFile(lib, pc, snapshot, ProfileFile::kTimingFile, FileRole::kTimingFile, true,
+                         findings);
+    in.adjust = LoadFile(lib, pc, snapshot, ProfileFile::kAdjustFile, FileRole::kAdjustFile, false,
+                         findings);
     return in;
 }
 
@@ -86,6 +94,23 @@ void CheckInstallation(LibraryState& lib, const Installation& in, Findings& find
     files.install = in.install ? &*in.install : nullptr;
     CheckConsistency(lib, files, findings);
 }
+
+// Puts the snapshot in place of the library's system services, and the machine's back when
+// it ends.
+class SnapshotInUse {
+  public:
+    SnapshotInUse(LibraryState& lib, FileSnapshot& snapshot)
+        : lib_(lib), before_(lib.platform.system) {
+        lib_.platform.system = &snapshot;
+    }
+    ~SnapshotInUse() { lib_.platform.system = before_; }
+    SnapshotInUse(const SnapshotInUse&) = delete;
+    SnapshotInUse& operator=(const SnapshotInUse&) = delete;
+
+  private:
+    LibraryState& lib_;
+    vidsyn::SystemServices* before_;
+};
 
 std::string Count(int n, const char* what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
@@ -127,10 +152,17 @@ int RunCheck(const ToolOptions& options, bool with_table) {
     if (!session) return kExitNotFound;
     LibraryState& lib = session->lib();
     Findings findings;
-    const Installation in = LoadInstallation(lib, session->pc(), findings);
-    CheckInstallation(lib, in, findings);
+    // The library reads the installation's files through the snapshot of them the check
+    // took, for as long as the check runs.
+    FileSnapshot snapshot(session->pc(), session->pc().drives());
     std::vector<SummaryRow> rows;
-    if (with_table) rows = BuildSummary(lib, session->pc());
+    Installation in;
+    {
+        const SnapshotInUse in_use(lib, snapshot);
+        in = LoadInstallation(lib, session->pc(), snapshot, findings);
+        CheckInstallation(lib, in, findings);
+        if (with_table) rows = BuildSummary(lib, session->pc());
+    }
     if (options.json) {
         const nlohmann::ordered_json result = {
             {"installation", in.directory},

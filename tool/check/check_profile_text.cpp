@@ -35,7 +35,9 @@ std::optional<ProfileText> ProfileText::Load(simpc::SimulatedPc& pc, const std::
     if (!in) return std::nullopt;
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    return ProfileText(bytes.str(), std::move(name), dos_path);
+    ProfileText text(bytes.str(), std::move(name), dos_path);
+    text.host_path_ = *host;
+    return text;
 }
 
 ProfileText::ProfileText(std::string bytes, std::string name, std::string dos_path)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,8 @@ class ProfileText {
 
     const std::string& name() const { return name_; }
     const std::string& dos_path() const { return dos_path_; }
+    // The file on the host the bytes were read from.
+    const std::filesystem::path& host_path() const { return host_path_; }
     const std::string& bytes() const { return bytes_; }
     const std::vector<Line>& lines() const { return lines_; }
     const std::vector<Header>& headers() const { return headers_; }
@@ -68,6 +71,7 @@ class ProfileText {
     ProfileText(std::string bytes, std::string name, std::string dos_path);
 
     std::string bytes_, name_, dos_path_;
+    std::filesystem::path host_path_;
     std::vector<Line> lines_;
     std::vector<Header> headers_;
     // The index of the first header of each name, by the name folded to upper case: a check

@@ -9,6 +9,7 @@
 #include "tool/base/tool_context.h"
 #include "tool/base/word_suggestion.h"
 #include "tool/console/applet/applet_commands.h"
+#include "tool/console/command_list.h"
 #include "tool/console/driver/driver_commands.h"
 
 namespace vidsyn_tool {
@@ -38,18 +39,13 @@ constexpr std::array kCommands = {
         "show a mode's base and adjusted timing, frequencies and limit check",
         kLine, nullptr, DefineTimingCommand},
     ToolCommand{"timing import", "",
-        "read modelines, fb.modes entries, Mode sections (fbset -x) or a detailed timing as "
-        "KEY=value pairs of TIMING.INI's keys on standard input, also inside pasted output "
-        "such as edid-decode -X, and print the TIMING.INI section of each",
+        "TIMING.INI sections of modelines, fb.modes entries and more on standard input",
         kLine, nullptr, DefineTimingImportCommand},
     ToolCommand{"timing generate", "",
-        "work out a timing by CVT, CVT reduced blanking v1 or v2, or GTF, or take it from the "
-        "DMT or CTA-861 table, and print its TIMING.INI section with the clock the card comes "
-        "closest to and whether the monitor takes it",
+        "work out a timing by CVT or GTF, or take it from the DMT or CTA-861 table",
         kLine, nullptr, DefineTimingGenerateCommand},
     ToolCommand{"check", "",
-        "check the profile files of the installation the library uses: reader traps, files "
-        "that disagree, and a mode set of every mode",
+        "check the installation's profile files: reader traps, disagreements, mode sets",
         kLine, nullptr, DefineCheckCommand},
     ToolCommand{"program", "",
         "run the register programming of one mode and show what the card received",
@@ -57,8 +53,7 @@ constexpr std::array kCommands = {
 
     // The console's own command.
     ToolCommand{"run", "run FILE",
-        "run the commands of a script (one a line, # comments; - reads standard input) in "
-        "this lifetime",
+        "run the commands of a script, one a line (- reads standard input)",
         kConsole, RunScriptCommand},
     ToolCommand{"help", "help [COMMAND]",
         "at the console: the commands with their syntax, or one command's help",
@@ -90,7 +85,7 @@ constexpr std::array kCommands = {
         "Zoom (code 0x1000): magnify by 2, or ask; --report changes nothing",
         kConsole, ZoomCommand},
     ToolCommand{"output", "output tv|monitor|query [--report]",
-        "SelectOutput (code 0x1001): switch between monitor and TV; --report changes nothing",
+        "SelectOutput (code 0x1001): monitor or TV output; --report changes nothing",
         kConsole, OutputCommand},
     ToolCommand{"leave", "leave",
         "LeaveMode (code 7): take the card out of its accelerated mode",
@@ -105,13 +100,12 @@ constexpr std::array kCommands = {
         "GetModeName (code 0x1002): the current mode's name",
         kConsole, ModeNameCommand},
     ToolCommand{"call", "call CODE [ARG] [RECORD-BYTES]",
-        "any VIDSYN call; the record is given and shown as hexadecimal bytes (000310000000)",
+        "any VIDSYN call; its record given and shown as hex bytes (000310000000)",
         kConsole, CallCommand},
 
     // The control applet's functions.
     ToolCommand{"vsc", "vsc FUNCTION [PARAMETER] [RECORD-BYTES] [--window N]",
-        "any VSC call of the control applet; the record is given and shown as hex bytes (for "
-        "function 9 the third word is the data value, not bytes)",
+        "any VSC call of the control applet; its record given and shown as hex bytes",
         kConsole, VscCommand},
     ToolCommand{"status", "status",
         "GetStatusText (VSC 2): the library's five-line status text",
@@ -123,18 +117,18 @@ constexpr std::array kCommands = {
         "GetModeInfo (VSC 7): the current mode, its frequencies and the monitor",
         kConsole, ModeCommand},
     ToolCommand{"monitor", "monitor [NAME]",
-        "GetMonitorInfo (VSC 25): a monitor's sizes and frequency limits (on the command "
-        "line, monitor import EDID reads a monitor's EDID and monitor export FILE writes the "
-        "machine's: monitor import --help, monitor export --help)",
+        "GetMonitorInfo (VSC 25): a monitor's sizes and frequency limits",
         kConsole, MonitorCommand},
     ToolCommand{"monitor import", "",
-        "read a monitor's EDID (binary, hex dump, or edid-decode's output) and print the "
-        "registry entries and TIMING.INI sections the library would learn of it",
+        "what the library learns of a monitor from its EDID (binary, hex, edid-decode)",
         kLine, nullptr, DefineMonitorImportCommand},
     ToolCommand{"monitor export", "",
-        "write the machine's monitor (the registry's DeviceDesc, MaxResolution and Mode1, and "
-        "the TIMING.INI sections that fit it) as a binary EDID 1.4",
+        "write the machine's monitor (registry and TIMING.INI) as a binary EDID 1.4",
         kLine, nullptr, DefineMonitorExportCommand},
+    ToolCommand{"monitor preset", "",
+        "a monitor without an EDID (a 15 kHz TV or arcade monitor, medium resolution, VGA, a "
+        "multi-frequency class) as the library's profile entries; --list names them",
+        kLine, nullptr, DefineMonitorPresetCommand},
     ToolCommand{"resolutions", "resolutions [BPP]",
         "ListResolutions (VSC 11): the table's modes of 640 pixels and wider",
         kConsole, ResolutionsCommand},
@@ -145,18 +139,15 @@ constexpr std::array kCommands = {
         "GetModeRates (VSC 14): a mode's horizontal and vertical frequency",
         kConsole, RatesCommand},
     ToolCommand{"notify", "notify add|remove WINDOW MESSAGE [WORD]",
-        "SetNotify (VSC 9): register a window for a message after every mode set (MESSAGE 0 "
-        "removes the window's first entry)",
+        "SetNotify (VSC 9): a window gets a message after every mode set",
         kConsole, NotifyCommand},
     ToolCommand{"adjust",
         "adjust begin [WxHxB] | get hsize|vsize|hpos|vpos | set hsize|vsize|hpos|vpos VALUE "
         "[--preview] | reset [--preview] | end [--store] [--close]",
-        "BeginAdjust, Adjust, EndAdjust (VSC 19-21): resize and move the picture live, store "
-        "it in ADJUST.INI",
+        "BeginAdjust, Adjust, EndAdjust (VSC 19-21): move and resize the picture live",
         kConsole, AdjustCommand},
     ToolCommand{"picture", "picture [WxHxB] [--svg FILE]",
-        "draw a mode's raster and its place on the screen (SVG file and text); with an "
-        "adjustment open, the adjusted picture over the base one",
+        "draw a mode's raster and where it lands on the screen (SVG and text)",
         kConsole, PictureCommand},
     ToolCommand{"applet", "",
         "the control applet in the browser: the modes, the live picture adjusted by drag, "
@@ -165,8 +156,7 @@ constexpr std::array kCommands = {
 
     // The simulated card itself.
     ToolCommand{"regs", "regs",
-        "the simulated card's registers, grouped and in hex, with the timing and clocks they "
-        "encode",
+        "the simulated card's registers, with the timing and clocks they encode",
         kConsole, RegsCommand},
     ToolCommand{"trace", "trace",
         "the folded trace of the simulated PC since the last trace",
@@ -174,8 +164,7 @@ constexpr std::array kCommands = {
 
     // The machine folder.
     ToolCommand{"machine", "",
-        "show the simulated PC of the machine folder as the library will see it (with --json "
-        "as one JSON object)",
+        "show the machine folder's simulated PC as the library will see it",
         kLine, nullptr, DefineMachineCommand},
     ToolCommand{"machine restart", "",
         "restart the simulated PC: carry out the file renames of WININIT.INI",
@@ -186,6 +175,36 @@ constexpr std::array kCommands = {
 };
 // clang-format on
 
+// The groups `vidsyn help` and the manual page list the commands in, in this order, each with
+// the rows it names in the order they are listed. A row named in no group belongs to the group
+// of the row before it in the table, so a command added beside its kin is listed with them.
+struct GroupMembers {
+    std::string_view title;
+    std::array<std::string_view, 15> names;  // the empty ones end the list
+};
+constexpr std::array kGroups = {
+    GroupMembers{"The console", {"run", "help", "quit", "exit"}},
+    GroupMembers{"The display driver (VIDSYN)",
+                 {"enable", "info", "reserve", "find", "set", "zoom", "output", "leave", "restore",
+                  "power", "modename", "call", "program", "regs", "trace"}},
+    GroupMembers{"The control applet (VSC)",
+                 {"vsc", "status", "card", "mode", "monitor", "resolutions", "depths", "rates",
+                  "notify", "adjust", "picture"}},
+    GroupMembers{"Monitors and timings",
+                 {"modes", "timing", "timing import", "timing generate", "check", "monitor import",
+                  "monitor export"}},
+    GroupMembers{"The machine folder", {"machine", "machine new", "machine restart"}},
+    GroupMembers{"Profile files", {"profile", "profile get", "profile put"}},
+};
+
+// The group a row is named in; empty when none names it.
+std::string_view NamedGroup(std::string_view name) {
+    for (const GroupMembers& group : kGroups)
+        for (std::string_view member : group.names)
+            if (!member.empty() && member == name) return group.title;
+    return {};
+}
+
 bool IsConsoleCommand(const ToolCommand& command) {
     return command.places != CommandPlaces::kCommandLine;
 }
@@ -195,6 +214,7 @@ struct SyntaxToken {
     bool option = false;
     bool optional = false;
     bool takes_value = false;          // an option followed by its value
+    std::string value;                 // that value's name ("FILE")
     std::vector<std::string> choices;  // an option's name; a word's choices ("on", "off")
     bool literal = false;              // typed as written (no capital letter in its choices)
     std::string text;                  // as the usage writes it
@@ -246,6 +266,7 @@ std::vector<std::vector<SyntaxToken>> Forms(const ToolCommand& command) {
             if (!parts.empty() && parts[0].rfind("--", 0) == 0) {
                 token.option = true;
                 token.takes_value = parts.size() > 1;
+                if (token.takes_value) token.value = parts[1];
                 token.choices = {parts[0]};
                 token.literal = true;
             } else {
@@ -334,6 +355,33 @@ std::span<const ToolCommand> ToolCommands() {
     return kCommands;
 }
 
+std::vector<std::string_view> CommandGroupTitles() {
+    std::vector<std::string_view> titles;
+    for (const GroupMembers& group : kGroups) titles.push_back(group.title);
+    return titles;
+}
+
+std::vector<const ToolCommand*> CommandsOfGroup(std::string_view title) {
+    std::vector<const ToolCommand*> rows;
+    for (const GroupMembers& group : kGroups)
+        if (group.title == title)
+            for (std::string_view member : group.names)
+                for (const ToolCommand& row : kCommands)
+                    if (!member.empty() && row.name == member) rows.push_back(&row);
+    for (const ToolCommand& row : kCommands)
+        if (NamedGroup(row.name).empty() && CommandGroup(row) == title) rows.push_back(&row);
+    return rows;
+}
+
+std::string_view CommandGroup(const ToolCommand& command) {
+    std::string_view group = kGroups[0].title;
+    for (const ToolCommand& row : kCommands) {
+        if (const std::string_view named = NamedGroup(row.name); !named.empty()) group = named;
+        if (&row == &command) break;
+    }
+    return group;
+}
+
 const ToolCommand* FindConsoleCommand(std::string_view name) {
     for (const ToolCommand& command : kCommands)
         if (IsConsoleCommand(command) && command.name == name) return &command;
@@ -416,6 +464,24 @@ std::vector<std::string> NextWords(const ToolCommand& command,
     return next;
 }
 
+std::string NextValue(const ToolCommand& command, const std::vector<std::string>& given) {
+    const auto forms = Forms(command);
+    std::vector<std::string> with_value;
+    OptionsOf(forms, &with_value);
+    if (!given.empty() && Contains(with_value, given.back()))
+        for (const auto& form : forms)
+            for (const SyntaxToken& token : form)
+                if (token.option && token.choices[0] == given.back()) return token.value;
+    const std::vector<std::string> positionals = Positionals(given, with_value);
+    for (const auto& form : forms) {
+        const auto tokens = PositionalTokens(form);
+        if (Fitting(tokens, positionals) == positionals.size() &&
+            positionals.size() < tokens.size() && !tokens[positionals.size()].literal)
+            return tokens[positionals.size()].choices[0];
+    }
+    return "";
+}
+
 std::vector<std::string> SyntaxWords(const ToolCommand& command) {
     std::vector<std::string> words;
     for (const auto& form : Forms(command))
@@ -451,6 +517,9 @@ class HelpFormatter : public CLI::Formatter {
     // console's).
     std::string make_help(const CLI::App* app, std::string name,
                           CLI::AppFormatMode mode) const override {
+        // The tool's own help is the overview of every command, group by group.
+        if (app->get_parent() == nullptr && mode != CLI::AppFormatMode::Sub)
+            return CommandOverview(*app);
         const ToolCommand* command =
             app->get_parent() != nullptr && app->get_parent()->get_parent() == nullptr
                 ? FindConsoleCommand(app->get_name())
@@ -547,22 +616,31 @@ ManualPageText ToolManualPageText() {
 }
 
 void AddToolCommands(CLI::App& app, ToolOptions& options, int* exit_code) {
-    for (const ToolCommand& command : kCommands) {
+    // The commands of the first word group by group, so that the help and the manual page list
+    // them in the groups' order; then the subcommands, each under its parent, in the table's
+    // order.
+    std::vector<const ToolCommand*> order;
+    for (std::string_view title : CommandGroupTitles())
+        for (const ToolCommand* command : CommandsOfGroup(title))
+            if (command->name.find(' ') == std::string_view::npos) order.push_back(command);
+    for (const ToolCommand& command : kCommands)
+        if (command.name.find(' ') != std::string_view::npos) order.push_back(&command);
+    for (const ToolCommand* command : order) {
         std::string word;
-        CLI::App& parent = ParentOf(app, command.name, word);
-        if (command.places == CommandPlaces::kConsoleSession) continue;
-        if (!IsConsoleCommand(command)) {
-            CLI::App* sub = parent.add_subcommand(word, std::string(command.summary));
-            // Not the console's group and footer, when under a console command.
-            sub->group("Subcommands");
+        CLI::App& parent = ParentOf(app, command->name, word);
+        if (command->places == CommandPlaces::kConsoleSession) continue;
+        CLI::App* sub = parent.add_subcommand(word, std::string(command->summary));
+        // A subcommand is listed in its parent's help, beneath the parent's own words.
+        const bool first_word = command->name.find(' ') == std::string_view::npos;
+        sub->group(first_word ? std::string(CommandGroup(*command)) : "Subcommands");
+        if (!IsConsoleCommand(*command)) {
+            // Not the console's footer, when under a console command.
             sub->footer("");
-            command.define(*sub, options, exit_code);
+            command->define(*sub, options, exit_code);
             continue;
         }
         // A console command's help shows its syntax in its usage line (ToolHelpFormatter), and
         // ends with how console commands run together.
-        CLI::App* sub = parent.add_subcommand(word, std::string(command.summary));
-        sub->group("Console commands");
         sub->footer(ConsoleHelpFooter());
         DefineConsoleCommand(*sub, options, exit_code);
     }

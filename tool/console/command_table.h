@@ -68,6 +68,16 @@ struct ToolCommand {
 // The table, in the order `vidsyn --help` lists the commands.
 std::span<const ToolCommand> ToolCommands();
 
+// The titles of the groups the help lists the commands in, in their order ("The display
+// driver (VIDSYN)", "Monitors and timings", ...).
+std::vector<std::string_view> CommandGroupTitles();
+
+// The title of the group a row of the table belongs to.
+std::string_view CommandGroup(const ToolCommand& command);
+
+// The rows of a group, in the order the help lists them.
+std::vector<const ToolCommand*> CommandsOfGroup(std::string_view title);
+
 // The console command of that name; nullptr when there is none (a command-line command, a
 // subcommand, or a word that is no command).
 const ToolCommand* FindConsoleCommand(std::string_view name);
@@ -85,6 +95,11 @@ std::string SyntaxProblem(const ToolCommand& command, const std::vector<std::str
 // the next word of every form that still fits, and the command's options; for completion.
 std::vector<std::string> NextWords(const ToolCommand& command,
                                    const std::vector<std::string>& given);
+
+// The name of the value that may come next after the given words ("FILE" after "run" or after
+// "picture --svg", "WxHxB" after "set"); empty when what comes next is typed as written, or
+// nothing. For completing file names where a command takes one.
+std::string NextValue(const ToolCommand& command, const std::vector<std::string>& given);
 
 // Every word of a console command's syntax that is typed as written (choices and options), in
 // the order of its usage; for the shells' completion.

@@ -31,10 +31,13 @@ char* NextCompletion(const char* /*text*/, int state) {
 }
 
 char** CompleteAtPrompt(const char* text, int start, int /*end*/) {
-    // Only the console's words complete, never file names.
-    rl_attempted_completion_over = 1;
-    completions =
-        CompleteConsoleWord(std::string(rl_line_buffer, static_cast<std::size_t>(start)) + text);
+    const std::string line_before =
+        std::string(rl_line_buffer, static_cast<std::size_t>(start)) + text;
+    // Where a command takes a file (run FILE, picture --svg FILE), editline completes the file
+    // names; elsewhere only the console's words complete.
+    rl_attempted_completion_over = CompletesFileName(line_before) ? 0 : 1;
+    if (rl_attempted_completion_over == 0) return nullptr;
+    completions = CompleteConsoleWord(line_before);
     if (completions.empty()) return nullptr;
     return rl_completion_matches(text, NextCompletion);
 }
@@ -84,32 +87,57 @@ bool TakeInterrupt() {
     return was;
 }
 
-std::vector<std::string> CompleteConsoleWord(const std::string& line_before) {
+namespace {
+
+// The line up to the cursor as words: the command being given (after the last "+"), the words
+// after its name, and the word being typed (empty after a blank).
+struct TypedCommand {
+    std::vector<std::string> words;  // from the command's name on; empty before it is typed
+    std::string typing;
+};
+
+TypedCommand ReadTyped(const std::string& line_before) {
     std::vector<std::string> words;
     std::istringstream split(line_before);
     for (std::string word; split >> word;) words.push_back(word);
     // The word being typed: the last one, or a new empty one after a blank.
     if (line_before.empty() || line_before.back() == ' ' || line_before.back() == '\t')
         words.emplace_back();
-    const std::string typing = words.back();
+    TypedCommand typed;
+    typed.typing = words.back();
     words.pop_back();
     std::size_t start = 0;
     for (std::size_t i = 0; i < words.size(); ++i)
         if (words[i] == "+") start = i + 1;
+    typed.words.assign(words.begin() + static_cast<std::ptrdiff_t>(start), words.end());
+    return typed;
+}
+
+}  // namespace
+
+std::vector<std::string> CompleteConsoleWord(const std::string& line_before) {
+    const TypedCommand typed = ReadTyped(line_before);
     std::vector<std::string> candidates;
-    if (start == words.size()) {
+    if (typed.words.empty()) {
         candidates = ConsoleCommandNames();
-    } else if (const ToolCommand* command = FindConsoleCommand(words[start])) {
+    } else if (const ToolCommand* command = FindConsoleCommand(typed.words[0])) {
         candidates = NextWords(
-            *command, std::vector<std::string>(
-                          words.begin() + static_cast<std::ptrdiff_t>(start) + 1, words.end()));
-        if (command->name == "help" && words.size() == start + 1)
-            candidates = ConsoleCommandNames();
+            *command, std::vector<std::string>(typed.words.begin() + 1, typed.words.end()));
+        if (command->name == "help" && typed.words.size() == 1) candidates = ConsoleCommandNames();
     }
     std::vector<std::string> matching;
     for (const std::string& candidate : candidates)
-        if (StartsWith(candidate, typing)) matching.push_back(candidate);
+        if (StartsWith(candidate, typed.typing)) matching.push_back(candidate);
     return matching;
+}
+
+bool CompletesFileName(const std::string& line_before) {
+    const TypedCommand typed = ReadTyped(line_before);
+    if (typed.words.empty()) return false;
+    const ToolCommand* command = FindConsoleCommand(typed.words[0]);
+    return command != nullptr &&
+           NextValue(*command, std::vector<std::string>(typed.words.begin() + 1,
+                                                        typed.words.end())) == "FILE";
 }
 
 }  // namespace vidsyn_tool

@@ -31,4 +31,8 @@ bool InterruptPending();
 // of the line or the first after a "+"), otherwise the words the command's syntax allows next.
 std::vector<std::string> CompleteConsoleWord(const std::string& line_before);
 
+// Whether the word being typed at the end of line_before is a file's name (after "run", after
+// "picture --svg"), which the prompt completes from the folders.
+bool CompletesFileName(const std::string& line_before);
+
 }  // namespace vidsyn_tool

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "display_standards/modeline.h"
+#include "display_standards/text.h"
 #include "tool/exchange/timing_input.h"
 #include "tool/exchange/timing_section.h"
 #include "vidsyn/config/timing_reader.h"
@@ -40,10 +41,9 @@ std::uint32_t PixelClockKhz(LibraryState& lib, DisplayProfile& profile) {
     return khz > 0 ? static_cast<std::uint32_t>(khz) : 0;
 }
 
-// Standard input, whole.
-std::string ReadInput() {
-    return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-}
+// The longest standard input read: timings are a few lines each, and a whole decoding pasted
+// in is some kilobytes.
+constexpr std::size_t kLargestTimingInput = 4 * 1024 * 1024;
 
 // A section name as the library reads one (three numbers), when it names a mode of a depth
 // the library knows.
@@ -135,7 +135,19 @@ void PrintInputError(const InputError& e, const char* after) {
 }
 
 int RunImport(const ToolOptions& options, const std::string& given_name) {
-    const ImportResult result = ParseTimingInput(ReadInput());
+    std::string input;
+    if (!display_standards::ReadAtMost(std::cin, kLargestTimingInput, input)) {
+        PrintInputError({0, 0,
+                         std::cin.bad() ? "standard input cannot be read"
+                                        : display_standards::Format(
+                                              "standard input is longer than %zu bytes, more "
+                                              "than any list of timings; not read further",
+                                              kLargestTimingInput),
+                         false},
+                        "");
+        return kExitUsage;
+    }
+    const ImportResult result = ParseTimingInput(input);
     if (result.timings.empty()) {
         PrintInputError(result.error, "");
         return result.error.timing_fault ? kExitNotFound : kExitUsage;

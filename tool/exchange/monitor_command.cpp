@@ -22,16 +22,13 @@ namespace vidsyn_tool {
 
 namespace {
 
-std::optional<std::string> ReadWhole(const std::string& file) {
-    if (file == "-")
-        return std::string(std::istreambuf_iterator<char>(std::cin),
-                           std::istreambuf_iterator<char>());
+// The EDID's bytes from the file, or from standard input for "-"; nullopt when the file
+// cannot be opened. The input is read up to the longest an EDID's can be, never further.
+std::optional<display_standards::EdidInput> ReadInput(const std::string& file) {
+    if (file == "-") return display_standards::ReadEdidInput(std::cin);
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+    return display_standards::ReadEdidInput(in);
 }
 
 void PrintText(const MonitorProfile& profile, const MonitorRegistryPlace& place) {
@@ -51,12 +48,12 @@ int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
         PrintToolError(options, "monitor import: --install needs --machine DIR");
         return kExitUsage;
     }
-    const auto content = ReadWhole(o.file);
-    if (!content) {
+    const auto read = ReadInput(o.file);
+    if (!read) {
         PrintToolError(options, "monitor import: cannot read " + o.file);
         return kExitUsage;
     }
-    const display_standards::EdidInput input = display_standards::ReadEdidInput(*content);
+    const display_standards::EdidInput& input = *read;
     const display_standards::EdidReadResult edid =
         input.error.empty() ? display_standards::ReadEdid(input.bytes)
                             : display_standards::EdidReadResult{{}, input.error};
@@ -96,15 +93,16 @@ int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
         PrintText(profile, *place);
     if (!o.install) return kExitOk;
     std::ostringstream written;
+    InstallOutcome outcome;
     const int status =
-        InstallMonitor(*session, profile, *place, o.json ? written : std::cout, std::cerr);
+        InstallMonitor(*session, profile, *place, o.json ? written : std::cout, std::cerr, outcome);
     if (status != kExitOk) return status;
     // What the library makes of the timings: started afresh on what was written, as the
     // machine's next start does.
     session.reset();
     session = MachineSession::Open(options, std::cerr);
     if (!session) return kExitNotFound;
-    const std::vector<TimingReach> reach = ReachOfTimings(*session, profile);
+    const std::vector<TimingReach> reach = ReachOfTimings(*session, profile, outcome.left_out);
     if (o.json) {
         std::cerr << written.str();
         nlohmann::ordered_json out = MonitorJson(*edid.edid, profile, *place);

@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "simpc/machine_config.h"
+#include "tool/base/output_file.h"
 #include "tool/exchange/edid_export.h"
 #include "tool/exchange/exchange_text.h"
-#include "tool/exchange/machine_folder_write.h"
 #include "tool/exchange/mode1_value.h"
 #include "tool/exchange/modeline_commands.h"
 #include "tool/exchange/monitor_install.h"
@@ -95,11 +95,10 @@ bool SameTiming(const display_standards::Timing& a, const display_standards::Tim
 // The machine's timings for the monitor: every TIMING.INI mode section that fits inside
 // MaxResolution and whose frequencies lie in Mode1's ranges, each timing once; those of
 // MaxResolution's size first, then the larger before the smaller.
-std::vector<display_standards::Timing> MonitorTimings(LibraryState& lib,
-                                                      const std::string& file_text, int max_width,
-                                                      int max_height,
-                                                      const std::optional<MonitorRanges>& ranges,
-                                                      std::vector<std::string>& notes) {
+std::vector<display_standards::Timing> MonitorTimings(
+    LibraryState& lib, const std::string& file_text, int max_width, int max_height,
+    const std::optional<display_standards::FrequencyRanges>& ranges,
+    std::vector<std::string>& notes) {
     std::vector<display_standards::Timing> timings;
     for (const std::string& name : ModeSections(file_text)) {
         const auto t = SectionTiming(lib, name);
@@ -109,13 +108,12 @@ std::vector<display_standards::Timing> MonitorTimings(LibraryState& lib,
                         [&](const display_standards::Timing& e) { return SameTiming(e, *t); }))
             continue;
         if (ranges) {
-            const double khz = LineFrequencyHz(*t) / 1000.0, hz = RefreshMillihertz(*t) / 1000.0;
-            if (khz < ranges->h_min_khz || khz > ranges->h_max_khz || hz < ranges->v_min_hz ||
-                hz > ranges->v_max_hz) {
-                notes.push_back(
-                    Format("[%s] (%.3f kHz, %.3f Hz) lies outside Mode1's ranges; "
-                           "left out",
-                           name.c_str(), khz, hz));
+            const display_standards::RangeCheck check = display_standards::CheckRanges(*ranges, *t);
+            if (!check.takes()) {
+                notes.push_back(Format(
+                    "[%s] (%.3f kHz, %.3f Hz) lies outside Mode1's ranges; "
+                    "left out",
+                    name.c_str(), check.line_hz / 1000.0, check.refresh_millihertz / 1000.0));
                 continue;
             }
         }
@@ -171,7 +169,12 @@ int RunMonitorExport(const ToolOptions& options, const std::string& file) {
         notes.push_back("the registry gives the monitor no DeviceDesc: the EDID's name is empty");
     if (max_resolution.empty())
         notes.push_back("the registry gives no MaxResolution: every TIMING.INI section counts");
-    const auto ranges = monitor.mode1 ? ReadMode1Ranges(*monitor.mode1) : std::nullopt;
+    // The timings the EDID lists are those Mode1's ranges take, as they stand (30-37.6 kHz
+    // leaves out 800 x 600 at 60 Hz's 37.879 kHz, as timing generate says); the range limits
+    // written round Mode1's ends outwards to cover them all.
+    std::optional<display_standards::FrequencyRanges> ranges;
+    if (monitor.mode1 && ReadMode1Ranges(*monitor.mode1))
+        ranges = ReadMode1Frequencies(*monitor.mode1).ranges;
     monitor.timings =
         MonitorTimings(lib, timing_text, max_width, max_width > 0 ? max_height : 0, ranges, notes);
     // An EDID gives the polarities only with each timing; Mode1's are read back from the
@@ -191,13 +194,9 @@ int RunMonitorExport(const ToolOptions& options, const std::string& file) {
     notes.insert(notes.end(), edid.notes.begin(), edid.notes.end());
     for (const std::string& note : notes) std::cerr << "vidsyn: monitor export: " << note << "\n";
     const std::string bytes(edid.bytes.begin(), edid.bytes.end());
-    if (file == "-") {
-        std::cout << bytes << std::flush;
-        return std::cout ? kExitOk : kExitNotFound;
-    }
     // An EDID that is already there is either kept or replaced whole, never left half written.
     std::string failure;
-    if (ReplaceFileContent(file, bytes, failure) == Replacement::kUnchanged) {
+    if (!PublishOutputFile(file, bytes, failure)) {
         PrintToolError(options, "monitor export: " + failure);
         return kExitNotFound;
     }

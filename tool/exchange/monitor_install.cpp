@@ -1,6 +1,7 @@
 // Writing a monitor's registry values and timings into a machine folder.
 #include "tool/exchange/monitor_install.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 #include <set>
@@ -12,6 +13,8 @@
 #include "simpc/registry.h"
 #include "tool/exchange/exchange_text.h"
 #include "tool/exchange/machine_folder_write.h"
+#include "tool/exchange/mode_install.h"
+#include "tool/exchange/monitor_reach.h"
 #include "tool/exchange/registry_text_edit.h"
 #include "tool/exchange/timing_section.h"
 #include "vidsyn/profile/profile_locations.h"
@@ -50,8 +53,10 @@ std::string List(const std::vector<std::string>& names) {
     return text.empty() ? "none" : text;
 }
 
+// Adds the sections TIMING.INI lacks; holding gets the timings whose section, new or old,
+// is the timing itself.
 int InstallTimings(MachineSession& session, const MonitorProfile& profile, std::ostream& out,
-                   std::ostream& errors) {
+                   std::ostream& errors, std::vector<MonitorTiming>& holding) {
     const auto place = FindTimingFile(session, "monitor import", errors);
     if (!place) return kExitNotFound;
     const std::string& dos_path = place->dos_path;
@@ -73,6 +78,13 @@ int InstallTimings(MachineSession& session, const MonitorProfile& profile, std::
     }
     out << dos_path << ": added " << List(added)
         << "; already there, left as they are: " << List(kept) << "\n";
+    vidsyn::LibraryState& lib = session.lib();
+    for (const MonitorTiming& t : profile.timings) {
+        if (!t.section) continue;
+        const bool is_new = std::find(added.begin(), added.end(), t.name) != added.end();
+        // The library read the file before the write: a kept section is as it read it.
+        if (is_new || TimingFileHolds(lib, lib.monitor_profile, t)) holding.push_back(t);
+    }
     return kExitOk;
 }
 
@@ -137,7 +149,8 @@ std::optional<MonitorRegistryPlace> FindMonitorPlace(const simpc::SimulatedPc& p
 }
 
 int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
-                   const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors) {
+                   const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors,
+                   InstallOutcome& outcome) {
     // The one write lock of the folder, which every other writing command (a profile put, a
     // store, the installer, a restart) also takes: a writer running at once waits for this
     // one, and this one for it.
@@ -147,8 +160,17 @@ int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
                << "; nothing was written\n";
         return kExitNotFound;
     }
-    if (const int status = InstallTimings(session, profile, out, errors); status != kExitOk)
+    // What the registry's monitor refers to is written first: the timings, the modes the card
+    // offers, the monitor's list; the registry that names the monitor last.
+    std::vector<MonitorTiming> holding;
+    if (const int status = InstallTimings(session, profile, out, errors, holding);
+        status != kExitOk)
         return status;
+    if (InstallModes(session, holding, MonitorListPlace(session, profile), "monitor import", out,
+                     errors, outcome) != kExitOk) {
+        errors << "vidsyn: monitor import: registry.reg was not written\n";
+        return kExitNotFound;
+    }
     return InstallRegistry(session, profile, place, out, errors);
 }
 

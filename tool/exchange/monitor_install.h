@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/exchange/mode_install.h"
 #include "tool/exchange/monitor_profile.h"
 #include "tool/exchange/monitor_report.h"
 #include "tool/machine/machine_session.h"
@@ -36,7 +37,8 @@ MonitorRegistryEntries ReadMonitorEntries(const simpc::SimulatedPc& pc,
 // either its old bytes or its complete new bytes. Prints what it wrote; returns the tool's
 // exit code (1 when a write failed).
 int InstallMonitor(MachineSession& session, const MonitorProfile& profile,
-                   const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors);
+                   const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors,
+                   InstallOutcome& outcome);
 
 // A TIMING.INI section to add: its name and its lines, each ending in '\n'.
 struct TimingSectionText {

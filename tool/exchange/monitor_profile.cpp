@@ -5,6 +5,7 @@
 #include <set>
 
 #include "display_standards/known_timings.h"
+#include "display_standards/modeline.h"
 #include "display_standards/timing_formulas.h"
 #include "tool/exchange/exchange_text.h"
 
@@ -82,13 +83,27 @@ class TimingList {
     std::set<std::string> names_;
 };
 
+// Why a timing the EDID gives cannot be a TIMING.INI section (interlaced, porches longer than
+// the blanking, a timing that does not hold together); empty when it can.
+std::string SectionFault(const display_standards::Timing& t, bool interlaced) {
+    if (interlaced) return "is interlaced; the library programs only progressive modes";
+    if (t.h_bp < 0 || t.v_bp < 0)
+        return Format(
+            "has a front porch and sync longer than its blanking (%d + %d of %d pixels, "
+            "%d + %d of %d lines)",
+            t.h_fp, t.h_sync, t.h_total - t.h_disp, t.v_fp, t.v_sync, t.v_total - t.v_disp);
+    if (std::string fault = display_standards::ModelineFault(t); !fault.empty())
+        return "does not hold together: " + fault;
+    return "";
+}
+
 void AddDetailed(const display_standards::Edid& e, TimingList& list) {
     for (const display_standards::DetailedTiming& d : e.detailed) {
         std::string source = Format("detailed timing %d", d.descriptor);
         if (d.descriptor == e.detailed[0].descriptor && e.preferred_timing)
             source += " (preferred)";
-        if (!d.fault.empty())
-            list.LeaveOut(source, d.fault);
+        if (const std::string fault = SectionFault(d.timing, d.interlaced); !fault.empty())
+            list.LeaveOut(source, fault);
         else
             list.Add(d.timing, source);
     }
@@ -100,8 +115,8 @@ void AddExtensionTimings(const display_standards::Edid& e, bool detailed, Timing
     for (bool native : {true, false})
         for (const display_standards::ExtensionTiming& t : e.extension_timings) {
             if (t.detailed != detailed || t.native != native) continue;
-            if (!t.fault.empty())
-                list.LeaveOut(t.source, t.fault);
+            if (const std::string fault = SectionFault(t.timing, t.interlaced); !fault.empty())
+                list.LeaveOut(t.source, fault);
             else
                 list.Add(t.timing, t.source);
         }

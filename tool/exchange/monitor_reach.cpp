@@ -70,15 +70,26 @@ std::string WhyNotInMemory(LibraryState& lib, DisplayProfile& p, const MonitorTi
                   available / 1024, needed, line.line_bytes);
 }
 
-// An existing section of the mode's name was left as it was: set programs that one.
-std::string WhyAnotherTiming(LibraryState& lib, DisplayProfile& p, const MonitorTiming& t) {
+}  // namespace
+
+bool TimingFileHolds(LibraryState& lib, DisplayProfile& p, const MonitorTiming& t) {
     const auto number = [&](const char* key) {
         const std::string text = ProfileValue(lib, p, ProfileFile::kTimingFile, t.name, key);
         return vidsyn::profile::ParseNumber(lib, text.c_str(), 0);
     };
-    if (number("H_TOTAL") == t.timing.h_total && number("V_TOTAL") == t.timing.v_total &&
-        number("MHz") == static_cast<std::int32_t>(t.timing.pixel_khz))
-        return "";
+    const display_standards::Timing& e = t.timing;
+    return number("H_TOTAL") == e.h_total && number("H_DISP") == e.h_disp &&
+           number("H_FP") == e.h_fp && number("H_SYNC") == e.h_sync &&
+           number("V_TOTAL") == e.v_total && number("V_DISP") == e.v_disp &&
+           number("V_FP") == e.v_fp && number("V_SYNC") == e.v_sync &&
+           number("MHz") == static_cast<std::int32_t>(e.pixel_khz);
+}
+
+namespace {
+
+// An existing section of the mode's name was left as it was: set programs that one.
+std::string WhyAnotherTiming(LibraryState& lib, DisplayProfile& p, const MonitorTiming& t) {
+    if (TimingFileHolds(lib, p, t)) return "";
     return "TIMING.INI keeps another timing of this name, which set programs instead";
 }
 
@@ -108,7 +119,8 @@ std::string WhyOutsideLimits(LibraryState& lib, DisplayProfile& p, int row) {
 
 }  // namespace
 
-std::vector<TimingReach> ReachOfTimings(MachineSession& session, const MonitorProfile& profile) {
+std::vector<TimingReach> ReachOfTimings(MachineSession& session, const MonitorProfile& profile,
+                                        const std::map<std::string, std::string>& left_out) {
     LibraryState& lib = session.lib();
     DisplayProfile& p = lib.monitor_profile;
     std::vector<TimingReach> reach;
@@ -118,8 +130,15 @@ std::vector<TimingReach> ReachOfTimings(MachineSession& session, const MonitorPr
         const int row =
             vidsyn::service::FindModeRow(p, static_cast<std::uint16_t>(t.timing.h_disp),
                                          static_cast<std::uint16_t>(t.timing.v_disp), 8);
-        if (row == vidsyn::service::kNoRow) {
-            r.why = WhyNotInTable(lib, p, t);
+        const auto out = left_out.find(t.name);
+        if (row == vidsyn::service::kNoRow && out != left_out.end()) {
+            r.why = out->second;
+        } else if (row == vidsyn::service::kNoRow) {
+            // An install adds no mode whose TIMING.INI section holds another timing.
+            r.why = TimingFileHolds(lib, p, t)
+                        ? WhyNotInTable(lib, p, t)
+                        : "TIMING.INI keeps another timing of this name, so the mode was not "
+                          "added to the card file and MONITOR.INI";
         } else if (r.why = WhyNotInMemory(lib, p, t); r.why.empty()) {
             r.why = WhyAnotherTiming(lib, p, t);
             if (r.why.empty()) r.why = WhyNotTheClock(lib, p, t);

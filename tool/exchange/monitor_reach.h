@@ -3,12 +3,15 @@
 // for it is the timing's, and the monitor's limits take it.
 #pragma once
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "tool/exchange/monitor_profile.h"
 #include "tool/machine/machine_session.h"
+#include "vidsyn/records/display_profile.h"
+#include "vidsyn/records/library_state.h"
 
 namespace vidsyn_tool {
 
@@ -19,9 +22,15 @@ struct TimingReach {
     std::string why;  // why not, or what holds back a reached one; empty when nothing does
 };
 
+// Whether the machine's TIMING.INI section of the timing's name holds that timing: its sizes,
+// porches, syncs and clock.
+bool TimingFileHolds(vidsyn::LibraryState& lib, vidsyn::DisplayProfile& p, const MonitorTiming& t);
+
 // One entry per timing that has a section, asked of the library on the session's machine
 // (started after the timings and the monitor's values were written).
-std::vector<TimingReach> ReachOfTimings(MachineSession& session, const MonitorProfile& profile);
+// A mode the install left out is not reached for the reason left_out gives it.
+std::vector<TimingReach> ReachOfTimings(MachineSession& session, const MonitorProfile& profile,
+                                        const std::map<std::string, std::string>& left_out = {});
 
 // One line per timing: "  1280,1024,8 (detailed timing 1 (preferred)): set reaches it", or
 // "...: not reached: WHY", after a heading line.

@@ -3,6 +3,7 @@
 // machine's card and monitor make of it, and with --install added to the machine's
 // TIMING.INI.
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -22,8 +23,10 @@
 #include "tool/base/tool_context.h"
 #include "tool/exchange/clock_choice.h"
 #include "tool/exchange/exchange_text.h"
+#include "tool/exchange/fit_timing.h"
 #include "tool/exchange/machine_folder_write.h"
 #include "tool/exchange/mode1_value.h"
+#include "tool/exchange/mode_install.h"
 #include "tool/exchange/monitor_install.h"
 #include "tool/exchange/monitor_profile.h"
 #include "tool/exchange/monitor_reach.h"
@@ -31,6 +34,7 @@
 #include "tool/exchange/timing_words.h"
 #include "tool/machine/machine_session.h"
 #include "vidsyn/profile/profile_locations.h"
+#include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/records/library_state.h"
 
 namespace vidsyn_tool {
@@ -45,6 +49,7 @@ struct GenerateOptions {
     std::string dmt, vic;
     GenerateForm form = GenerateForm::kSection;
     bool install = false;
+    bool fit = false;  // --fit: inside the machine's monitor's ranges
 };
 
 struct Generated {
@@ -109,7 +114,14 @@ std::optional<Generated> FromTable(const display_standards::KnownTiming& k,
     return g;
 }
 
-std::optional<Generated> Generate(const GenerateOptions& o, Refusal& why) {
+// A height or refresh written with a trailing "i" ("480i", "59.94i") asks for an interlaced
+// timing.
+bool Interlaced(const std::string& text) {
+    return text.size() > 1 && (text.back() == 'i' || text.back() == 'I');
+}
+
+// fit: the monitor's ranges for --fit (null without --fit).
+std::optional<Generated> Generate(const GenerateOptions& o, Refusal& why, const MonitorRange* fit) {
     const int ways = !o.size.empty() + !o.dmt.empty() + !o.vic.empty();
     if (ways != 1) {
         why = {"give W H HZ, --dmt ID or --vic N, one of them"};
@@ -143,6 +155,13 @@ std::optional<Generated> Generate(const GenerateOptions& o, Refusal& why) {
         why = {"W H HZ are three numbers: width, height and refresh (1920 1080 60)"};
         return std::nullopt;
     }
+    if (Interlaced(o.size[1]) || Interlaced(o.size[2])) {
+        why = {"\"" + o.size[Interlaced(o.size[1]) ? 1 : 2] +
+                   "\" asks for an interlaced timing; the library programs only progressive "
+                   "modes (give the height and refresh without \"i\")",
+               kExitNotFound};
+        return std::nullopt;
+    }
     const auto width = ParseSize(o.size[0]), height = ParseSize(o.size[1]);
     const auto hz = ParseRefresh(o.size[2]);
     if (!width || !height) {
@@ -155,6 +174,23 @@ std::optional<Generated> Generate(const GenerateOptions& o, Refusal& why) {
                "\" is no refresh (Hz above 0 and at most 1000, such as 60 or "
                "59.94)"};
         return std::nullopt;
+    }
+    if (fit) {
+        const FitResult r = FitTiming(*width, *height, *hz, *fit);
+        if (!r.timing) {
+            why = {
+                Format("no timing of %d x %d fits the monitor's %g-%g kHz and %g-%g Hz: ", *width,
+                       *height, fit->h_min_khz, fit->h_max_khz, fit->v_min_hz, fit->v_max_hz) +
+                    r.why,
+                kExitNotFound};
+            return std::nullopt;
+        }
+        const double got_hz = display_standards::RefreshMillihertz(*r.timing) / 1000.0;
+        return Generated{
+            *r.timing,
+            Format("fit %dx%d at %s Hz into %g-%g kHz, %g-%g Hz", *width, *height,
+                   o.size[2].c_str(), fit->h_min_khz, fit->h_max_khz, fit->v_min_hz, fit->v_max_hz),
+            Format("%dx%d_%.2f", *width, *height, got_hz)};
     }
     static const std::pair<const char*, display_standards::TimingMethod> kMethods[] = {
         {"cvt", display_standards::TimingMethod::kCvt},
@@ -186,13 +222,7 @@ std::string SectionName(const display_standards::Timing& t) {
 }
 
 std::string XrandrLine(const Generated& g) {
-    const display_standards::Timing& t = g.timing;
-    const int hss = t.h_disp + t.h_fp, hse = hss + t.h_sync;
-    const int vss = t.v_disp + t.v_fp, vse = vss + t.v_sync;
-    return Format("xrandr --newmode \"%s\"  %s  %d %d %d %d  %d %d %d %d  %chsync %cvsync\n",
-                  g.xrandr_name.c_str(), ThousandthsText(t.pixel_khz).c_str(), t.h_disp, hss, hse,
-                  t.h_total, t.v_disp, vss, vse, t.v_total, t.h_negative ? '-' : '+',
-                  t.v_negative ? '-' : '+');
+    return display_standards::FormatXrandrNewMode(g.timing, g.xrandr_name);
 }
 
 // What the machine makes of the timing: the nearest clock the card's synthesizer gives, and
@@ -225,22 +255,18 @@ MachineView ViewOnMachine(MachineSession& session, const display_standards::Timi
         v.monitor_notes.push_back("the registry gives no Mode1: the frequencies are not checked");
         return v;
     }
-    const std::vector<std::string> fields = [&] {
-        std::vector<std::string> out;
-        std::stringstream s(*mode1);
-        for (std::string f; std::getline(s, f, ',');) out.push_back(f);
-        return out;
-    }();
-    const auto h = fields.size() > 0 ? ReadMode1Range(fields[0]) : std::nullopt;
-    const auto r = fields.size() > 1 ? ReadMode1Range(fields[1]) : std::nullopt;
-    const double khz = display_standards::LineFrequencyHz(t) / 1000.0,
-                 hz = display_standards::RefreshMillihertz(t) / 1000.0;
-    if (h && (khz < h->low - 1e-9 || khz > h->high + 1e-9)) {
+    const Mode1Frequencies mode1_ranges = ReadMode1Frequencies(*mode1);
+    const auto& h = mode1_ranges.horizontal;
+    const auto& r = mode1_ranges.vertical;
+    const display_standards::RangeCheck check =
+        display_standards::CheckRanges(mode1_ranges.ranges, t);
+    const double khz = check.line_hz / 1000.0, hz = check.refresh_millihertz / 1000.0;
+    if (check.line_too_low || check.line_too_high) {
         v.monitor_accepts = false;
         v.monitor_notes.push_back(
             Format("line frequency %.3f kHz outside Mode1's %g-%g kHz", khz, h->low, h->high));
     }
-    if (r && (hz < r->low - 1e-9 || hz > r->high + 1e-9)) {
+    if (check.refresh_too_low || check.refresh_too_high) {
         v.monitor_accepts = false;
         v.monitor_notes.push_back(
             Format("refresh %.3f Hz outside Mode1's %g-%g Hz", hz, r->low, r->high));
@@ -250,9 +276,12 @@ MachineView ViewOnMachine(MachineSession& session, const display_standards::Timi
 }
 
 // Adds the section to the machine's TIMING.INI under the folder's write lock, in the file's
-// own line ends; an existing section of the name is left as it is.
+// own line ends (an existing section of the name is left as it is), then the mode to the card
+// file and to the machine's monitor's list in MONITOR.INI where the monitor takes it and the
+// card drives it.
 int InstallSection(MachineSession& session, const std::string& name, const std::string& section,
-                   std::ostream& out, std::ostream& errors) {
+                   const Generated& generated, const MachineView& view, std::ostream& out,
+                   std::ostream& errors, InstallOutcome& outcome) {
     const simpc::FolderLock lock(session.folder(), simpc::kWriteLockFileName, /*wait=*/true);
     if (!lock.held()) {
         errors << "vidsyn: timing generate: " << lock.file().string() << " " << lock.problem()
@@ -278,22 +307,82 @@ int InstallSection(MachineSession& session, const std::string& name, const std::
         return kExitNotFound;
     }
     out << dos_path << ": added " << name << "\n";
-    return kExitOk;
+    // A mode the monitor does not take is not offered: set would program it.
+    if (!view.monitor_accepts) {
+        std::string why = "the monitor does not accept it";
+        for (std::size_t i = 0; i < view.monitor_notes.size(); ++i)
+            why += (i == 0 ? ": " : "; ") + view.monitor_notes[i];
+        out << "left out of the card file and MONITOR.INI: " << why << "\n";
+        outcome.left_out.emplace(name, why);
+        return kExitOk;
+    }
+    return InstallModes(session, {{name, generated.source, generated.timing, true}},
+                        CurrentMonitorListPlace(session), "timing generate", out, errors, outcome);
 }
 
 // What the library, started afresh on the folder, makes of the installed section.
 std::vector<TimingReach> ReachOfInstalled(const ToolOptions& options, const std::string& name,
-                                          const Generated& generated) {
+                                          const Generated& generated,
+                                          const InstallOutcome& outcome) {
     auto session = MachineSession::Open(options, std::cerr);
     if (!session) return {};
     MonitorProfile profile;
     profile.timings.push_back({name, generated.source, generated.timing, true});
-    return ReachOfTimings(*session, profile);
+    return ReachOfTimings(*session, profile, outcome.left_out);
+}
+
+// The ranges --fit puts a timing in: the machine's monitor's Mode1 in the registry, else its
+// MONITOR.INI limits with the refresh the library allows around the wish (90 % to 110 %).
+std::optional<MonitorRange> MachineRange(MachineSession& session, const GenerateOptions& o,
+                                         std::string& why) {
+    std::string error;
+    const auto place = FindMonitorPlace(session.pc(), error);
+    const std::optional<std::string> mode1 =
+        place ? ReadMonitorEntries(session.pc(), *place).mode1 : std::nullopt;
+    if (mode1) {
+        const std::size_t comma = mode1->find(',');
+        const auto h = ReadMode1Range(mode1->substr(0, comma));
+        const std::string rest = comma == std::string::npos ? "" : mode1->substr(comma + 1);
+        const auto v = ReadMode1Range(rest.substr(0, rest.find(',')));
+        if (h && v) return MonitorRange{h->low, h->high, v->low, v->high};
+    }
+    vidsyn::LibraryState& lib = session.lib();
+    const auto limit = [&](const char* key) {
+        char value[40];
+        const char* path = vidsyn::profile::ProfileFilePath(
+            lib, lib.monitor_profile, vidsyn::profile::ProfileFile::kMonitorFile, nullptr);
+        vidsyn::profile::ProfileGetString(lib, lib.monitor_profile.monitor_name, key, "", value,
+                                          sizeof value, path);
+        return std::atof(value);
+    };
+    const double low = limit("minKHz"), high = limit("maxKHz");
+    const double hz = o.size.size() == 3 ? std::atof(o.size[2].c_str()) : 0;
+    if (low > 0 && high >= low && hz > 0) return MonitorRange{low, high, hz * 0.9, hz * 1.1};
+    why = "the machine's monitor \"" + std::string(lib.monitor_profile.monitor_name) +
+          "\" gives no ranges to fit: no Mode1 in the registry and no minKHz and maxKHz in "
+          "MONITOR.INI";
+    return std::nullopt;
 }
 
 int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
     Refusal why;
-    const auto generated = Generate(o, why);
+    std::unique_ptr<MachineSession> session;
+    std::optional<MonitorRange> range;
+    if (o.fit) {
+        if (o.size.empty() || !o.dmt.empty() || !o.vic.empty()) {
+            PrintToolError(options, "timing generate: --fit takes W H HZ, not --dmt or --vic");
+            return kExitUsage;
+        }
+        session = MachineSession::OpenForReading(options, std::cerr);
+        if (!session) return kExitNotFound;
+        std::string no_range;
+        range = MachineRange(*session, o, no_range);
+        if (!range) {
+            PrintToolError(options, "timing generate: " + no_range);
+            return kExitNotFound;
+        }
+    }
+    const auto generated = Generate(o, why, range ? &*range : nullptr);
     if (!generated) {
         PrintToolError(options, "timing generate: " + why.message);
         return why.exit_code;
@@ -319,7 +408,9 @@ int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
             form_key = "xrandr", form_text = XrandrLine(*generated);
             break;
     }
-    auto session = MachineSession::Open(options, std::cerr);
+    // Without --install nothing is written: the machine is read where it lies (--install
+    // needs --machine, so the bundled example is never written).
+    if (!session) session = MachineSession::OpenForReading(options, std::cerr);
     if (!session) return kExitNotFound;
     const MachineView view = ViewOnMachine(*session, t);
     nlohmann::ordered_json json{{"name", name}, {"section", section}};
@@ -333,10 +424,13 @@ int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
                        {"notes", view.monitor_notes}};
     std::ostream& report = options.json ? std::cerr : std::cout;
     int status = kExitOk;
-    if (o.install) status = InstallSection(*session, name, section, report, std::cerr);
+    InstallOutcome outcome;
+    if (o.install)
+        status =
+            InstallSection(*session, name, section, *generated, view, report, std::cerr, outcome);
     session.reset();  // the library is started again on the folder for the report below
     if (o.install && status == kExitOk) {
-        const auto reach = ReachOfInstalled(options, name, *generated);
+        const auto reach = ReachOfInstalled(options, name, *generated, outcome);
         if (!reach.empty()) json["install"] = ReachJson(reach)[0];
         if (!options.json) report << ReachText(reach);
     }
@@ -365,9 +459,12 @@ int RunGenerate(const ToolOptions& options, const GenerateOptions& o) {
 
 void DefineTimingGenerateCommand(CLI::App& generate, ToolOptions& options, int* exit_code) {
     auto o = std::make_shared<GenerateOptions>();
-    generate.add_option("SIZE", o->size, "W H HZ: width, height and refresh in Hz (1920 1080 60)")
-        ->expected(0, 3)
-        ->type_name("W H HZ");
+    // Three positionals of their own, so that the help names each (W H HZ) as it is typed.
+    auto words = std::make_shared<std::array<std::string, 3>>();
+    generate.add_option("W", (*words)[0], "the width in pixels (1920)");
+    generate.add_option("H", (*words)[1], "the height in lines (1080)");
+    generate.add_option("HZ", (*words)[2], "the refresh in Hz (60, or 59.94)");
+
     generate.add_option("--method", o->method,
                         "cvt (default), cvt-rb (reduced blanking), cvt-rb2 (reduced blanking "
                         "v2) or gtf");
@@ -382,10 +479,22 @@ void DefineTimingGenerateCommand(CLI::App& generate, ToolOptions& options, int* 
         "--xrandr", [o] { o->form = GenerateForm::kXrandr; }, "print the xrandr --newmode line");
     modeline->excludes(fbmode)->excludes(xrandr);
     fbmode->excludes(xrandr);
+    generate.add_flag("--fit", o->fit,
+                      "the timing that puts W H HZ inside the machine's monitor's ranges (line "
+                      "frequency first, then refresh), down to a TV's 15 kHz");
     generate.add_flag("--install", o->install,
                       "add the section to the machine's TIMING.INI (needs --machine) and say "
                       "whether the library's mode table reaches it");
-    generate.callback([&options, exit_code, o] { *exit_code = RunGenerate(options, *o); });
+    generate.callback([&generate, &options, exit_code, o, words] {
+        // A word past HZ falls through to the NAME of timing.
+        if (const CLI::Option* name = generate.get_parent()->get_option_no_throw("NAME");
+            name != nullptr && name->count() > 0)
+            throw CLI::ExtrasError("timing generate", name->results());
+        o->size.clear();
+        for (const std::string& word : *words)
+            if (!word.empty()) o->size.push_back(word);
+        *exit_code = RunGenerate(options, *o);
+    });
 }
 
 }  // namespace vidsyn_tool

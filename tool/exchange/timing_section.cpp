@@ -9,7 +9,9 @@ using display_standards::Timing;
 
 std::string FormatTimingSection(const std::string& name, const Timing& t) {
     std::string text = "[" + name + "]\n";
-    auto line = [&](const char* key, long value) { text += Format("%s=%ld\n", key, value); };
+    auto line = [&](const char* key, long value) {
+        text.append(key).append("=").append(std::to_string(value)).append("\n");
+    };
     line("H_TOTAL", t.h_total);
     line("H_DISP", t.h_disp);
     line("H_FP", t.h_fp);

@@ -48,8 +48,21 @@ fs::path CopyExampleMachine(std::ostream& errors) {
 
 std::unique_ptr<MachineSession> MachineSession::Open(const ToolOptions& options,
                                                      std::ostream& errors) {
+    return OpenFolder(options, /*copy_example=*/true, errors);
+}
+
+std::unique_ptr<MachineSession> MachineSession::OpenForReading(const ToolOptions& options,
+                                                               std::ostream& errors) {
+    return OpenFolder(options, /*copy_example=*/false, errors);
+}
+
+std::unique_ptr<MachineSession> MachineSession::OpenFolder(const ToolOptions& options,
+                                                           bool copy_example,
+                                                           std::ostream& errors) {
     std::unique_ptr<MachineSession> session(new MachineSession);
-    if (options.machine_dir.empty()) {
+    if (options.machine_dir.empty() && !copy_example) {
+        session->folder_ = ExampleMachineFolder();
+    } else if (options.machine_dir.empty()) {
         session->folder_ = CopyExampleMachine(errors);
         if (session->folder_.empty()) return nullptr;
         session->temporary_ = true;

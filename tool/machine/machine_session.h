@@ -24,6 +24,11 @@ class MachineSession {
     // Loads the machine and starts the library on it. Returns null after printing the
     // machine's load errors, one per line, to errors.
     static std::unique_ptr<MachineSession> Open(const ToolOptions& options, std::ostream& errors);
+    // As Open, but without --machine on the bundled example machine where it lies, not on a
+    // copy: for a command that only reads the machine and calls nothing of the library that
+    // writes a profile file (a copy costs four times what such a command takes on its own).
+    static std::unique_ptr<MachineSession> OpenForReading(const ToolOptions& options,
+                                                          std::ostream& errors);
     ~MachineSession();
     MachineSession(const MachineSession&) = delete;
     MachineSession& operator=(const MachineSession&) = delete;
@@ -36,6 +41,8 @@ class MachineSession {
 
   private:
     MachineSession() = default;
+    static std::unique_ptr<MachineSession> OpenFolder(const ToolOptions& options, bool copy_example,
+                                                      std::ostream& errors);
 
     std::filesystem::path folder_;
     bool temporary_ = false;

@@ -63,6 +63,18 @@ void CarryOut(simpc::DosFiles& files, Replacement& entry) {
                                                      : "cannot delete";
         return;
     }
+    // The source is another program's file, perhaps never flushed: its bytes go to the disk
+    // before the rename, so that a crash after the entry is dropped cannot leave the target
+    // empty. A source that cannot be flushed is not renamed; the entry stays.
+    const vidsyn::HFILE opened = files.Lopen(source, vidsyn::OF_READ);
+    if (opened != vidsyn::HFILE_ERROR) {
+        const bool flushed = files.CommitFile(opened) != vidsyn::HFILE_ERROR;
+        files.Lclose(opened);
+        if (!flushed) {
+            entry.outcome = "cannot flush the source to the disk: not renamed";
+            return;
+        }
+    }
     const std::int16_t result = files.ReplaceFile(source, target.c_str());
     entry.done = result == 0 || result == kDosFileNotFound;
     entry.outcome = result == 0                  ? "renamed"
@@ -201,8 +213,8 @@ int RestartMachine(const std::filesystem::path& machine_dir, bool json, std::ost
     }
     simpc::FolderLock lock(machine_dir, simpc::kWriteLockFileName, /*wait=*/true);
     if (!lock.held()) {
-        err << "vidsyn: " << (machine_dir / simpc::kWriteLockFileName).string()
-            << ": cannot be locked\n";
+        err << "vidsyn: machine restart: " << lock.file().string() << " " << lock.problem()
+            << "; nothing was carried out\n";
         return kExitNotFound;
     }
     simpc::DosDrives drives(machine_dir);

@@ -6,8 +6,12 @@
 // every mode and made a thousand reads, however the system shares the processor between them;
 // every record the reader sees must be one of those kept, byte for byte (a width, height and
 // depth never set together is a torn record), and every mode set must give the mode it gave
-// alone. Prints one JSON line with the counts; returns 0 when
-// nothing was torn or changed, 1 otherwise, 2 for a bad command line or an unusable DLL.
+// alone. Each call is timed, waiting for its turn included: the longest call of either thread
+// must stay within what the other thread's call in progress and its own take (the longest
+// set and read timed alone, with a margin), which a lock that lets one thread take turn after
+// turn does not. Prints one JSON line with the counts and times; returns 0 when nothing was
+// torn or changed and no call waited too long, 1 otherwise, 2 for a bad command line or an
+// unusable DLL.
 #include <windows.h>
 
 #include <atomic>
@@ -61,6 +65,9 @@ struct Shared {
     long long failed_reads = 0;
     std::atomic<int> seen{0};  // bit i: the reader saw mode i
     std::string first_torn;
+    // The longest call of each thread while both run, and of each kind of call alone.
+    double longest_set = 0, longest_read = 0;
+    double longest_set_alone = 0, longest_read_alone = 0;
 };
 
 std::int16_t SetMode(Shared& shared, int mode, unsigned char record[12]) {
@@ -76,16 +83,25 @@ std::int32_t ReadModeInfo(Shared& shared, unsigned char info[kModeInfoBytes]) {
     return shared.vsc(0, kVscGetModeInfo, 0, info);
 }
 
-// The lock is not fair: a thread that releases it and takes it again at once may keep the
-// other waiting for the whole run. Between two mode sets the setter lets the reader finish one
-// read (for at most about 20 ms), so that reads and sets interleave however the threads are
-// scheduled; without the lock the reader never waits, and neither does this.
-void WaitForARead(Shared& shared) {
-    const long long before = shared.reads.load();
-    for (int round = 0; round < 20 && shared.reads.load() == before; ++round) {
-        for (int spin = 0; spin < 100 && shared.reads.load() == before; ++spin) SwitchToThread();
-        if (shared.reads.load() == before) Sleep(1);
-    }
+// The time of one call, waiting for the lock included, in microseconds.
+double Microseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+    static const double frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    return static_cast<double>(to.QuadPart - from.QuadPart) * 1e6 / frequency;
+}
+
+template <typename Call>
+auto Timed(double& longest, Call call) {
+    LARGE_INTEGER before, after;
+    QueryPerformanceCounter(&before);
+    const auto result = call();
+    QueryPerformanceCounter(&after);
+    const double took = Microseconds(before, after);
+    if (took > longest) longest = took;
+    return result;
 }
 
 DWORD WINAPI Setter(void* argument) {
@@ -93,11 +109,11 @@ DWORD WINAPI Setter(void* argument) {
     for (int mode = 0; !shared.stop.load(std::memory_order_relaxed);
          mode = (mode + 1) % kModeCount) {
         unsigned char record[12];
-        const std::int16_t result = SetMode(shared, mode, record);
+        const std::int16_t result =
+            Timed(shared.longest_set, [&] { return SetMode(shared, mode, record); });
         ++shared.sets;
         if (result != shared.set_result[mode] || std::memcmp(record, shared.set_record[mode], 12))
             ++shared.changed_sets;
-        WaitForARead(shared);
     }
     return 0;
 }
@@ -106,7 +122,8 @@ DWORD WINAPI Reader(void* argument) {
     auto& shared = *static_cast<Shared*>(argument);
     while (!shared.stop.load(std::memory_order_relaxed)) {
         unsigned char info[kModeInfoBytes];
-        const std::int32_t result = ReadModeInfo(shared, info);
+        const std::int32_t result =
+            Timed(shared.longest_read, [&] { return ReadModeInfo(shared, info); });
         shared.reads.fetch_add(1);
         if (result != 0) {
             ++shared.failed_reads;
@@ -152,6 +169,15 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The longest call of each kind on one thread: what a caller may have to wait for.
+    constexpr int kAloneRounds = 20;
+    for (int round = 0; round < kAloneRounds; ++round) {
+        for (int mode = 0; mode < kModeCount; ++mode) {
+            unsigned char record[12], info[kModeInfoBytes];
+            Timed(shared.longest_set_alone, [&] { return SetMode(shared, mode, record); });
+            Timed(shared.longest_read_alone, [&] { return ReadModeInfo(shared, info); });
+        }
+    }
     HANDLE threads[] = {CreateThread(nullptr, 0, Setter, &shared, 0, nullptr),
                         CreateThread(nullptr, 0, Reader, &shared, 0, nullptr)};
     if (!threads[0] || !threads[1]) {
@@ -169,14 +195,22 @@ int main(int argc, char** argv) {
     }
     shared.stop = true;
     WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+    // A fair turn: each thread's longest call is at most the other's call in progress and its
+    // own. Twice both, and a tenth of a second for a thread the system kept off the processor
+    // while it held the turn; an unfair lock keeps a thread waiting for seconds.
+    const double limit = 2 * (shared.longest_set_alone + shared.longest_read_alone) + 100000;
+    const bool fair = shared.longest_read <= limit && shared.longest_set <= limit;
     std::string modes;
     for (int mode = 0; mode < kModeCount; ++mode)
         modes += (mode ? ",\"" : "\"") + vidsyn_tool::HexBytes(shared.info[mode], 8) + "\"";
     std::printf(
         "{\"sets\":%lld,\"changed_sets\":%lld,\"reads\":%lld,\"failed_reads\":%lld,"
-        "\"torn\":%lld,\"first_torn\":\"%s\",\"modes_seen\":%d,\"modes\":[%s]}\n",
+        "\"torn\":%lld,\"first_torn\":\"%s\",\"modes_seen\":%d,\"modes\":[%s],"
+        "\"longest_set_us\":%.0f,\"longest_read_us\":%.0f,\"longest_set_alone_us\":%.0f,"
+        "\"longest_read_alone_us\":%.0f,\"wait_limit_us\":%.0f,\"fair\":%s}\n",
         shared.sets, shared.changed_sets, shared.reads.load(), shared.failed_reads, shared.torn,
         shared.first_torn.c_str(), __builtin_popcount(static_cast<unsigned>(shared.seen.load())),
-        modes.c_str());
-    return shared.torn == 0 && shared.changed_sets == 0 && shared.failed_reads == 0 ? 0 : 1;
+        modes.c_str(), shared.longest_set, shared.longest_read, shared.longest_set_alone,
+        shared.longest_read_alone, limit, fair ? "true" : "false");
+    return shared.torn == 0 && shared.changed_sets == 0 && shared.failed_reads == 0 && fair ? 0 : 1;
 }

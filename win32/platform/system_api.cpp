@@ -3,9 +3,13 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "win32/platform/lasting_keys.h"
 
 namespace win32api {
 namespace {
@@ -219,16 +223,35 @@ std::uint32_t SystemVersion() {
 
 // ----- The library's lock ------------------------------------------------------------------
 
+// A ticket lock: each caller draws the next number and runs when the number served reaches
+// it, so callers run in the order they came and none waits for more than the calls drawn
+// before its own. A slim reader/writer lock alone is not fair: a thread that leaves and
+// enters again at once takes it before a thread that has waited all along. So the number is
+// drawn without any lock; the guard lock only lets a caller whose turn has not come sleep
+// until the number served changes, and is never held during a call.
 namespace {
-SRWLOCK library_lock = SRWLOCK_INIT;  // static: ready before the first call, nothing to free
+std::atomic<unsigned long long> next_ticket{0};
+std::atomic<unsigned long long> now_serving{0};  // changed only with ticket_guard held
+SRWLOCK ticket_guard = SRWLOCK_INIT;  // static: ready before the first call, nothing to free
+CONDITION_VARIABLE turn_changed = CONDITION_VARIABLE_INIT;
 }  // namespace
 
 void EnterLibrary() {
-    AcquireSRWLockExclusive(&library_lock);
+    const unsigned long long ticket = next_ticket.fetch_add(1);
+    if (now_serving.load() == ticket) return;
+    AcquireSRWLockExclusive(&ticket_guard);
+    while (now_serving.load() != ticket)
+        SleepConditionVariableSRW(&turn_changed, &ticket_guard, INFINITE, 0);
+    ReleaseSRWLockExclusive(&ticket_guard);
 }
 
 void LeaveLibrary() {
-    ReleaseSRWLockExclusive(&library_lock);
+    // Under the guard, so that a caller that has just seen the old number is asleep, and is
+    // woken, before the new one counts.
+    AcquireSRWLockExclusive(&ticket_guard);
+    now_serving.fetch_add(1);
+    ReleaseSRWLockExclusive(&ticket_guard);
+    WakeAllConditionVariable(&turn_changed);
 }
 
 // ----- Modules --------------------------------------------------------------------------------
@@ -284,6 +307,15 @@ void ModuleFree(std::uint16_t handle) {
 
 // ----- Registry -------------------------------------------------------------------------------
 
+namespace {
+// Opened for reading and writing, or for reading only where the caller may not write.
+LONG OpenForLibrary(HKEY parent, const char* subkey, HKEY* key) {
+    const LONG status = RegOpenKeyExA(parent, subkey, 0, KEY_READ | KEY_SET_VALUE, key);
+    if (status != ERROR_ACCESS_DENIED) return status;
+    return RegOpenKeyExA(parent, subkey, 0, KEY_READ, key);
+}
+}  // namespace
+
 std::int32_t RegistryOpen(std::uint32_t root, const char* subkey, std::uint32_t* result) {
     HKEY parent = KeyOf(root);
     if (!parent || !result) return ERROR_INVALID_HANDLE;
@@ -292,8 +324,16 @@ std::int32_t RegistryOpen(std::uint32_t root, const char* subkey, std::uint32_t*
         if (!open_keys[i]) free_slot = i;
     if (free_slot < 0) return ERROR_TOO_MANY_OPEN_FILES;
     HKEY key = nullptr;
-    LONG status = RegOpenKeyExA(parent, subkey, 0, KEY_READ | KEY_SET_VALUE, &key);
-    if (status == ERROR_ACCESS_DENIED) status = RegOpenKeyExA(parent, subkey, 0, KEY_READ, &key);
+    LONG status = OpenForLibrary(parent, subkey, &key);
+    if (status == ERROR_FILE_NOT_FOUND && parent == HKEY_LOCAL_MACHINE && subkey) {
+        // A Windows 95 key the system has no place for is read from its lasting copy.
+        char lasting[512];
+        const int length =
+            std::snprintf(lasting, sizeof lasting, "%s\\%s", win32::kLastingKeys, subkey);
+        if (length > 0 && static_cast<std::size_t>(length) < sizeof lasting &&
+            OpenForLibrary(parent, lasting, &key) == ERROR_SUCCESS)
+            status = ERROR_SUCCESS;
+    }
     if (status != ERROR_SUCCESS) return status;
     open_keys[free_slot] = key;
     *result = static_cast<std::uint32_t>(free_slot + 1);

@@ -54,8 +54,9 @@ unsigned WindowsDirectory(char* buffer, unsigned size);
 // GetVersion of the 32-bit system.
 std::uint32_t SystemVersion();
 
-// --- The lock of VSYNCTL.DLL's entries (a slim reader/writer lock taken exclusively): one
-// caller's thread at a time runs in the library. Not recursive.
+// --- The lock of VSYNCTL.DLL's entries: one caller's thread at a time runs in the library,
+// in the order the callers came (a ticket lock), so a caller waits at most for the calls
+// that came before it. Not recursive.
 void EnterLibrary();
 void LeaveLibrary();
 

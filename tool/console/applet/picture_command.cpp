@@ -2,10 +2,10 @@
 // file and as a text diagram. Without a mode it draws the current one; while an adjustment is
 // open it draws the adjusted picture over the base one, otherwise the timing in force (the
 // stored and the monitor's adjustments applied) over the base timing.
-#include <fstream>
 #include <iostream>
 #include <ostream>
 
+#include "tool/base/output_file.h"
 #include "tool/console/applet/applet_commands.h"
 #include "tool/console/applet/applet_output.h"
 #include "tool/reports/geometry_picture.h"
@@ -142,12 +142,12 @@ CommandStatus PictureCommand(Console& console, CommandWords& words) {
     if (svg_path.empty())
         svg_path = "picture-" + std::to_string(width) + "x" + std::to_string(height) + "x" +
                    std::to_string(bpp) + ".svg";
-    std::ofstream file(svg_path, std::ios::binary | std::ios::trunc);
-    file << RenderPictureSvg(input);
-    file.close();
-    if (!file) {
-        return CommandFailure(console, "cannot write " + svg_path);
-    }
+    // A picture that is already there is either kept or replaced whole; "-" puts the SVG on
+    // standard output and nothing else there.
+    std::string failure;
+    if (!PublishOutputFile(svg_path, RenderPictureSvg(input), failure))
+        return CommandFailure(console, failure);
+    if (svg_path == "-") return CommandStatus::kDone;
     if (console.json()) {
         nlohmann::ordered_json object;
         object["mode"] = input.mode_name;
