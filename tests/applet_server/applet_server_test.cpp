@@ -10,9 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -208,8 +208,14 @@ TEST_F(AppletServerTest, ServesItsPageWithTheSafetyHeaders) {
     const std::string html = Send(server_->port(), Request("GET", "/")).body;
     EXPECT_EQ(html.find("http"), std::string::npos);
     EXPECT_EQ(html.find("<script>"), std::string::npos);
-    EXPECT_FALSE(std::regex_search(html, std::regex(" on[a-z]+=", std::regex::icase)))
-        << "an inline event handler";
+    // No inline event handler (" onclick=" and the like).
+    for (std::size_t at = html.find(" on"); at != std::string::npos;
+         at = html.find(" on", at + 1)) {
+        std::size_t end = at + 3;
+        while (end < html.size() && std::isalpha(static_cast<unsigned char>(html[end]))) ++end;
+        EXPECT_FALSE(end > at + 3 && end < html.size() && html[end] == '=')
+            << html.substr(at, end - at + 1);
+    }
 }
 
 TEST_F(AppletServerTest, ListensOnLoopbackOnlyWithAFreshTokenPerLaunch) {

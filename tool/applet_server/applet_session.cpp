@@ -206,6 +206,7 @@ void AppletSession::EndAdjustment() {
     Run({"adjust", "end", "--close"}, true);
     holder_ = 0;
     undo_.clear();
+    undo_trimmed_ = false;
     redo_.clear();
 }
 
@@ -265,6 +266,7 @@ nlohmann::ordered_json AppletSession::HandleLocked(const AppletRequest& request)
         if (done) {
             holder_ = request.page;
             undo_.clear();
+            undo_trimmed_ = false;
             redo_.clear();
             current_ = ReadSetValues();
             last_trace_.clear();
@@ -314,7 +316,10 @@ nlohmann::ordered_json AppletSession::HandleLocked(const AppletRequest& request)
             }
             step.after = current_;
             undo_.push_back(std::move(step));
-            while (undo_.size() > kUndoSteps) undo_.pop_front();
+            while (undo_.size() > kUndoSteps) {
+                undo_.pop_front();
+                undo_trimmed_ = true;
+            }
             redo_.clear();
         }
     } else if (action == "undo" || action == "redo") {
@@ -324,7 +329,7 @@ nlohmann::ordered_json AppletSession::HandleLocked(const AppletRequest& request)
         Step step = std::move(from.back());
         from.pop_back();
         pc_.TakeTraceText();
-        if (action == "undo" && undo_.empty()) {
+        if (action == "undo" && undo_.empty() && !undo_trimmed_) {
             // Back to where the adjustment began: closing without a store programs the
             // stored adjustment again, and the adjustment is opened anew on it.
             answers.push_back(Run({"adjust", "end", "--close"}, true));
@@ -354,6 +359,7 @@ nlohmann::ordered_json AppletSession::HandleLocked(const AppletRequest& request)
         if (done || action == "cancel") {
             holder_ = 0;
             undo_.clear();
+            undo_trimmed_ = false;
             redo_.clear();
         }
     } else {

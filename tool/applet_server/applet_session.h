@@ -144,6 +144,7 @@ class AppletSession {
     std::uint64_t holder_ = 0;  // the page that holds the open adjustment, 0: none
     SetValues current_{};
     std::deque<Step> undo_, redo_;
+    bool undo_trimmed_ = false;  // steps older than the kept ones were let go
     std::deque<std::string> log_;
     std::vector<std::string> last_trace_;
     nlohmann::ordered_json last_result_;
