@@ -141,6 +141,12 @@ TEST(Check, EachPlantedMistakeIsReportedOnceAtItsLine) {
          "the mode needs (TIMING.INI's 40.000 MHz x H_MUL/H_DIV 2/1): the monitor gets 18.95 kHz "
          "instead of 37.88 kHz",
          "", "pll"},
+        {"zero divisor, run as 1", "card021A.ini",
+         "[800,600,16]\r\npll=40.000,0x79,0x49,0x00,0x00\r\n",
+         "[800,600,16]\r\npll=40.000,0x79,0x49,0x00,0x00\r\nH_MUL=2\r\nH_DIV=0\r\n", "error",
+         "the 80.000 MHz that the mode needs (TIMING.INI's 40.000 MHz x H_MUL/H_DIV 2/0, a "
+         "divisor of 0 counting as 1): the monitor gets 18.95 kHz",
+         "", "pll"},
         {"short pll", "card021A.ini", "pll=40.000,0x79,0x49,0x00,0x00", "pll=40.000,0x79,0x49",
          "warning", "pll gives 3 of its 5 numbers", "[800,600,24]"},
         {"RESOLUTIONS 1.0", "card021A.ini", "640,480,24=1", "640,480,24=1.0", "warning",

@@ -14,6 +14,7 @@ struct ToolOptions {
     std::string machine_dir;       // --machine; empty: none given
     bool json = false;             // --json
     bool stop_on_failure = false;  // --stop-on-failure: a chain or script ends at a refusal
+    bool echo = false;             // --echo: a single command is shown before its output too
 };
 
 // Exit codes of the tool.
@@ -47,6 +48,8 @@ void DefineMachineNewCommand(CLI::App& command, ToolOptions& options, int* exit_
 void DefineMonitorImportCommand(CLI::App& import, ToolOptions& options, int* exit_code);
 // "monitor export FILE" (tool/exchange).
 void DefineMonitorExportCommand(CLI::App& command, ToolOptions& options, int* exit_code);
+// "monitor edit IN ... -o OUT" (tool/exchange).
+void DefineMonitorEditCommand(CLI::App& command, ToolOptions& options, int* exit_code);
 // "monitor preset NAME" (tool/exchange).
 void DefineMonitorPresetCommand(CLI::App& command, ToolOptions& options, int* exit_code);
 // "applet": the control applet's page on a loopback web server (tool/applet_server).

@@ -12,6 +12,7 @@
 #include "simpc/machine_config.h"
 #include "simpc/registry.h"
 #include "tool/exchange/exchange_text.h"
+#include "tool/exchange/kept_edid.h"
 #include "tool/exchange/machine_folder_write.h"
 #include "tool/exchange/mode_install.h"
 #include "tool/exchange/monitor_reach.h"
@@ -88,10 +89,34 @@ int InstallTimings(MachineSession& session, const MonitorProfile& profile, std::
     return kExitOk;
 }
 
+// The EDID itself and its identity, kept beside the derived values for an export to start
+// from; told in the report by size, not byte for byte. They come first, so that the Modes key
+// (taken out and written again at the end on every install) stays last and a second install
+// writes the same file.
+std::vector<RegistryTextValue> WithKeptEdid(const std::vector<RegistryTextValue>& values,
+                                            const MonitorProfile& profile,
+                                            const MonitorRegistryPlace& place) {
+    std::vector<RegistryTextValue> all =
+        KeptEdidValues(profile.edid, profile.manufacturer, profile.product, place);
+    all.insert(all.end(), values.begin(), values.end());
+    return all;
+}
+
+void PrintKeptEdid(const MonitorProfile& profile, const MonitorRegistryPlace& place,
+                   std::ostream& out) {
+    for (const RegistryTextValue& v :
+         KeptEdidValues(profile.edid, profile.manufacturer, profile.product, place))
+        out << "\n  [HKEY_LOCAL_MACHINE\\" << v.key << "] "
+            << (v.name == "EDID" ? "\"EDID\": the monitor's EDID, " +
+                                       std::to_string(v.text.size() / 2) + " bytes"
+                                 : RegistryValueLine(v.name, v.text));
+}
+
 int InstallRegistry(MachineSession& session, const MonitorProfile& profile,
                     const MonitorRegistryPlace& place, std::ostream& out, std::ostream& errors) {
     const fs::path file = session.folder() / "registry.reg";
-    const std::vector<RegistryTextValue> values = MonitorRegistryValues(profile, place);
+    const std::vector<RegistryTextValue> values =
+        WithKeptEdid(MonitorRegistryValues(profile, place), profile, place);
     const std::string new_text =
         EditRegistryText(FileText(file), {DriverKey(place) + "\\Modes"}, values);
     // The machine must load what is written, with the values read back as set.
@@ -113,8 +138,9 @@ int InstallRegistry(MachineSession& session, const MonitorProfile& profile,
         return kExitNotFound;
     }
     out << "registry.reg:";
-    for (const RegistryTextValue& v : values)
+    for (const RegistryTextValue& v : MonitorRegistryValues(profile, place))
         out << "\n  [HKEY_LOCAL_MACHINE\\" << v.key << "] " << RegistryValueLine(v.name, v.text);
+    PrintKeptEdid(profile, place, out);
     out << "\n";
     return kExitOk;
 }
@@ -140,7 +166,7 @@ std::optional<MonitorRegistryPlace> FindMonitorPlace(const simpc::SimulatedPc& p
     }
     place.driver_new = true;
     for (int n = 0; n < 10000; ++n) {
-        char key[16];
+        char key[24];  // room for any int, as the compiler cannot see n stay below 10000
         std::snprintf(key, sizeof key, "MONITOR\\%04d", n);
         place.driver = key;
         if (!pc.registry().HasKey(DriverKey(place))) break;

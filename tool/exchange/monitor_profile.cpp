@@ -162,6 +162,8 @@ void AddEstablished(const display_standards::Edid& e, TimingList& list) {
 MonitorProfile DeriveMonitorProfile(const display_standards::Edid& edid) {
     MonitorProfile profile;
     profile.device_desc = DeviceDesc(edid);
+    profile.manufacturer = edid.manufacturer;
+    profile.product = edid.product;
     profile.max_resolution = MaxResolution(edid);
     profile.mode1 = Mode1(edid);
     TimingList list(profile);

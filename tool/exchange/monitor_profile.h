@@ -3,6 +3,7 @@
 // monitor lists.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ struct MonitorProfile {
     // established timings, and last the video formats the extension blocks name by code.
     std::vector<MonitorTiming> timings;
     std::vector<std::string> notes;  // blocks not read and timings left out, and why
+    // The identity and the bytes as read, which --install keeps for an export to start from.
+    std::string manufacturer;
+    std::uint16_t product = 0;
+    std::vector<std::uint8_t> edid;
 };
 
 // The longest "DeviceDesc" the library reads (its 40-byte buffer holds the NUL).

@@ -13,6 +13,7 @@
 #include "tool/base/frequency_text.h"
 #include "tool/console/applet/applet_commands.h"
 #include "tool/console/applet/applet_output.h"
+#include "tool/machine/entry_problem.h"
 #include "tool/machine/machine_session.h"
 #include "vidsyn/adjust/geometry_adjustment.h"
 #include "vidsyn/adjust/vsc_entry.h"
@@ -315,6 +316,18 @@ std::string StoredLine(Console& console) {
     return "[" + section + "] " + key + "=" + value;
 }
 
+// Why ADJUST.INI cannot be written when the file itself says so (no folder for it, a link, a
+// folder, read-only); empty otherwise.
+std::string AdjustFileProblem(Console& console) {
+    vidsyn::LibraryState& lib = console.library();
+    const std::string path = vidsyn::profile::ProfileFilePath(
+        lib, vidsyn::ActiveProfile(lib), vidsyn::profile::ProfileFile::kAdjustFile, nullptr);
+    std::string problem = EntryProblem(console.pc().drives(), path);
+    if (problem.empty() && !console.pc().drives().HostPath(path.c_str(), true))
+        problem = "it is in a folder that is not there";
+    return problem.empty() ? "" : path + ": " + problem;
+}
+
 CommandStatus End(Console& console, CommandWords& words) {
     const bool store = TakeFlag(words, "--store");
     const bool close = TakeFlag(words, "--close");
@@ -344,10 +357,12 @@ CommandStatus End(Console& console, CommandWords& words) {
     if (result == kVscNoCardOrState) reason = WrongStateReason(console, false);
     if ((result == 0 || failed) && store) {
         fields["stored"] = line;
+        const std::string problem = failed && line.empty() ? AdjustFileProblem(console) : "";
         if (failed)
             reason = "ADJUST.INI could not be written" +
-                     (line.empty() ? std::string(": it holds no line for the mode")
-                                   : "; it still holds " + line);
+                     (!problem.empty() ? ": " + problem
+                      : line.empty()   ? std::string(": it holds no line for the mode")
+                                       : "; it still holds " + line);
         else
             reason = line.empty() ? "ADJUST.INI could not be written: the line is not there"
                                   : "ADJUST.INI now holds " + line;
