@@ -91,6 +91,9 @@ install(TARGETS vidsyn_tool vidsyn_installer RUNTIME DESTINATION ${CMAKE_INSTALL
         COMPONENT tool)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/machine
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vidsyn COMPONENT tool)
+# The control applet's page (vidsyn applet serves these files as they are).
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/tool/applet_server/page/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/vidsyn/applet COMPONENT tool)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tool)
 # The guide beside it, as the README links to it, with its pictures; the maintainers' pages

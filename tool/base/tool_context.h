@@ -52,5 +52,7 @@ void DefineMonitorExportCommand(CLI::App& command, ToolOptions& options, int* ex
 void DefineMonitorEditCommand(CLI::App& command, ToolOptions& options, int* exit_code);
 // "monitor preset NAME" (tool/exchange).
 void DefineMonitorPresetCommand(CLI::App& command, ToolOptions& options, int* exit_code);
+// "applet": the control applet's page on a loopback web server (tool/applet_server).
+void DefineAppletCommand(CLI::App& command, ToolOptions& options, int* exit_code);
 
 }  // namespace vidsyn_tool

@@ -164,6 +164,10 @@ constexpr std::array kCommands = {
         "draw a mode's raster and where it lands on the screen (SVG and text)",
         kConsole, PictureCommand, nullptr,
         "--svg: the SVG file to write (picture-WxHxB.svg when not given)\n"},
+    ToolCommand{"applet", "",
+        "the control applet in the browser, on 127.0.0.1 with a fresh token: modes, the live "
+        "picture, undo, store",
+        kLine, nullptr, DefineAppletCommand},
 
     // The simulated card itself.
     ToolCommand{"regs", "regs",

@@ -3,7 +3,10 @@
 // them with their words and help.
 #pragma once
 
+#include <optional>
+
 #include "tool/console/console.h"
+#include "tool/reports/geometry_picture.h"
 
 namespace vidsyn_tool {
 
@@ -23,5 +26,10 @@ CommandStatus AdjustCommand(Console& console, CommandWords& words);
 
 // picture_command.cpp
 CommandStatus PictureCommand(Console& console, CommandWords& words);
+// What `picture` without a mode draws: the current mode's raster, the open adjustment over the
+// base timing (or the timing in force); shown, when given, receives the drawn timing. None
+// when no mode is set or the active table has no row for it.
+std::optional<PictureInput> CurrentModePicture(Console& console,
+                                               vidsyn::TimingParams* shown = nullptr);
 
 }  // namespace vidsyn_tool

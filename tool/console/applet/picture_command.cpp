@@ -47,7 +47,8 @@ std::uint32_t PixelClockKhz(vidsyn::LibraryState& lib, DisplayProfile& profile,
 // Reads what the picture shows for a row. The timing operations work on the profile's
 // current mode, so the row is made current for the reading and the mode set before is put
 // back afterwards.
-PictureInput ReadPicture(vidsyn::LibraryState& lib, int row, bool use_open_adjustment) {
+PictureInput ReadPicture(vidsyn::LibraryState& lib, int row, bool use_open_adjustment,
+                         TimingParams* shown_out = nullptr) {
     DisplayProfile& profile = vidsyn::ActiveProfile(lib);
     const std::int16_t saved_mode = profile.cur_mode;
     const std::uint16_t saved_w = profile.cur_width, saved_h = profile.cur_height,
@@ -76,6 +77,7 @@ PictureInput ReadPicture(vidsyn::LibraryState& lib, int row, bool use_open_adjus
     input.base = GeometryOf(base, vidsyn::config::HorizontalFrequency(lib, profile, base));
     input.shown = GeometryOf(shown, vidsyn::config::HorizontalFrequency(lib, profile, shown));
     input.pixel_clock_khz = PixelClockKhz(lib, profile, profile.modes[row].name);
+    if (shown_out) *shown_out = shown;
 
     profile.cur_mode = saved_mode;
     profile.cur_width = saved_w;
@@ -100,6 +102,15 @@ nlohmann::ordered_json GeometryJson(const RasterGeometry& g) {
 }
 
 }  // namespace
+
+std::optional<PictureInput> CurrentModePicture(Console& console, TimingParams* shown) {
+    vidsyn::LibraryState& lib = console.library();
+    const ModeRequest& mode = lib.current_mode;
+    if (mode.width == 0) return std::nullopt;
+    const int row = FindRow(vidsyn::ActiveProfile(lib), mode.width, mode.height, mode.bpp);
+    if (row < 0) return std::nullopt;
+    return ReadPicture(lib, row, lib.adjust_active != 0, shown);
+}
 
 CommandStatus PictureCommand(Console& console, CommandWords& words) {
     std::string svg_path;
