@@ -65,6 +65,9 @@ and pkg-config files (vidsyn, vidsyn-simpc).")
 
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME vidsyn)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION utils)
+# The console loads the line editor by name when it first shows its prompt (without it the
+# prompt reads plain lines), so no library the tool links names it.
+set(CPACK_DEBIAN_TOOL_PACKAGE_RECOMMENDS libedit2)
 set(CPACK_DEBIAN_TOOL_DESCRIPTION
     "display-timing library for display drivers - command-line tool
 ${VIDSYN_DEBIAN_ABOUT}

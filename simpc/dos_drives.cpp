@@ -32,6 +32,15 @@ int RenameNew(const HostEntry& from, const HostEntry& to) {
     return ::renameat(from.folder.get(), from.name, to.folder.get(), to.name);
 }
 
+// Whether names may be added to or taken from the entry's folder: not when the folder lacks
+// its owner's write permission. The host lets its superuser change such a folder all the
+// same; a machine folder answers alike whoever runs the simulated PC, as Windows on the same
+// files does for a user.
+bool FolderWritable(const HostEntry& entry) {
+    struct stat status;
+    return ::fstat(entry.folder.get(), &status) == 0 && (status.st_mode & S_IWUSR) != 0;
+}
+
 }  // namespace
 
 DosDrives::DosDrives(fs::path machine_root) : DosDrives(std::move(machine_root), false) {}
@@ -51,13 +60,14 @@ DosDrives::DosDrives(DosDrives&& other) noexcept
       host_mode_(other.host_mode_),
       current_(other.current_),
       files_(other.files_),
-      opens_(std::move(other.opens_)) {
+      opens_(std::move(other.opens_)),
+      kept_(std::move(other.kept_)) {
     for (OpenFile& file : other.files_) file = OpenFile{};
 }
 
 DosDrives::~DosDrives() {
     for (OpenFile& file : files_)
-        if (file.descriptor >= 0) ::close(file.descriptor);
+        if (file.descriptor >= 0 && file.kept < 0) ::close(file.descriptor);
 }
 
 void DosDrives::Count(Counts& counts, const char* path, const DosPath* dos) {
@@ -127,7 +137,7 @@ int DosDrives::open_handle_count() const {
     return count;
 }
 
-HFILE DosDrives::Attach(int descriptor, bool can_read, bool can_write) {
+HFILE DosDrives::Attach(int descriptor, bool can_read, bool can_write, int kept) {
     for (int i = 0; i < kMaxOpen; ++i) {
         OpenFile& file = files_[i];
         if (file.in_use()) continue;
@@ -135,9 +145,13 @@ HFILE DosDrives::Attach(int descriptor, bool can_read, bool can_write) {
         file.can_read = can_read;
         file.can_write = can_write;
         file.position = 0;
+        file.kept = kept;
         return static_cast<HFILE>(kFirstHandle + i);
     }
-    ::close(descriptor);
+    if (kept >= 0)
+        kept_->Release(kept);
+    else
+        ::close(descriptor);
     return HFILE_ERROR;
 }
 
@@ -153,6 +167,7 @@ HFILE DosDrives::Lopen(const char* path, std::uint16_t mode) {
     Count(opens_, path, dos ? &*dos : nullptr);
     const std::uint16_t access = mode & 0x0003;  // the share bits above are not modelled
     if (access > vidsyn::OF_READWRITE || (!host_mode_ && !dos)) return HFILE_ERROR;
+    if (access == vidsyn::OF_READ) return OpenForReading(path, dos ? &*dos : nullptr);
     const int flags = access == vidsyn::OF_READ ? O_RDONLY : O_RDWR;
     Descriptor file(host_mode_ ? OpenHostFile(path, flags)
                                : OpenDosFile(root_.c_str(), *dos, flags));
@@ -163,6 +178,30 @@ HFILE DosDrives::Lopen(const char* path, std::uint16_t mode) {
     return Attach(file.Release(), access != vidsyn::OF_WRITE, access != vidsyn::OF_READ);
 }
 
+// The kept descriptor is looked up by the host path the open would take: in one call, when
+// no name on the way is a link and every name is spelled as the host spells it. A path found
+// any other way is opened afresh every time, as the exact spelling may appear beside it.
+HFILE DosDrives::OpenForReading(const char* path, const DosPath* dos) {
+    char whole[PATH_MAX];
+    const char* key = path;
+    if (!host_mode_ && !WholeHostPath(root_.c_str(), *dos, whole)) key = nullptr;
+    if (!host_mode_ && key) key = whole;
+    if (key) {
+        const int entry = kept_->Find(key);
+        if (entry >= 0) return Attach(kept_->descriptor(entry), true, false, entry);
+    }
+    bool by_whole_path = host_mode_;
+    Descriptor file(host_mode_ ? OpenHostFile(path, O_RDONLY)
+                               : OpenDosFile(root_.c_str(), *dos, O_RDONLY, &by_whole_path));
+    struct stat status;
+    if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return HFILE_ERROR;
+    if (key && by_whole_path) {
+        const int entry = kept_->Keep(key, file.get(), status);
+        if (entry >= 0) return Attach(file.Release(), true, false, entry);
+    }
+    return Attach(file.Release(), true, false);
+}
+
 // The attributes (read-only, hidden, system) are not given to new files: every file created
 // is a normal one. An existing read-only file is not created over.
 HFILE DosDrives::Lcreat(const char* path, std::uint16_t /*attributes*/) {
@@ -170,6 +209,7 @@ HFILE DosDrives::Lcreat(const char* path, std::uint16_t /*attributes*/) {
     HostEntry entry;
     if (!Locate(path, true, entry)) return HFILE_ERROR;
     if (entry.exists && (!entry.regular() || entry.read_only())) return HFILE_ERROR;
+    if (!entry.exists && !FolderWritable(entry)) return HFILE_ERROR;
     int descriptor;
     do {
         descriptor = ::openat(
@@ -224,9 +264,11 @@ std::int32_t DosDrives::Llseek(HFILE file, std::int32_t offset, std::int16_t ori
     if (origin == vidsyn::SEEK_FROM_CURRENT) {
         base = open->position;
     } else if (origin == vidsyn::SEEK_FROM_END) {
-        struct stat status {};
-        if (::fstat(open->descriptor, &status) != 0) return -1;
-        base = status.st_size;
+        // The size as the host has it now; the descriptor's own offset is never used (reads
+        // and writes give their position), so moving it to the end disturbs nothing.
+        const off_t end = ::lseek(open->descriptor, 0, SEEK_END);
+        if (end < 0) return -1;
+        base = end;
     } else if (origin != vidsyn::SEEK_FROM_START) {
         return -1;
     }
@@ -245,6 +287,11 @@ HFILE DosDrives::CommitFile(HFILE file) {
 HFILE DosDrives::Lclose(HFILE file) {
     OpenFile* open = Find(file);
     if (!open) return HFILE_ERROR;
+    if (open->kept >= 0) {
+        kept_->Release(open->kept);
+        *open = OpenFile{};
+        return 0;
+    }
     const int result = ::close(open->descriptor);
     *open = OpenFile{};
     return result == 0 ? 0 : HFILE_ERROR;
@@ -253,8 +300,9 @@ HFILE DosDrives::Lclose(HFILE file) {
 std::int16_t DosDrives::RemoveFile(const char* path) {
     HostEntry entry;
     if (!Locate(path, false, entry) || !entry.regular()) return kErrorFileNotFound;
-    if (entry.read_only()) return kErrorAccessDenied;
+    if (entry.read_only() || !FolderWritable(entry)) return kErrorAccessDenied;
     if (::unlinkat(entry.folder.get(), entry.name, 0) != 0) return kErrorAccessDenied;
+    kept_->Forget();  // a descriptor of the removed file would hold its space
     // Written through as a rename is: the name is gone from the disk when the call returns
     // (a failed flush leaves it removed, as the host reports it).
     FlushToDisk(entry.folder.get());
@@ -269,7 +317,11 @@ std::int16_t DosDrives::ReplaceFile(const char* from, const char* to) {
     return Move(from, to, true);
 }
 
-std::int16_t DosDrives::Move(const char* from, const char* to, bool replace) {
+std::int16_t DosDrives::ReplaceFileAtStart(const char* from, const char* to) {
+    return Move(from, to, true, true);
+}
+
+std::int16_t DosDrives::Move(const char* from, const char* to, bool replace, bool over_read_only) {
     HostEntry source;
     if (!Locate(from, false, source) || !source.regular()) return kErrorFileNotFound;
     if (!host_mode_) {
@@ -279,14 +331,16 @@ std::int16_t DosDrives::Move(const char* from, const char* to, bool replace) {
     }
     HostEntry target;
     if (!Locate(to, true, target)) return kErrorAccessDenied;
-    if (target.exists && (!replace || !target.regular() || target.read_only()))
+    if (target.exists && (!replace || !target.regular() || (target.read_only() && !over_read_only)))
         return kErrorAccessDenied;
+    if (!FolderWritable(source) || !FolderWritable(target)) return kErrorAccessDenied;
     // The host's rename puts the new file in place in one step, so a replaced file is
     // either the old one or the new one.
     const int result =
         replace ? ::renameat(source.folder.get(), source.name, target.folder.get(), target.name)
                 : RenameNew(source, target);
     if (result != 0) return kErrorAccessDenied;
+    kept_->Forget();  // a descriptor of a replaced file would hold its space
     // Written through: the new name is on the disk when the call returns. A flush that fails
     // leaves the rename done, as the host reports it; only its survival of a power loss is
     // then not known.

@@ -7,23 +7,28 @@
 // devices), at most 250 open at once.
 //
 // Every call finds its host file afresh, from the machine folder down (see host_names.h):
-// nothing of a path is remembered from one call to the next, so what another program creates,
-// renames or removes in the machine folder is seen by the next call. A handle is a host
-// descriptor with a position of its own, so it reads and writes what a plain descriptor on
+// nothing of a path is taken on trust from one call to the next, so what another program
+// creates, renames or removes in the machine folder is seen by the next call. A handle is a
+// host descriptor with a position of its own, so it reads and writes what a plain descriptor on
 // the file would: another program's writes at once, the current size at a seek from the end,
-// and the file it opened even after its name was removed or given to another file.
+// and the file it opened even after its name was removed or given to another file. A file
+// opened for reading keeps its descriptor after the handle closes (see read_descriptors.h):
+// the next open of the path looks at the path once and, when it still names that file, reads
+// through the same descriptor.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "simpc/dos_path.h"
 #include "simpc/host_names.h"
+#include "simpc/read_descriptors.h"
 #include "vidsyn/platform/platform.h"
 
 namespace simpc {
@@ -56,6 +61,9 @@ class DosDrives {
     // The simulated system's own replacement, in one step: from takes the place of to,
     // whether or not to exists (but not of a read-only file).
     std::int16_t ReplaceFile(const char* from, const char* to);
+    // As the system's start-up carries out a pending replacement: as ReplaceFile, and a
+    // read-only to is replaced too (the new file keeps its own attributes).
+    std::int16_t ReplaceFileAtStart(const char* from, const char* to);
 
     // The host file or folder a path names: an existing one as the host spells it, or
     // (may_be_missing) one about to be created, its last name as written. nullopt when the
@@ -87,12 +95,13 @@ class DosDrives {
 
     // A handle keeps its own file position, as DOS keeps one per open file: reads and writes
     // go to it, and a seek only moves it, so a seek costs no system call (a seek to the end
-    // costs one fstat).
+    // costs one, for the size).
     struct OpenFile {
         int descriptor = -1;
         bool can_read = false;
         bool can_write = false;
         std::int64_t position = 0;
+        int kept = -1;  // the entry of the kept read descriptors it reads through, or -1
         bool in_use() const { return descriptor >= 0; }
     };
     static constexpr int kFirstHandle = 5;
@@ -103,8 +112,10 @@ class DosDrives {
     static void Count(Counts& counts, const char* path, const DosPath* dos);
     // The host entry of a path, found afresh.
     bool Locate(const char* path, bool may_be_missing, HostEntry& entry) const;
-    std::int16_t Move(const char* from, const char* to, bool replace);
-    vidsyn::HFILE Attach(int descriptor, bool can_read, bool can_write);
+    std::int16_t Move(const char* from, const char* to, bool replace, bool over_read_only = false);
+    vidsyn::HFILE Attach(int descriptor, bool can_read, bool can_write, int kept = -1);
+    // Opens path for reading through a kept descriptor, or opens it afresh and keeps it.
+    vidsyn::HFILE OpenForReading(const char* path, const DosPath* dos);
     OpenFile* Find(vidsyn::HFILE file);
 
     std::filesystem::path root_;
@@ -112,6 +123,7 @@ class DosDrives {
     DosPath current_;  // drive C, root
     std::array<OpenFile, kMaxOpen> files_{};
     Counts opens_;
+    std::unique_ptr<ReadDescriptors> kept_ = std::make_unique<ReadDescriptors>();
 };
 
 }  // namespace simpc

@@ -31,6 +31,9 @@ class DosFiles {
     // Puts from in the place of to in one step, whether or not to exists: to is either the
     // old file or the new one. 0, or a DOS error code (2: from does not exist).
     virtual std::int16_t ReplaceFile(const char* from, const char* to) = 0;
+    // As the system's start-up carries out a pending replacement: as ReplaceFile, and a
+    // read-only to is replaced too.
+    virtual std::int16_t ReplaceAtStart(const char* from, const char* to) = 0;
     // Whether a file of that name exists (opened or not).
     virtual bool Exists(const char* path) = 0;
 };
@@ -67,6 +70,13 @@ class ForwardedFiles : public DosFiles {
     }
     std::int16_t ReplaceFile(const char* from, const char* to) override {
         return static_cast<std::int16_t>(calls_.ReplaceFile(from, to));
+    }
+    // Calls without a start-up's replacement of their own replace as ReplaceFile does.
+    std::int16_t ReplaceAtStart(const char* from, const char* to) override {
+        if constexpr (requires { calls_.ReplaceFileAtStart(from, to); })
+            return static_cast<std::int16_t>(calls_.ReplaceFileAtStart(from, to));
+        else
+            return ReplaceFile(from, to);
     }
     bool Exists(const char* path) override { return calls_.Exists(path); }
 

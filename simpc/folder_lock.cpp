@@ -21,9 +21,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The longest wait a setting can ask for (about 115 days): a larger number is taken as this.
-constexpr double kLongestTimeoutSeconds = 1e7;
-
 // "30 s", "1.5 s".
 std::string Seconds(milliseconds time) {
     char text[32];
@@ -76,12 +73,16 @@ LockWait DefaultLockWait(const char* program) {
     errno = 0;
     const double seconds = std::strtod(value, &end);
     wait.setting = std::string(kLockTimeoutVariable) + "=" + value;
-    if (end == value || *end != '\0' || errno == ERANGE || !(seconds >= 0)) {
-        wait.setting += " is not a number of seconds, so the default";
+    // strtod also takes "nan", "inf" and hexadecimal numbers; only a finite number in the
+    // range is a wait.
+    const bool decimal = std::strpbrk(value, "xXnN") == nullptr;
+    if (end == value || *end != '\0' || errno == ERANGE || !decimal || !(seconds >= 0) ||
+        seconds > kLongestLockTimeoutSeconds) {
+        wait.error = wait.setting + " is not a number of seconds from 0 to 10000000 (" +
+                     "fractions allowed; unset, the wait is 30 s)";
         return wait;
     }
-    wait.timeout = milliseconds(
-        static_cast<long long>(std::llround(std::fmin(seconds, kLongestTimeoutSeconds) * 1000)));
+    wait.timeout = milliseconds(static_cast<long long>(std::llround(seconds * 1000)));
     return wait;
 }
 
@@ -115,6 +116,10 @@ bool FolderLock::TryLock() {
 }
 
 void FolderLock::Acquire(const LockWait& wait) {
+    if (!wait.error.empty()) {
+        problem_ = "is not locked: " + wait.error;
+        return;
+    }
     fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         problem_ = std::string("cannot be opened: ") + std::strerror(errno);

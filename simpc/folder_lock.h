@@ -34,11 +34,18 @@ struct LockWait {
     // What the timeout was set from, for the notice ("VIDSYN_LOCK_TIMEOUT=5"); empty for
     // the default.
     std::string setting;
+    // Why the setting cannot be used; a lock with this wait is then not taken at all, and its
+    // problem() says this.
+    std::string error;
 };
 
+// The longest wait VIDSYN_LOCK_TIMEOUT may ask for, in seconds (about 115 days).
+constexpr double kLongestLockTimeoutSeconds = 1e7;
+
 // The wait of the programs that write into a machine folder: VIDSYN_LOCK_TIMEOUT seconds
-// (a decimal number, fractions allowed; 30 when it is not set or not a number of seconds),
-// with the notice on standard error.
+// (a decimal number from 0 to kLongestLockTimeoutSeconds, fractions allowed; 30 when it is
+// not set or empty), with the notice on standard error. Any other value (text, a negative
+// number, nan, inf, a number too large) is an error that names the variable and the range.
 LockWait DefaultLockWait(const char* program = "vidsyn");
 
 class FolderLock {
@@ -56,7 +63,8 @@ class FolderLock {
     bool held() const { return held_; }
     const std::filesystem::path& file() const { return file_; }
     // Why the lock is not held, for a message after the lock file's name: "cannot be opened:
-    // ...", or "is held by process 1234 (waited 30 s; VIDSYN_LOCK_TIMEOUT sets how long)".
+    // ...", or "is held by process 1234 (waited 30 s; VIDSYN_LOCK_TIMEOUT sets how long)", or
+    // "is not locked: VIDSYN_LOCK_TIMEOUT=abc is not ..." for an unusable wait.
     // Empty while it is held.
     const std::string& problem() const { return problem_; }
 

@@ -196,22 +196,33 @@ int Descriptor::Release() {
     return descriptor;
 }
 
-int OpenDosFile(const char* machine_root, const DosPath& path, int flags) {
+bool WholeHostPath(const char* machine_root, const DosPath& path, char (&whole)[PATH_MAX]) {
     char relative[DosPath::kRoom];
     const std::size_t size = RelativeText(path, relative);
+    const std::size_t root_size = std::strlen(machine_root);
+    if (root_size == 0 || root_size + 1 + size >= sizeof whole) return false;
+    std::memcpy(whole, machine_root, root_size);
+    whole[root_size] = '/';
+    std::memcpy(whole + root_size + 1, relative, size + 1);
+    return true;
+}
+
+int OpenDosFile(const char* machine_root, const DosPath& path, int flags, bool* by_whole_path) {
+    if (by_whole_path) *by_whole_path = false;
+    char relative[DosPath::kRoom];
+    RelativeText(path, relative);
     flags |= kFileFlags;
     // The whole host path first, in one call: no name of it, the machine folder's own
     // included, may be a link. A link in the machine folder's path is allowed, so that one
     // makes the path be taken beneath the machine folder opened on its own.
-    const std::size_t root_size = std::strlen(machine_root);
-    if (root_size == 0) return -1;  // no machine folder: never the host's own root
+    if (!*machine_root) return -1;  // no machine folder: never the host's own root
     char whole[PATH_MAX];
-    if (root_size + 1 + size < sizeof whole) {
-        std::memcpy(whole, machine_root, root_size);
-        whole[root_size] = '/';
-        std::memcpy(whole + root_size + 1, relative, size + 1);
+    if (WholeHostPath(machine_root, path, whole)) {
         const int descriptor = OpenNoLinks(AT_FDCWD, whole, flags, false);
-        if (descriptor >= 0) return descriptor;
+        if (descriptor >= 0) {
+            if (by_whole_path) *by_whole_path = true;
+            return descriptor;
+        }
         if (errno != ELOOP) return OpenByNames(machine_root, relative, flags);
     }
     const Descriptor root(OpenFolder(machine_root));

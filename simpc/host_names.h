@@ -59,8 +59,15 @@ struct HostEntry {
 
 // Opens the file a DOS path names under machine_root with flags (O_RDONLY or O_RDWR), never
 // through a link; a FIFO or device does not make the open wait, so the caller checks what it
-// opened. -1 when the path names nothing that can be opened so.
-int OpenDosFile(const char* machine_root, const DosPath& path, int flags);
+// opened. -1 when the path names nothing that can be opened so. by_whole_path, when given, is
+// set when the file was opened by its whole host path as WholeHostPath writes it, no name on
+// the way a link.
+int OpenDosFile(const char* machine_root, const DosPath& path, int flags,
+                bool* by_whole_path = nullptr);
+// The host path of a DOS path under machine_root, its names as written
+// ("/machines/pc/C/WINDOWS/SYSTEM.INI"); false when there is no machine folder or it does not
+// fit.
+bool WholeHostPath(const char* machine_root, const DosPath& path, char (&whole)[PATH_MAX]);
 // The same for a host path as it stands: links in its folders are followed, not in its name.
 int OpenHostFile(const char* path, int flags);
 

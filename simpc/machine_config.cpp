@@ -177,9 +177,14 @@ std::string SetMachineKey(MachineConfig& config, std::string_view section_text,
                rule.expected;
     }
     if (section.empty()) return "key '" + std::string(name_text) + "' comes before any [section]";
-    if (IsMachineSection(section))  // an unknown section is reported at its header
+    if (IsMachineSection(section)) {  // an unknown section is reported at its header
+        // The section's keys, so that a slip (idd for id) is seen at once.
+        std::string keys;
+        for (const KeyRule& rule : Rules())
+            if (section == rule.section) keys += (keys.empty() ? "" : ", ") + std::string(rule.key);
         return "unknown key '" + std::string(name_text) + "' in [" + std::string(section_text) +
-               "]";
+               "]" + (keys.empty() ? "" : " (its keys: " + keys + ")");
+    }
     return {};
 }
 

@@ -64,4 +64,8 @@ MachineConfig LoadMachineConfig(const std::filesystem::path& file, LoadErrors& e
 // Reads a whole file into text; false when it cannot be read.
 bool ReadWholeFile(const std::filesystem::path& file, std::string& text);
 
+// Why a file cannot be opened for reading, in words: "no such file", "is a folder", or the
+// system's own reason ("permission denied"); empty when it can be.
+std::string WhyUnreadable(const std::filesystem::path& file);
+
 }  // namespace simpc

@@ -1,5 +1,9 @@
 // Reading machine.ini: inih splits the lines, SetMachineKey checks and stores each value.
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -43,6 +47,9 @@ MachineConfig ParseMachineConfig(const std::string& text, const std::string& fil
 }
 
 bool ReadWholeFile(const std::filesystem::path& file, std::string& text) {
+    // A folder opens as a file that reads nothing, which is no file's text.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::ostringstream content;
@@ -51,10 +58,29 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& text) {
     return !in.bad();
 }
 
+std::string WhyUnreadable(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return "no such file";
+    if (status.type() == std::filesystem::file_type::directory) return "is a folder";
+    errno = 0;
+    std::FILE* opened = std::fopen(file.string().c_str(), "rb");
+    if (opened != nullptr) {
+        std::fclose(opened);
+        return "";
+    }
+    std::string why = errno != 0 ? std::strerror(errno) : "cannot be opened";
+    if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    return why;
+}
+
 MachineConfig LoadMachineConfig(const std::filesystem::path& file, LoadErrors& errors) {
     std::string text;
     if (!ReadWholeFile(file, text)) {
-        errors.push_back({file.string(), 0, "cannot be read (a machine folder needs one)"});
+        const std::string why = WhyUnreadable(file);
+        errors.push_back({file.string(), 0,
+                          "cannot be read: " + (why.empty() ? "a read failed" : why) +
+                              " (a machine folder needs one)"});
         return MachineConfig{};
     }
     return ParseMachineConfig(text, file.string(), errors);

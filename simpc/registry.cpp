@@ -1,9 +1,15 @@
 // The in-memory registry, its REGEDIT4 reader and writer, and the KERNEL registry functions.
 #include "simpc/registry.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
+
+#include "simpc/host_names.h"
 
 namespace simpc {
 using namespace vidsyn;
@@ -228,9 +234,30 @@ std::string Registry::Dump() const {
 }
 
 bool Registry::Save(const std::filesystem::path& file) const {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << Dump();
-    return static_cast<bool>(out);
+    // The file is either its old text or the whole new one: the text goes to a new file
+    // beside it, flushed, renamed over it, and the folder flushed.
+    FailWritesPastFileSizeLimit();
+    const std::string text = Dump();
+    const std::filesystem::path fresh = file.string() + ".new";
+    const int fd =
+        ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool done = true;
+    for (std::size_t at = 0; done && at < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        done = n > 0;
+        at += done ? static_cast<std::size_t>(n) : 0;
+    }
+    done = done && FlushToDisk(fd) == 0;
+    done = ::close(fd) == 0 && done;
+    done = done && ::rename(fresh.c_str(), file.c_str()) == 0;
+    if (!done) {
+        ::unlink(fresh.c_str());
+        return false;
+    }
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    return FlushFolder(folder.c_str());
 }
 
 int Registry::open_key_count() const {

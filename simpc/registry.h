@@ -45,6 +45,8 @@ class Registry {
 
     // The whole registry as REGEDIT4 text; keys without values are left out.
     std::string Dump() const;
+    // Replaces file by Dump()'s text whole (a new file beside it, flushed and renamed over
+    // it, the folder flushed). false when any step fails; the old file is then whole.
     bool Save(const std::filesystem::path& file) const;
 
     // The KERNEL registry functions (see platform.h for their contracts).

@@ -3,9 +3,11 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tool/base/manual_page.h"
@@ -27,6 +29,7 @@ struct CommandLine {
     bool joined = false;      // a "+" word after the command
     bool json = false;        // --json anywhere: every error is one JSON object
     bool machine_without_folder = false;  // --machine as the last word, or "--machine="
+    bool machine_empty = false;           // --machine followed by an empty word
     std::string machine;                  // the folder --machine names
 };
 
@@ -38,6 +41,10 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         // After the command, --machine still names the folder (vidsyn modes --machine DIR).
         if (word == "--machine" && i + 1 >= argc) line.machine_without_folder = true;
         if (word == "--machine=") line.machine_without_folder = true;
+        // An empty name would leave the tool on the example machine, or take DOS paths as
+        // host files, as if no --machine were given.
+        if (word == "--machine" && i + 1 < argc && argv[i + 1][0] == '\0')
+            line.machine_empty = true;
         if (!line.command.empty()) {
             line.joined = line.joined || word == "+";
             if (line.command == "help" && line.help_topic.empty() && word[0] != '-')
@@ -53,7 +60,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
             line.other_flag = true;
         } else if (word == "-h" || word == "--help") {
             line.asks_help = true;
-        } else if (word == "--json" || word == "--stop-on-failure") {
+        } else if (word == "--json" || word == "--stop-on-failure" || word == "--echo") {
         } else if (word.rfind("-", 0) == 0) {
             line.other_flag = true;
         } else {
@@ -129,6 +136,41 @@ std::vector<std::string> OptionSuggestions(const CLI::App& app, int argc, char**
     return lines;
 }
 
+// A word after a command that has subcommands, which is none of them but reads as a slip of
+// one or its beginning (timing gen, monitor imprt): the message that names the one meant.
+// Empty when the word may be the command's own value (a mode such as 640,480,8 has digits).
+std::string MistypedSubcommand(const CLI::App& app, const CommandLine& line, int argc,
+                               char** argv) {
+    const CLI::App* command = FindCommand(app, {line.command});
+    if (command == nullptr) return "";
+    std::vector<std::string> subcommands;
+    for (const CLI::App* sub :
+         command->get_subcommands([](const CLI::App* s) { return !s->get_group().empty(); }))
+        subcommands.push_back(sub->get_name());
+    if (subcommands.empty()) return "";
+    int at = 1;
+    while (at < argc && std::string(argv[at]) != line.command) ++at;
+    std::string word;
+    for (int i = at + 1; i < argc && word.empty(); ++i) {
+        const std::string next = argv[i];
+        if (next == "--machine") {
+            ++i;
+        } else if (next.rfind("-", 0) != 0) {
+            word = next;
+        }
+    }
+    if (word.empty() || word == "+" ||
+        std::find(subcommands.begin(), subcommands.end(), word) != subcommands.end() ||
+        std::any_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return "";
+    std::string meant = vidsyn_tool::ClosestWord(word, subcommands);
+    for (const std::string& sub : subcommands)
+        if (meant.empty() && word.size() >= 2 && sub.rfind(word, 0) == 0) meant = sub;
+    if (meant.empty()) return "";
+    return "\"" + word + "\" is not a subcommand of " + line.command + " (did you mean \"" + meant +
+           "\"?)";
+}
+
 // Answers a command line that names no command, asks for help by word, names a command that
 // does not exist, or joins a command that is not the console's with "+". -> the exit code, or
 // -1 when the line is for the parser.
@@ -136,6 +178,11 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line, int argc,
     const std::vector<std::string> names = CommandNames(app);
     if (line.machine_without_folder)
         return Fail(line, "--machine needs the machine folder after it: --machine DIR");
+    if (line.machine_empty)
+        return Fail(line,
+                    "--machine '' names no folder: give the machine folder (--machine DIR), "
+                    "or leave --machine out to work on a temporary copy of the example "
+                    "machine");
     if (line.command.empty()) {
         if (line.other_flag) {
             if (const auto unknown = OptionSuggestions(app, argc, argv); !unknown.empty())
@@ -194,6 +241,9 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line, int argc,
     }
     bool known = false;
     for (const std::string& name : names) known = known || name == line.command;
+    if (known)
+        if (const std::string slip = MistypedSubcommand(app, line, argc, argv); !slip.empty())
+            return Fail(line, slip, {"vidsyn help " + line.command + " lists its subcommands."});
     std::vector<std::string> words = names;  // the words a mistyped command may have meant
     words.push_back("help");
     if (!known)
@@ -212,6 +262,12 @@ int AnswerWithoutParsing(const CLI::App& app, const CommandLine& line, int argc,
 
 int main(int argc, char** argv) {
     using namespace vidsyn_tool;
+    // The version alone is answered before the command tree is built: as the parser would
+    // answer it, at the cost of a program that only prints.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "vidsyn " VIDSYN_PROJECT_VERSION "\n";
+        return kExitOk;
+    }
     // Every file the program writes (the machine's, the user's outputs, the lock) reports a
     // write past the file size limit as a failed write, not by ending the program.
     FailWritesPastFileSizeLimit();
@@ -252,6 +308,8 @@ int main(int argc, char** argv) {
     app.add_flag("--json", options.json, "print results as JSON");
     app.add_flag("--stop-on-failure", options.stop_on_failure,
                  "end a chain or script at the first command the library refuses");
+    app.add_flag("--echo", options.echo,
+                 "show a single command before its output, as a chain's and a script's are");
     int exit_code = kExitOk;
     AddToolCommands(app, options, &exit_code);
     // The shells' completion asks what may come next: vidsyn --complete WORDS... (the words

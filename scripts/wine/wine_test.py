@@ -58,8 +58,12 @@ class Failure(Exception):
     pass
 
 
+STARTED = time.time()
+
+
 def log(text):
-    print(f"wine: {text}", flush=True)
+    """A line of the stage's report, with the seconds since the stage started."""
+    print(f"wine: [{time.time() - STARTED:5.1f} s] {text}", flush=True)
 
 
 # ----- Files, without regard to case as Windows names them -----------------------------------
@@ -645,10 +649,12 @@ def check_read_only(wine, user_wine, tool, machine, products, bin_dir, root):
 
 # The installer's read-only cases: (name, the file made read-only, what stands there before).
 # A read-only WININIT.INI cannot take the entry; a read-only VSYNCTL.001 that an earlier
-# installation left cannot be replaced.
+# installation left cannot be replaced; a read-only SYSTEM folder (None: the folder itself)
+# takes no copy, whoever runs the simulated PC.
 READ_ONLY_INSTALLS = (
     ("WININIT.INI", ("WININIT.INI",), b"[rename]\r\nC:\\APP\\X.DLL=C:\\APP\\X.NEW\r\n"),
     ("VSYNCTL.001", ("SYSTEM", "VSYNCTL.001"), b"an earlier copy"),
+    ("SYSTEM folder", ("SYSTEM",), None),
 )
 ABORT_CAPTION = "Installation aborted"
 
@@ -664,6 +670,7 @@ def install_outcome(windows):
 def prepare_install(windows, update, products, read_only, before):
     system = windows_path(windows, "SYSTEM")
     if system.exists():
+        system.chmod(0o755)
         shutil.rmtree(system)
     system.mkdir()
     (system / "VSYNCTL.DLL").write_bytes(OLD_LIBRARY)
@@ -674,8 +681,11 @@ def prepare_install(windows, update, products, read_only, before):
     for name in ("INSTALL.EXE", "VSYNCTL.DLL"):
         shutil.copyfile(products / name, update / name)
     target = windows_path(windows, *read_only)
-    target.write_bytes(before)
-    target.chmod(0o444)
+    if before is None:
+        target.chmod(0o555)
+    else:
+        target.write_bytes(before)
+        target.chmod(0o444)
 
 
 def check_read_only_installs(side, tool, machine, products):
@@ -700,10 +710,11 @@ def check_read_only_installs(side, tool, machine, products):
             raise Failure(f"read-only {name}: the installation left\n  simulated PC: "
                           f"{install_outcome(linux_windows)}\n  Wine:         "
                           f"{install_outcome(side.windows)}")
+        windows_path(side.windows, "SYSTEM").chmod(0o755)
     # Where the cases ran on the main prefix, the steps after them find the update in place.
     shutil.copyfile(products / "VSYNCTL.DLL", windows_path(side.windows, "SYSTEM", "VSYNCTL.DLL"))
     side.give_to()
-    log(f"read-only {' and '.join(n for n, _, _ in READ_ONLY_INSTALLS)}: INSTALL.EXE and the "
+    log(f"read-only {', '.join(n for n, _, _ in READ_ONLY_INSTALLS)}: INSTALL.EXE and the "
         "simulated PC's installer abort alike and leave the same files")
 
 
@@ -737,6 +748,8 @@ def prepare_restart(windows):
     folder.mkdir()
     for name, text in RESTART_FILES.items():
         (folder / name).write_text(text)
+    # A read-only target: the start-up replaces it as any other.
+    (folder / "OLD.TXT").chmod(0o444)
     for old in ("WININIT.INI", "WININIT.BAK"):
         if find_name(windows, old):
             find_name(windows, old).unlink()

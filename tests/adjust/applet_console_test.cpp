@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,6 +147,15 @@ TEST_F(AppletConsole, PictureDrawsTheAdjustedRasterOverTheBaseOne) {
                            "= 553 lines"),
               std::string::npos)
         << run.out;
+    // The step and the picture name one refresh, with one rounding: the step's record holds it
+    // cut to 0.1 Hz, which the text does not show.
+    std::smatch step, picture;
+    ASSERT_TRUE(std::regex_search(run.out, step, std::regex("([0-9.]+ Hz) vertical; programmed")))
+        << run.out;
+    ASSERT_TRUE(std::regex_search(run.out, picture, std::regex("= 553 lines, ([0-9.]+ Hz)")))
+        << run.out;
+    EXPECT_EQ(step[1], picture[1]);
+    EXPECT_EQ(picture[1], "56.90 Hz");
     std::ifstream file(svg);
     std::stringstream content;
     content << file.rdbuf();

@@ -141,6 +141,12 @@ TEST(Check, EachPlantedMistakeIsReportedOnceAtItsLine) {
          "the mode needs (TIMING.INI's 40.000 MHz x H_MUL/H_DIV 2/1): the monitor gets 18.95 kHz "
          "instead of 37.88 kHz",
          "", "pll"},
+        {"zero divisor, run as 1", "card021A.ini",
+         "[800,600,16]\r\npll=40.000,0x79,0x49,0x00,0x00\r\n",
+         "[800,600,16]\r\npll=40.000,0x79,0x49,0x00,0x00\r\nH_MUL=2\r\nH_DIV=0\r\n", "error",
+         "the 80.000 MHz that the mode needs (TIMING.INI's 40.000 MHz x H_MUL/H_DIV 2/0, a "
+         "divisor of 0 counting as 1): the monitor gets 18.95 kHz",
+         "", "pll"},
         {"short pll", "card021A.ini", "pll=40.000,0x79,0x49,0x00,0x00", "pll=40.000,0x79,0x49",
          "warning", "pll gives 3 of its 5 numbers", "[800,600,24]"},
         {"RESOLUTIONS 1.0", "card021A.ini", "640,480,24=1", "640,480,24=1.0", "warning",
@@ -373,6 +379,28 @@ TEST(Check, MachineWithoutAKnownCardHasNoCardFileToCheck) {
     ASSERT_EQ(json["findings"].size(), 1u) << json["findings"].dump(2);
     EXPECT_EQ(json["findings"][0]["file"], "cardFFFF.ini");
     EXPECT_EQ(json["findings"][0]["line"], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A stored adjustment changes a mode's totals: its row names the totals it is set with, so
+// that they belong to the refresh beside them, and the base totals after them.
+TEST(Check, AdjustedModeRowPairsItsOwnTotalsWithItsRefresh) {
+    ExampleMachine machine;
+    ASSERT_EQ(RunVidsyn(machine.Option() +
+                        "set 640x480x8 + adjust begin + adjust set vsize 40 + adjust end --store")
+                  .status,
+              0);
+    const auto run = RunVidsyn(machine.Option() + "check");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::size_t row = run.out.find("640,480,8 ");
+    ASSERT_NE(row, std::string::npos) << run.out;
+    const std::string line = run.out.substr(row, run.out.find('\n', row) - row);
+    EXPECT_NE(line.find("640x480 of 800x543 (adjusted; base 800x525)  31.47  57.95"),
+              std::string::npos)
+        << line;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // its reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +173,38 @@ TEST(MonitorInstall, ReadOnlyCardFileLeavesListAndRegistryAlone) {
     EXPECT_TRUE(Has(run.err, "card021A.ini is read-only; it was not changed")) << run.err;
     EXPECT_TRUE(Has(run.err, "registry.reg was not written")) << run.err;
     EXPECT_EQ(machine.Read("registry.reg"), registry);
+    EXPECT_EQ(machine.ReadProfile("MONITOR.INI"), monitors);
+}
+
+// A monitor's name that cannot be a section header ("]" ends one) is never written into
+// MONITOR.INI: the modes stay out, saying why, and the profile files keep their bytes.
+TEST(MonitorInstall, NameThatCannotBeASectionStaysOutOfTheProfiles) {
+    std::string bytes = ReadAll(kTestData / "two-detailed.bin");
+    ASSERT_EQ(bytes.size(), 128u);
+    std::vector<std::uint8_t> edid(bytes.begin(), bytes.end());
+    bool named = false;
+    for (int d = 54; d < 126; d += 18)
+        if (edid[d] == 0 && edid[d + 1] == 0 && edid[d + 3] == 0xFC) {
+            const std::string name = "BAD]NAME\n    ";
+            std::copy(name.begin(), name.end(), &edid[d + 5]);
+            named = true;
+        }
+    ASSERT_TRUE(named);
+    unsigned sum = 0;
+    for (int i = 0; i < 127; ++i) sum += edid[i];
+    edid[127] = static_cast<std::uint8_t>((256 - sum % 256) % 256);
+    ExampleMachine machine;
+    machine.Write("edid.bin", std::string(edid.begin(), edid.end()));
+    const std::string card = machine.ReadProfile("card021A.ini");
+    const std::string monitors = machine.ReadProfile("MONITOR.INI");
+    const auto run = RunVidsyn(machine.Option() + "monitor import --install '" +
+                               (machine.path() / "edid.bin").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Has(run.out,
+                    "(detailed timing 2): the monitor's description \"BAD]NAME\" cannot "
+                    "name a MONITOR.INI section\n"))
+        << run.out;
+    EXPECT_EQ(machine.ReadProfile("card021A.ini"), card);
     EXPECT_EQ(machine.ReadProfile("MONITOR.INI"), monitors);
 }
 

@@ -124,8 +124,8 @@ TEST(TimingImport, AnInterlacedEntryAmongOthersIsLeftOutAndSaidSo) {
         "mode \"p\"\n  geometry 640 480 640 480 8\n  timings 39722 48 16 33 10 96 2\nendmode\n";
     const auto run = RunVidsyn("timing import", entries);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("line 4, column 3: \"laced true\": the library programs only "
-                           "progressive modes with one scan per line; left out"),
+    EXPECT_NE(run.err.find("line 4, column 3: \"laced true\": only progressive modes with one "
+                           "scan per line are read; left out"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "[640,480,8]");

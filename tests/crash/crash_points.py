@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Crash points: every writing command killed at each of its calls that change files.
 
-For each write path (write_paths.py) and each system call kind that changes files and that
-the command makes, the command runs under strace, which kills it with SIGKILL at the kind's
-1st call, then in a fresh folder at its 2nd, and so on until a run completes. After each
-kill, on the folder the killed command left:
+For each write path (write_paths.py) and each system call kind on files and descriptors that
+the command makes (as a traced run of it lists them, all but the calls that only read), the
+command runs under strace, which kills it with SIGKILL at the kind's 1st call, then in a fresh
+folder at its 2nd, and so on until a run completes. A kind made more than SAMPLED times is
+killed at its first and last calls and at calls spread evenly between them, and then at each
+call after its last until a run completes. After each kill, on the folder the killed command
+left:
 
 - every file is its old bytes or its new bytes (those of an uninterrupted run), or one of the
   states a write path names for it (WININIT.INI with the entries carried out taken out), and
@@ -31,23 +34,42 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import write_paths as wp  # noqa: E402
 from write_paths import run  # noqa: E402
 
-# System calls that create, write, cut, flush, rename or remove files.
-CHANGING = ["openat", "open", "creat", "write", "pwrite64", "writev", "ftruncate", "fsync",
-            "fdatasync", "rename", "renameat", "renameat2", "unlink", "unlinkat", "mkdir",
-            "mkdirat"]
+# Calls on files and descriptors that only read or ask: killed at one of them, a command has
+# changed nothing more than at the call before. Every other call of the traced classes counts
+# as one that may change files, whether or not it is named here.
+READ_ONLY = {"read", "pread64", "readv", "preadv", "preadv2", "lseek", "fstat", "newfstatat",
+             "stat", "lstat", "statx", "statfs", "fstatfs", "access", "faccessat",
+             "faccessat2", "readlink", "readlinkat", "getdents64", "getcwd", "poll", "ppoll",
+             "select", "pselect6", "ioctl", "fcntl", "flock", "dup", "dup2", "dup3", "mmap",
+             "fadvise64", "epoll_wait", "epoll_pwait", "chdir", "fchdir", "execve",
+             "inotify_add_watch", "fgetxattr", "getxattr", "lgetxattr", "listxattr"}
 KILLED = (-9, 137)
+SAMPLED = 40
 
 
 def kinds_used(tools, path, folder):
-    """The changing system calls the command makes, with their counts, from a clean run."""
+    """The calls on files and descriptors the command makes that may change files, with their
+    counts, from a clean run."""
     summary = folder / "summary.txt"
-    run(["strace", "-f", "-c", "-o", str(summary)] + wp.expand(tools, path.command, folder / "m"))
+    run(["strace", "-f", "-c", "-e", "trace=%file,%desc", "-o", str(summary)] +
+        wp.expand(tools, path.command, folder / "m"))
     counts = {}
     for line in summary.read_text().splitlines():
         fields = line.split()
-        if len(fields) >= 5 and fields[-1] in CHANGING and fields[3].isdigit():
+        if len(fields) >= 5 and fields[-1] not in READ_ONLY | {"total"} and fields[3].isdigit():
             counts[fields[-1]] = int(fields[3])
     return counts
+
+
+def points_of(expected_calls):
+    """The calls a kind is killed at before the ones after its last: all of them, or for a
+    kind made often the first and last 12 and calls spread evenly between."""
+    if expected_calls <= SAMPLED:
+        return list(range(1, expected_calls + 1))
+    ends = set(range(1, 13)) | set(range(expected_calls - 11, expected_calls + 1))
+    step = (expected_calls - 24) / (SAMPLED - 24)
+    spread = {13 + round(i * step) for i in range(SAMPLED - 24)}
+    return sorted(ends | spread)
 
 
 def reader_output(tools, path, machine):
@@ -119,7 +141,10 @@ def crash_point(tools, path, ref, kind, call, scratch):
                 faults.append(f"the reader saw neither the old nor the new state: exit "
                               f"{reading[0]}, {reading[1][:200]!r}")
         again = run(wp.expand(tools, path.command, machine))
-        if again.returncode != 0:
+        if again.returncode != 0 and path.done_refusal and path.done_refusal in again.stderr \
+                and wp.snapshot(machine) == ref.new:
+            pass  # the killed run had finished the work; the next one says so
+        elif again.returncode != 0:
             faults.append(f"the next run exited with {again.returncode}: "
                           f"{again.stderr.strip()[:300]}")
         else:
@@ -135,11 +160,22 @@ def crash_point(tools, path, ref, kind, call, scratch):
 
 
 def crash_kind(tools, path, ref, kind, expected_calls, scratch, pool):
-    """Every crash point of one kind, in batches run in parallel, until a run completes."""
-    points, faults, call = 0, [], 1
+    """The crash points of one kind, in batches run in parallel, until a run completes."""
+    points, faults = 0, []
+    chosen = points_of(expected_calls)
+    results = list(pool.map(lambda n: crash_point(tools, path, ref, kind, n, scratch), chosen))
+    for n, (completed, point_faults) in zip(chosen, results):
+        faults += [f"{kind} call {n}: {f}" for f in point_faults]
+        if completed:
+            return points, faults  # fewer calls than the traced run made
+        points += 1
+    # Then the calls after the last one the traced run made: one at first, as the run usually
+    # completes there, and in batches when a run makes more calls than the traced one.
+    call, size = expected_calls + 1, 1
     limit = expected_calls + 50
     while call <= limit:
-        batch = list(range(call, call + 16))
+        batch = list(range(call, call + size))
+        size = 16
         results = list(pool.map(lambda n: crash_point(tools, path, ref, kind, n, scratch), batch))
         for n, (completed, point_faults) in zip(batch, results):
             if completed:

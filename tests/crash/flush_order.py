@@ -150,6 +150,12 @@ def faults_of(trace, machine):
                               f"{rel(dst, machine)} without being flushed first")
             if src in written:
                 renamed_to.add(src)
+            # A folder renamed into place publishes every file written inside it.
+            for inner in [p for p in written if p.startswith(src + "/")]:
+                if inner not in flushed_after:
+                    faults.append(f"{rel(inner, machine)} is published by the rename of its "
+                                  f"folder to {rel(dst, machine)} before its bytes are flushed")
+                renamed_to.add(inner)
             if src in on_disk:
                 on_disk.discard(src)
                 on_disk.add(dst)

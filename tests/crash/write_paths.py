@@ -61,6 +61,9 @@ class WritePath:
     # Files that pass through states of their own between the old bytes and the new ones: by
     # name, whether bytes found after an interruption are one of those states.
     stages: Optional[Dict[str, Callable[[bytes], bool]]] = None
+    # Words of the refusal with which a command run again says that its work is done (a
+    # folder it makes is there): such a run counts as completed when the folder is the new one.
+    done_refusal: Optional[str] = None
 
 
 def _example(tools: Tools, machine: Path) -> None:
@@ -103,6 +106,55 @@ def _pending_restart(tools: Tools, machine: Path) -> None:
     temp.mkdir(parents=True, exist_ok=True)
     (temp / "OLD.TMP").write_bytes(b"left over\r\n")
     (machine / "C" / "WINDOWS" / "WININIT.INI").write_bytes(b"".join(_WININIT_LINES))
+
+
+def _with_outputs(tools: Tools, machine: Path) -> None:
+    """The example with output files of an earlier run, which the command replaces."""
+    _example(tools, machine)
+    (machine / "out.edid").write_bytes(b"an older EDID")
+    (machine / "picture.svg").write_bytes(b"<svg>an older picture</svg>")
+
+
+def _other_programs_restart(tools: Tools, machine: Path) -> None:
+    """Entries of other programs: a replacement inside a folder, one across folders and a
+    deletion in a folder of its own."""
+    _example(tools, machine)
+    for folder in ("DATA", "OTHER"):
+        (machine / "C" / folder).mkdir()
+    (machine / "C" / "DATA" / "A.TXT").write_bytes(b"old A\r\n")
+    (machine / "C" / "DATA" / "B.TXT").write_bytes(_OTHER_NEW_A)
+    (machine / "C" / "OTHER" / "Y.TXT").write_bytes(_OTHER_NEW_X)
+    (machine / "C" / "OTHER" / "OLD.TXT").write_bytes(b"to be deleted\r\n")
+    (machine / "C" / "WINDOWS" / "WININIT.INI").write_bytes(b"".join(_OTHER_LINES))
+
+
+_OTHER_NEW_A = b"new A, another program's\r\n" * 50
+_OTHER_NEW_X = b"new X, moved across folders\r\n" * 50
+_OTHER_LINES = [
+    b"[rename]\r\n",
+    b"C:\\DATA\\A.TXT=C:\\DATA\\B.TXT\r\n",
+    b"C:\\DATA\\X.TXT=C:\\OTHER\\Y.TXT\r\n",
+    b"NUL=C:\\OTHER\\OLD.TXT\r\n",
+]
+
+
+def _other_entries_taken_out(data: bytes) -> bool:
+    return any(data == b"".join(_OTHER_LINES[:1] + _OTHER_LINES[1 + done:])
+               for done in range(len(_OTHER_LINES)))
+
+
+_OTHER_MOVES = [  # (new bytes, target, source)
+    (_OTHER_NEW_A, os.path.join("C", "DATA", "A.TXT"), os.path.join("C", "DATA", "B.TXT")),
+    (_OTHER_NEW_X, os.path.join("C", "DATA", "X.TXT"), os.path.join("C", "OTHER", "Y.TXT")),
+]
+
+
+def _other_files_kept(state: Dict[str, bytes]) -> Optional[str]:
+    """Each replacement's new bytes are at its target or still at its source."""
+    for new, target, source in _OTHER_MOVES:
+        if new not in (state.get(target), state.get(source)):
+            return f"{target}'s new bytes are neither there nor at {source}"
+    return None
 
 
 SYSTEM = os.path.join("C", "WINDOWS", "SYSTEM")
@@ -165,6 +217,18 @@ def write_paths() -> List[WritePath]:
         WritePath("machine restart", ["vidsyn", "--machine", "MACHINE", "machine", "restart"],
                   _pending_restart, invariant=_new_library_kept,
                   stages={WININIT: _entries_taken_out}),
+        WritePath("machine restart, other programs' entries",
+                  ["vidsyn", "--machine", "MACHINE", "machine", "restart"],
+                  _other_programs_restart, invariant=_other_files_kept,
+                  stages={WININIT: _other_entries_taken_out}),
+        WritePath("monitor export, a file replaced",
+                  ["vidsyn", "--machine", "MACHINE", "monitor", "export", "MACHINE/out.edid"],
+                  _with_outputs),
+        WritePath("picture --svg, a file replaced",
+                  ["vidsyn", "--machine", "MACHINE", "picture", "640x480x8", "--svg",
+                   "MACHINE/picture.svg"], _with_outputs),
+        WritePath("machine new", ["vidsyn", "machine", "new", "MACHINE/mine"], _example,
+                  done_refusal="already exists"),
     ]
 
 

@@ -122,4 +122,9 @@ std::int16_t FaultyFiles::ReplaceFile(const char* from, const char* to) {
     return inner_.ReplaceFile(from, to);
 }
 
+std::int16_t FaultyFiles::ReplaceAtStart(const char* from, const char* to) {
+    if (Killed() || plan_.Fails(FaultKind::kRename)) return kAccessDenied;
+    return inner_.ReplaceAtStart(from, to);
+}
+
 }  // namespace installer_test

@@ -72,6 +72,7 @@ class FaultyFiles : public simpc::DosFiles {
     std::int16_t RemoveFile(const char* path) override;
     std::int16_t RenameFile(const char* from, const char* to) override;
     std::int16_t ReplaceFile(const char* from, const char* to) override;
+    std::int16_t ReplaceAtStart(const char* from, const char* to) override;
     bool Exists(const char* path) override { return inner_.Exists(path); }
 
     Crash* crash = nullptr;

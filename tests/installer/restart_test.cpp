@@ -34,6 +34,13 @@ void SetReadOnly(const vidsyn_test::MachineFolder& machine, const std::string& p
     fs::permissions(machine.path() / path, on ? fs::perms::owner_read : fs::perms::owner_all);
 }
 
+// A folder that takes no new name and gives none up, whose files may still be read.
+void SetFolderReadOnly(const vidsyn_test::MachineFolder& machine, const std::string& path,
+                       bool on) {
+    fs::permissions(machine.path() / path,
+                    on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
+}
+
 TEST_F(InstallerTest, RestartAfterTheInstallationPutsTheNewLibraryInPlace) {
     machine.Write("A/VSYNCTL.DLL", Pattern(4096));
     ASSERT_EQ(Run(), 1);
@@ -54,14 +61,14 @@ TEST_F(InstallerTest, RestartCarriesOutEveryEntryInOrderAndKeepsTheFailedOnes) {
     machine.Write("C/NEW.TXT", "new");
     machine.Write("C/OLD.TXT", "old");
     machine.Write("C/JUNK.TXT", "junk");
-    machine.Write("C/LOCKED.DLL", "locked");
+    machine.Write("C/LOCKED/X.DLL", "locked");
     machine.Write("C/LOCKED.NEW", "unlocked");
-    SetReadOnly(machine, "C/LOCKED.DLL", true);
+    SetFolderReadOnly(machine, "C/LOCKED", true);  // a folder that takes no new name
     machine.Write(kBackup, "an earlier restart");
     machine.Write(
         kWininit,
         "; pending\r\n[rename]\r\nNUL=C:\\JUNK.TXT\r\nC:\\OLD.TXT=C:\\NEW.TXT\r\n"
-        "C:\\LOCKED.DLL=C:\\LOCKED.NEW\r\nC:\\CHAIN.TXT=C:\\OLD.TXT\r\n\r\n[other]\r\nx=1\r\n");
+        "C:\\LOCKED\\X.DLL=C:\\LOCKED.NEW\r\nC:\\CHAIN.TXT=C:\\OLD.TXT\r\n\r\n[other]\r\nx=1\r\n");
     std::string output;
     EXPECT_EQ(Restart(machine, &output), vidsyn_tool::kExitNotFound) << output;
 
@@ -69,21 +76,22 @@ TEST_F(InstallerTest, RestartCarriesOutEveryEntryInOrderAndKeepsTheFailedOnes) {
     EXPECT_FALSE(machine.Exists("C/NEW.TXT"));
     EXPECT_FALSE(machine.Exists("C/OLD.TXT"));
     EXPECT_EQ(machine.Read("C/CHAIN.TXT"), "new");  // moved twice, in the order written
-    EXPECT_EQ(machine.Read("C/LOCKED.DLL"), "locked");
-    EXPECT_NE(output.find("C:\\LOCKED.NEW -> C:\\LOCKED.DLL: cannot rename"), std::string::npos)
+    EXPECT_EQ(machine.Read("C/LOCKED/X.DLL"), "locked");
+    EXPECT_NE(output.find("C:\\LOCKED.NEW -> C:\\LOCKED\\X.DLL: cannot rename"), std::string::npos)
         << output;
     EXPECT_NE(output.find("WININIT.INI kept with the 1 entry not carried out"), std::string::npos)
         << output;
     // Only the failed entry stays, every other byte with it; the older backup is untouched.
-    EXPECT_EQ(machine.Read(kWininit),
-              "; pending\r\n[rename]\r\nC:\\LOCKED.DLL=C:\\LOCKED.NEW\r\n\r\n[other]\r\nx=1\r\n");
+    EXPECT_EQ(
+        machine.Read(kWininit),
+        "; pending\r\n[rename]\r\nC:\\LOCKED\\X.DLL=C:\\LOCKED.NEW\r\n\r\n[other]\r\nx=1\r\n");
     EXPECT_EQ(machine.Read(kBackup), "an earlier restart");
     EXPECT_FALSE(machine.Exists("C/WINDOWS/WININIT.RUN"));
 
     // Once the target may be replaced, the next restart completes.
-    SetReadOnly(machine, "C/LOCKED.DLL", false);
+    SetFolderReadOnly(machine, "C/LOCKED", false);
     EXPECT_EQ(Restart(machine, &output), vidsyn_tool::kExitOk) << output;
-    EXPECT_EQ(machine.Read("C/LOCKED.DLL"), "unlocked");
+    EXPECT_EQ(machine.Read("C/LOCKED/X.DLL"), "unlocked");
     EXPECT_FALSE(machine.Exists(kWininit));
 }
 
@@ -109,13 +117,28 @@ TEST_F(InstallerTest, EntriesWhoseFileIsGoneAreDone) {
 TEST_F(InstallerTest, FailedReplacementLeavesTheTargetAsItWas) {
     machine.Write("A/VSYNCTL.DLL", Pattern(4096));
     ASSERT_EQ(Run(), 1);
-    SetReadOnly(machine, kOldLibrary, true);
+    SetFolderReadOnly(machine, "C/WINDOWS/SYSTEM", true);
     std::string output;
     EXPECT_EQ(Restart(machine, &output), vidsyn_tool::kExitNotFound) << output;
+    SetFolderReadOnly(machine, "C/WINDOWS/SYSTEM", false);
     EXPECT_NE(output.find("cannot rename"), std::string::npos) << output;
     EXPECT_EQ(machine.Read(kOldLibrary), kOldLibraryContent);
     EXPECT_EQ(machine.Read(kTemporaryTarget), Pattern(4096));
     EXPECT_NE(machine.Read(kWininit).find("VSYNCTL.DLL="), std::string::npos);
+}
+
+// The system's start-up replaces a read-only library as any other file (a user's read-only
+// VSYNCTL.DLL is no reason to keep the old one); the new file is not read-only.
+TEST_F(InstallerTest, ReadOnlyLibraryIsReplacedAtTheRestart) {
+    machine.Write("A/VSYNCTL.DLL", Pattern(4096));
+    ASSERT_EQ(Run(), 1);
+    SetReadOnly(machine, kOldLibrary, true);
+    std::string output;
+    EXPECT_EQ(Restart(machine, &output), vidsyn_tool::kExitOk) << output;
+    EXPECT_EQ(machine.Read(kOldLibrary), Pattern(4096));
+    EXPECT_NE(fs::status(machine.path() / kOldLibrary).permissions() & fs::perms::owner_write,
+              fs::perms::none);
+    EXPECT_FALSE(machine.Exists(kTemporaryTarget));
 }
 
 TEST_F(InstallerTest, UpdateLandsThroughBothPrograms) {
@@ -168,7 +191,7 @@ constexpr const char kPendingTail[] =
     "C:\\APP\\CHAIN.DLL=C:\\APP\\STEP1.DLL\r\nC:\\APP\\STEP1.DLL=C:\\APP\\STEP0.DLL\r\n"
     "C:\\APP\\LATE.DLL=C:\\APP\\LATE.NEW\r\nC:\\APP\\LATE.NEW=C:\\APP\\SEED.NEW\r\n"
     "\r\n[other]\r\nkey=value\r\n";
-constexpr const char kLockedLine[] = "C:\\APP\\LOCKED.DLL=C:\\APP\\LOCKED.NEW\r\n";
+constexpr const char kLockedLine[] = "C:\\LOCKED\\X.DLL=C:\\APP\\LOCKED.NEW\r\n";
 
 std::vector<RestartFile> PendingFiles() {
     return {
@@ -195,7 +218,7 @@ ResumeCase EveryEntryDone() {
 ResumeCase OneEntryFails() {
     ResumeCase c{"OneEntryFails", std::string(kPendingHead) + kLockedLine + kPendingTail,
                  PendingFiles(), vidsyn_tool::kExitNotFound};
-    c.files.push_back({"C/APP/LOCKED.DLL", "locked", "locked", true});
+    c.files.push_back({"C/LOCKED/X.DLL", "locked", "locked", true});
     c.files.push_back({"C/APP/LOCKED.NEW", "unlocked", "unlocked"});
     c.files.push_back({kWininit, "", nullptr});  // after: the failed entry left
     c.files.push_back({kBackup, "an earlier restart", "an earlier restart"});
@@ -221,10 +244,12 @@ class ResumeTest : public InstallerTest, public ::testing::WithParamInterface<Re
         for (const char* left : {"C/WINDOWS/WININIT.TMP", "C/WINDOWS/WININIT.RUN"})
             fs::remove(machine.path() / left);
         for (const RestartFile& f : GetParam().files) {
-            if (machine.Exists(f.path)) SetReadOnly(machine, f.path, false);
+            const fs::path folder = fs::path(f.path).parent_path();
+            if (f.read_only && machine.Exists(folder.string()))
+                SetFolderReadOnly(machine, folder.string(), false);
             fs::remove(machine.path() / f.path);
             if (Before(f) != kMissing) machine.Write(f.path, Before(f));
-            if (f.read_only) SetReadOnly(machine, f.path, true);
+            if (f.read_only) SetFolderReadOnly(machine, folder.string(), true);
         }
     }
 

@@ -90,7 +90,7 @@ TEST_F(ConsoleTest, ScriptsFromStandardInputWithComments) {
 TEST_F(ConsoleTest, ABadCommandStopsTheRunWithTheUsageCode) {
     vidsyn_test::ToolRun run = vidsyn_test::RunToolMerged(Machine() + "enable + frobnicate + info");
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.out.find("unknown command \"frobnicate\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"frobnicate\" is not a command"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("GetInfo"), std::string::npos) << run.out;
     run = vidsyn_test::RunToolMerged(Machine() + "set 1024x768");
     EXPECT_EQ(run.status, 2);

@@ -169,6 +169,30 @@ TEST_F(DosDrivesTest, RemoveAndRename) {
     EXPECT_NE(drives.RemoveFile("C:\\WINDOWS"), 0);  // a folder is not removed
 }
 
+// A folder without its owner's write permission takes no new name and gives none up, whoever
+// runs the simulated PC (the host's superuser could); its files may still be rewritten.
+TEST_F(DosDrivesTest, AReadOnlyFolderKeepsItsNames) {
+    folder.Write("C/LOCKED/IN.INI", "in");
+    folder.Write("C/OPEN/OUT.INI", "out");
+    std::filesystem::permissions(folder.path() / "C/LOCKED", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_EQ(drives.Lcreat("C:\\LOCKED\\NEW.INI", 0), HFILE_ERROR);
+    EXPECT_NE(drives.RemoveFile("C:\\LOCKED\\IN.INI"), 0);
+    EXPECT_NE(drives.RenameFile("C:\\LOCKED\\IN.INI", "C:\\OPEN\\IN.INI"), 0);
+    EXPECT_NE(drives.RenameFile("C:\\OPEN\\OUT.INI", "C:\\LOCKED\\OUT.INI"), 0);
+    EXPECT_NE(drives.ReplaceFile("C:\\OPEN\\OUT.INI", "C:\\LOCKED\\IN.INI"), 0);
+    const HFILE rewrite = drives.Lcreat("C:\\LOCKED\\IN.INI", 0);
+    ASSERT_NE(rewrite, HFILE_ERROR);
+    EXPECT_EQ(drives.Lwrite(rewrite, "new", 3), 3);
+    drives.Lclose(rewrite);
+    std::filesystem::permissions(folder.path() / "C/LOCKED", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(folder.Read("C/LOCKED/IN.INI"), "new");
+    EXPECT_FALSE(folder.Exists("C/LOCKED/NEW.INI") || folder.Exists("C/LOCKED/OUT.INI") ||
+                 folder.Exists("C/OPEN/IN.INI"));
+    EXPECT_EQ(folder.Read("C/OPEN/OUT.INI"), "out");
+}
+
 TEST_F(DosDrivesTest, OpensAreCountedPerFileWhateverTheSpelling) {
     drives.Lclose(drives.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ));
     ASSERT_TRUE(drives.SetCurrentDirectory("C:\\WINDOWS"));
@@ -283,69 +307,82 @@ TEST_F(DosDrivesTest, AMachineFolderNamedThroughALinkFollowsIt) {
     EXPECT_EQ(read(), "other") << "the link pointed elsewhere";
 }
 
-// A file changed past the drives reads as it is now, whatever the change.
+// A file changed past the drives reads as it is now, whatever the change: spelled as on the
+// host, when the open after the first goes through the descriptor the first kept, and spelled
+// otherwise, when every open looks the name up.
 struct ChangeCase {
     const char* what;
-    void (*change)(const MachineFolder& folder);
+    void (*change)(const MachineFolder& folder, const std::string& name);
     const char* content;  // what the next open reads
 };
 
 TEST_F(DosDrivesTest, OpensSeeEveryChangeMadePastTheDrives) {
     const ChangeCase cases[] = {
         {"rewritten in place, same size",
-         [](const MachineFolder& f) { WriteHost(f.path() / "C/WINDOWS/System.ini", "SYSTEM"); },
+         [](const MachineFolder& f, const std::string& name) {
+             WriteHost(f.path() / "C/WINDOWS" / name, "SYSTEM");
+         },
          "SYSTEM"},
         {"appended to",
-         [](const MachineFolder& f) {
-             std::ofstream(f.path() / "C/WINDOWS/System.ini", std::ios::app) << "+";
+         [](const MachineFolder& f, const std::string& name) {
+             std::ofstream(f.path() / "C/WINDOWS" / name, std::ios::app) << "+";
          },
          "system+"},
         {"replaced by a rename",
-         [](const MachineFolder& f) {
+         [](const MachineFolder& f, const std::string& name) {
              WriteHost(f.path() / "C/WINDOWS/new.tmp", "renamed");
-             std::filesystem::rename(f.path() / "C/WINDOWS/new.tmp",
-                                     f.path() / "C/WINDOWS/System.ini");
+             std::filesystem::rename(f.path() / "C/WINDOWS/new.tmp", f.path() / "C/WINDOWS" / name);
          },
          "renamed"},
         {"written through a second name outside the machine folder",
-         [](const MachineFolder& f) {
+         [](const MachineFolder& f, const std::string& name) {
              const MachineFolder elsewhere;
              const auto other_name = elsewhere.path() / "other-name.ini";
-             std::filesystem::create_hard_link(f.path() / "C/WINDOWS/System.ini", other_name);
+             std::filesystem::create_hard_link(f.path() / "C/WINDOWS" / name, other_name);
              std::ofstream(other_name, std::ios::binary | std::ios::in | std::ios::out) << "LINKED";
          },
          "LINKED"},
         {"its folder renamed and another put in its place",
-         [](const MachineFolder& f) {
+         [](const MachineFolder& f, const std::string& name) {
              std::filesystem::rename(f.path() / "C/WINDOWS", f.path() / "C/OLD");
-             f.Write("C/WINDOWS/System.ini", "elsewhere");
+             f.Write("C/WINDOWS/" + name, "elsewhere");
          },
          "elsewhere"},
+        {"replaced by a link",
+         [](const MachineFolder& f, const std::string& name) {
+             f.Write("outside.txt", "outside");
+             std::filesystem::remove(f.path() / "C/WINDOWS" / name);
+             std::filesystem::create_symlink(f.path() / "outside.txt",
+                                             f.path() / "C/WINDOWS" / name);
+         },
+         "<refused>"},
         {"its folder replaced by a link to another",
-         [](const MachineFolder& f) {
-             f.Write("C/OTHER/System.ini", "through a link");
+         [](const MachineFolder& f, const std::string& name) {
+             f.Write("C/OTHER/" + name, "through a link");
              std::filesystem::rename(f.path() / "C/WINDOWS", f.path() / "C/OLD");
              std::filesystem::create_directory_symlink(f.path() / "C/OTHER",
                                                        f.path() / "C/WINDOWS");
          },
          "<refused>"},
     };
-    for (const ChangeCase& c : cases) {
-        MachineFolder folder;
-        folder.Write("C/WINDOWS/System.ini", "system");
-        simpc::DosDrives fresh(folder.path());
-        const auto read = [&fresh] {
-            const HFILE file = fresh.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ);
-            if (file == HFILE_ERROR) return std::string("<refused>");
-            char buffer[64] = {};
-            const std::uint16_t n = fresh.Lread(file, buffer, sizeof buffer);
-            fresh.Lclose(file);
-            return std::string(buffer, n);
-        };
-        EXPECT_EQ(read(), "system") << c.what;
-        c.change(folder);
-        EXPECT_EQ(read(), c.content) << c.what;
-    }
+    for (const std::string name : {"SYSTEM.INI", "System.ini"})
+        for (const ChangeCase& c : cases) {
+            MachineFolder folder;
+            folder.Write("C/WINDOWS/" + name, "system");
+            simpc::DosDrives fresh(folder.path());
+            const auto read = [&fresh] {
+                const HFILE file = fresh.Lopen("C:\\WINDOWS\\SYSTEM.INI", OF_READ);
+                if (file == HFILE_ERROR) return std::string("<refused>");
+                char buffer[64] = {};
+                const std::uint16_t n = fresh.Lread(file, buffer, sizeof buffer);
+                fresh.Lclose(file);
+                return std::string(buffer, n);
+            };
+            EXPECT_EQ(read(), "system") << c.what << ", " << name;
+            EXPECT_EQ(read(), "system") << c.what << ", " << name << ", read again";
+            c.change(folder, name);
+            EXPECT_EQ(read(), c.content) << c.what << ", " << name;
+        }
 }
 
 TEST(HostFilesTest, PathsAreHostPathsAsGiven) {

@@ -90,7 +90,8 @@ TEST(MachineFolderTest, MalformedLinesAreReportedWithFileAndLine) {
               "machine.ini:3: version=95: expected a version such as 3.95 or 3.10\n"
               "machine.ini:5: detect=maybe: expected yes or no\n"
               "machine.ini:6: id=0x10000: expected a number from 0 to 0xFFFF\n"
-              "machine.ini:7: unknown key 'colour' in [card]\n"
+              "machine.ini:7: unknown key 'colour' in [card] (its keys: detect, id, text, memory, "
+              "selector, retrace)\n"
               "machine.ini:8: text=" +
                   std::string(82, 'x') +
                   ": expected a text of at most 81 characters\n"
@@ -151,7 +152,11 @@ TEST(MachineFolderTest, MissingFilesAndFoldersAreReported) {
     MachineFolder folder;
     std::filesystem::remove(folder.path() / "machine.ini");
     EXPECT_EQ(folder.LoadErrorsText(),
-              "machine.ini: cannot be read (a machine folder needs one)\n");
+              "machine.ini: cannot be read: no such file (a machine folder needs one)\n");
+    std::filesystem::create_directory(folder.path() / "machine.ini");
+    EXPECT_EQ(folder.LoadErrorsText(),
+              "machine.ini: cannot be read: is a folder (a machine folder needs one)\n");
+    std::filesystem::remove(folder.path() / "machine.ini");
     folder.Write("machine.ini", "[windows]\ndirectory=C:\\WIN95\n");
     EXPECT_EQ(folder.LoadErrorsText(),
               "machine.ini: the Windows directory C:\\WIN95 does not exist on the machine's "

@@ -59,6 +59,17 @@ TEST(CommandTable, EveryRowIsACommandWithItsHelpOnTheCommandLineAndTheManualPage
     }
 }
 
+// Every option of a console command's syntax has its line of help in the row, which help
+// COMMAND shows beside it.
+TEST(CommandTable, EveryConsoleOptionIsDescribed) {
+    for (const vidsyn_tool::ToolCommand& row : vidsyn_tool::ToolCommands())
+        for (const auto& [option, help] : vidsyn_tool::ConsoleOptions(row))
+            EXPECT_FALSE(help.empty()) << row.name << " " << option;
+    const auto set = vidsyn_tool::ConsoleOptions(*vidsyn_tool::FindConsoleCommand("set"));
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0].first, "--virtual N");
+}
+
 // vidsyn help lists every row once, with its line of help, under its group's title, and the
 // groups in their order; a row no group names goes with the row before it in the table.
 TEST(CommandTable, TheOverviewListsEveryCommandOnceInItsGroup) {

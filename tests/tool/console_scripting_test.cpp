@@ -2,6 +2,7 @@
 // the cause a refusal gives, and a script on standard input run line by line as it arrives.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ TEST(ConsoleExitStatus, OneRuleForCommandsAndChains) {
         {"enable + zoom on", 1, "why: the current mode cannot be zoomed"},
         {"enable + restore", 1, "why: no mode has been set yet"},
         {"set 640x480x77", 1, "Why: the table has no mode of this depth"},
+        {"set 1024x768x17", 1,
+         "has no mode of 17 bits per pixel; its depths are 8, 16, 24 (set "
+         "1024x768x16)"},
         {"set 640x480x8 + adjust begin + set 800x600x8", 1, "Why: an adjustment is open"},
         {"set 640x480x8 + adjust begin + set 800x600x8 --json", 1,
          "\"why\":\"an adjustment is open"},
@@ -93,7 +97,7 @@ TEST(ConsoleWords, TheWordNotUnderstoodIsNamed) {
         {"bogus", 2, "\"bogus\" is not a command\ncommands: run enable"},
         {"zom on", 2, "\"zom\" is not a command (did you mean \"zoom\"?)"},
         {"hlp", 2, "\"hlp\" is not a command (did you mean \"help\"?)"},
-        {"set 640x480x8 + zom on", 2, "unknown command \"zom\" (did you mean \"zoom\"?)"},
+        {"set 640x480x8 + zom on", 2, "\"zom\" is not a command (did you mean \"zoom\"?)"},
         {"set 800x600x8 --virtaul 1024", 2,
          "unknown option \"--virtaul\" (did you mean \"--virtual\"?)"},
         {"set 800x600x8 +zoom on", 2, "\"+zoom\" is not understood"},
@@ -115,8 +119,14 @@ TEST(ConsoleWords, TheCommandLineSaysWhatItTakes) {
         {"help zoom", 0,
          "Usage: vidsyn [--machine DIR] [--json] zoom on|off|query|caps [--report]"},
         {"zoom --help", 0, "zoom on|off|query|caps [--report]"},
+        {"help zoom", 0,
+         "  --report            ask what the change would give, and change nothing"},
         {"help timing import", 0, "--name"},
         {"help zom", 2, "\"zom\" is not a command (did you mean \"zoom\"?)"},
+        {"timing gen 1920 1080 60", 2,
+         "\"gen\" is not a subcommand of timing (did you mean \"generate\"?)"},
+        {"monitor imprt x.edid", 2,
+         "\"imprt\" is not a subcommand of monitor (did you mean \"import\"?)"},
         {"zoom of", 2,
          "\"of\" is not one of on, off, query, caps (did you mean \"off\"?); usage: "},
         {"output TV", 2, "(did you mean \"tv\"?)"},
@@ -147,6 +157,34 @@ TEST(ConsoleWords, NewcomersGetTheCause) {
         {"set 640x480x8 + adjust begin + adjust end --store", 0,
          "without --machine this is a temporary copy"},
     });
+}
+
+// A file that cannot be read is named with the cause, and the same fault has the same status
+// (1, a command that failed) whichever command meets it; a sample file of the checkout named
+// from another folder says where the sample files are.
+TEST(ConsoleWords, AFileThatCannotBeReadSaysWhy) {
+    vidsyn_test::MachineFolder scratch;
+    const std::string folder = "'" + scratch.path().string() + "'";
+    ExpectAnswers({
+        {"run " + folder, 1, "run: cannot read " + scratch.path().string() + ": is a folder"},
+        {"monitor import " + folder, 1, "cannot read " + scratch.path().string() + ": is a folder"},
+        {"run nosuch-script.txt", 1, "cannot read nosuch-script.txt: no such file in /"},
+        {"monitor import nosuch.edid", 1, "cannot read nosuch.edid: no such file in /"},
+        {"run examples/session.txt", 1, "; the sample files are in "},
+    });
+    std::filesystem::remove(scratch.path() / "machine.ini");
+    std::filesystem::create_directory(scratch.path() / "machine.ini");
+    ExpectAnswers({{"--machine " + folder + " modes", 1,
+                    "machine.ini: cannot be read: is a folder (a machine folder needs one)"}});
+}
+
+// One command alone is not echoed as if a session had started; a chain's commands are, and
+// --echo shows the single one too.
+TEST(ConsoleWords, OnlyChainsAndScriptsEchoTheirCommands) {
+    EXPECT_EQ(RunToolMerged("find 640x480x8").out.find("vidsyn> "), std::string::npos);
+    EXPECT_TRUE(Has(RunToolMerged("--echo find 640x480x8").out, "vidsyn> find 640x480x8\n"));
+    const std::string chain = RunToolMerged("enable + find 640x480x8").out;
+    EXPECT_TRUE(Has(chain, "vidsyn> enable\n") && Has(chain, "vidsyn> find 640x480x8\n")) << chain;
 }
 
 TEST(ConsoleExitStatus, StopOnFailureEndsTheChainAtTheFirstRefusal) {

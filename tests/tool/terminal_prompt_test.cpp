@@ -91,6 +91,12 @@ TEST_F(TerminalPrompt, MistakesAndInterruptsKeepTheSession) {
     Keys("'adjust get hsze' Enter");
     screen = WaitFor("did you mean \"hsize\"");
     EXPECT_NE(screen.find("did you mean \"hsize\""), std::string::npos) << screen;
+    // A mistyped command reads as on the command line, without a file and line.
+    Keys("'sett 640x480x8' Enter");
+    screen = WaitFor("is not a command");
+    EXPECT_NE(screen.find("vidsyn: \"sett\" is not a command (did you mean \"set\"?)"),
+              std::string::npos)
+        << screen;
     // Half a line, then Ctrl-C: it never runs, and the next line does.
     Keys("'set 1024x768x8' C-c");
     WaitFor("^C");
@@ -103,8 +109,8 @@ TEST_F(TerminalPrompt, MistakesAndInterruptsKeepTheSession) {
     EXPECT_NE(screen.find("width 800  height 600"), std::string::npos) << screen;
     Keys("quit Enter");
     screen = WaitFor("exit status");
-    // The typo is remembered in the status, as a script's would be.
-    EXPECT_NE(screen.find("exit status 2"), std::string::npos) << screen;
+    // The typo was forgiven at the prompt: a person who typed quit asked to quit.
+    EXPECT_NE(screen.find("exit status 0"), std::string::npos) << screen;
 }
 
 // Where a command takes a file, Tab completes the file's name.

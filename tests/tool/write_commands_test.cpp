@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -65,6 +66,87 @@ TEST_F(WriteCommands, ReadOnlyFileIsReportedAndKept) {
         EXPECT_NE(run.out.find(c.says), std::string::npos) << c.name << "\n" << run.out;
         EXPECT_EQ(machine.Read(kAdjustIni), before) << c.name;
     }
+}
+
+// A file that is no file (a folder, a symbolic link) is named as what it is, by profile put
+// and by a store alike, and stays as it was.
+TEST_F(WriteCommands, EntryThatIsNoFileIsNamedAsWhatItIs) {
+    const vidsyn_test::MachineFolder elsewhere;
+    elsewhere.Write("real.ini", "[S]\r\nk=0\r\n");
+    struct Case {
+        const char* name;
+        std::string arguments;
+        bool link;
+        const char* says;
+    };
+    const std::string put = std::string("profile put ") + kAdjustDos + " S k 1";
+    const Case cases[] = {
+        {"profile put onto a folder", put, false, "(it is a folder)"},
+        {"profile put onto a link", put, true, "(it is a symbolic link, which the profile"},
+        {"store onto a folder", kStore, false, "ADJUST.INI: it is a folder"},
+        {"store onto a link", kStore, true, "ADJUST.INI: it is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(machine.path() / kAdjustIni);
+        if (c.link)
+            fs::create_symlink(elsewhere.path() / "real.ini", machine.path() / kAdjustIni);
+        else
+            fs::create_directory(machine.path() / kAdjustIni);
+        const vidsyn_test::ToolRun run = RunToolMerged(Tool(c.arguments));
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << c.name << "\n" << run.out;
+        EXPECT_EQ(fs::is_symlink(machine.path() / kAdjustIni), c.link) << c.name;
+        EXPECT_EQ(elsewhere.Read("real.ini"), "[S]\r\nk=0\r\n") << c.name;
+    }
+    // Without a machine, a host path that is a link is refused with the same reason.
+    const vidsyn_test::ToolRun host =
+        RunToolMerged("profile put '" + (machine.path() / kAdjustIni).string() + "' S k 1");
+    EXPECT_NE(host.out.find("(it is a symbolic link"), std::string::npos) << host.out;
+}
+
+// Values that cannot be used are errors that name them, and nothing is written: a lock
+// timeout that is no number of seconds in the range, an empty machine folder's name, a DOS
+// path without a machine (which would be a host file of that literal name).
+TEST_F(WriteCommands, UnusableValuesAreRefusedByName) {
+    const std::string before = machine.Read(kAdjustIni);
+    const std::string put = std::string("profile put ") + kAdjustDos + " S k 1";
+    struct Case {
+        std::string line;
+        int status;
+        const char* says;
+    };
+    std::vector<Case> cases;
+    for (const char* value : {"abc", "-1", "nan", "1e400", "inf", "20000000", "0x10"})
+        cases.push_back({std::string("VIDSYN_LOCK_TIMEOUT=") + value + " vidsyn " + Tool(put), 1,
+                         "is not a number of seconds from 0 to 10000000"});
+    cases.push_back({"vidsyn --machine '' " + put, 2, "--machine '' names no folder"});
+    cases.push_back({"vidsyn " + put, 1, "a DOS path, but no machine folder is given"});
+    const vidsyn_test::MachineFolder working;
+    for (Case& c : cases) {
+        const std::size_t at = c.line.find("vidsyn ");
+        c.line.replace(at, 6, vidsyn_test::ShellQuote(vidsyn_test::ProgramPath("vidsyn")));
+        const vidsyn_test::ToolRun run = vidsyn_test::RunShell(
+            "cd " + vidsyn_test::ShellQuote(working.path().string()) + " && " + c.line,
+            vidsyn_test::ErrorOutput::kMerged);
+        EXPECT_EQ(run.status, c.status) << c.line << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << c.line << "\n" << run.out;
+    }
+    EXPECT_EQ(machine.Read(kAdjustIni), before);
+    EXPECT_FALSE(fs::exists(working.path() / "C:\\WINDOWS\\TAVK\\TIMING\\ADJUST.INI"));
+}
+
+// The restart's lock file takes the holder's process id: under a file size limit of 0 that
+// write fails, and the restart goes on, instead of being ended by SIGXFSZ.
+TEST_F(WriteCommands, RestartUnderAFileSizeLimitIsNotEndedBySignal) {
+    machine.Write("C/WINDOWS/WININIT.INI", "[rename]\r\nNUL=C:\\WINDOWS\\GONE.TXT\r\n");
+    machine.Write("C/WINDOWS/GONE.TXT", "x");
+    fs::remove(machine.path() / simpc::kWriteLockFileName);
+    const vidsyn_test::ToolRun run = vidsyn_test::RunShell(
+        "ulimit -f 0; " + vidsyn_test::ProgramPath("vidsyn") + " " + Tool("machine restart"),
+        vidsyn_test::ErrorOutput::kMerged);
+    EXPECT_NE(run.status, 128 + SIGXFSZ) << run.out;
+    EXPECT_NE(run.out.find("WININIT.RUN: cannot be written"), std::string::npos) << run.out;
+    EXPECT_EQ(machine.Read("C/WINDOWS/GONE.TXT"), "x");
 }
 
 // A file size limit stops the write of the new copy: the writer reports it and leaves the old

@@ -14,6 +14,7 @@ struct ToolOptions {
     std::string machine_dir;       // --machine; empty: none given
     bool json = false;             // --json
     bool stop_on_failure = false;  // --stop-on-failure: a chain or script ends at a refusal
+    bool echo = false;             // --echo: a single command is shown before its output too
 };
 
 // Exit codes of the tool.

@@ -452,8 +452,10 @@ class ConsistencyChecker {
         TimingParams base;
         vidsyn::TimingScale scale;
         vidsyn::config::ReadTimingParams(lib_, *probe_, base, scale);
-        const bool scaled = scale.h_mul != scale.h_div && scale.h_mul > 0 && scale.h_div > 0;
-        const double ratio = scaled ? static_cast<double>(scale.h_mul) / scale.h_div : 1.0;
+        // The library takes a divisor of 0 as 1 (H_MUL=2 H_DIV=0 runs as 2/1).
+        const unsigned divisor = scale.h_div == 0 ? 1u : scale.h_div;
+        const bool scaled = scale.h_mul != divisor && scale.h_mul > 0;
+        const double ratio = scaled ? static_cast<double>(scale.h_mul) / divisor : 1.0;
         const double needed = asked * ratio;
         const double off = (programmed / needed - 1.0) * 100.0;
         if (off > -kClockTolerancePercent && off < kClockTolerancePercent) return;
@@ -464,8 +466,9 @@ class ConsistencyChecker {
             "the pll values SR13=0x%02X, SR12=0x%02X program %s on the "
             "card's clock synthesizer, %+.2f %% from the %s",
             sr13, sr12, mhz_text(programmed).c_str(), off, mhz_text(needed).c_str());
-        message += scaled ? Printf(" that the mode needs (TIMING.INI's %s x H_MUL/H_DIV %u/%u)",
-                                   mhz_text(asked).c_str(), scale.h_mul, scale.h_div)
+        message += scaled ? Printf(" that the mode needs (TIMING.INI's %s x H_MUL/H_DIV %u/%u%s)",
+                                   mhz_text(asked).c_str(), scale.h_mul, scale.h_div,
+                                   scale.h_div == 0 ? ", a divisor of 0 counting as 1" : "")
                           : std::string(" that TIMING.INI gives");
         if (base.h_total > 0)
             message +=

@@ -128,11 +128,16 @@ class SummaryBuilder {
             vidsyn::config::ReadAdjustedTiming(lib_, *probe, adjusted, base, scale);
             vidsyn::config::ModeFrequencies(lib_, *probe, row.h_freq_hz, row.v_refresh_tenths);
             row.v_total = adjusted.v_total;
-            if (scale.h_mul > 0 && scale.h_div > 0)
-                row.h_mul = scale.h_mul, row.h_div = scale.h_div;
+            // A divisor of 0 counts as 1, as the library runs it.
+            if (scale.h_mul > 0) row.h_mul = scale.h_mul, row.h_div = scale.h_div ? scale.h_div : 1;
             row.limit_code = vidsyn::config::CheckFrequencyLimits(lib_, *probe, adjusted);
-            row.timing =
-                Printf("%dx%d of %dx%d", base.h_disp, base.v_disp, base.h_total, base.v_total);
+            // The totals of the timing the mode is set with, the user's adjustment applied, so
+            // that they belong to the frequencies beside them; the base totals follow when the
+            // adjustment changed them.
+            row.timing = Printf("%dx%d of %dx%d", adjusted.h_disp, adjusted.v_disp,
+                                adjusted.h_total, adjusted.v_total);
+            if (adjusted.h_total != base.h_total || adjusted.v_total != base.v_total)
+                row.timing += Printf(" (adjusted; base %dx%d)", base.h_total, base.v_total);
             const std::string mhz = Read(lib_, *probe, ProfileFile::kTimingFile, row.mode, "MHz");
             if (!mhz.empty())
                 row.timing_clock_mhz = profile::ParseNumber(lib_, mhz.c_str(), 0) / 1000.0;

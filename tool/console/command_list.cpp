@@ -143,8 +143,13 @@ void WriteCommandList(const CLI::App& app, std::ostream& out) {
         for (const ToolCommand* row : CommandsOfGroup(title)) {
             const std::string name(row->name);
             out << "- `" << CommandSyntax(app, name) << "`: " << row->summary << "\n";
+            if (FindConsoleCommand(name) != nullptr) {
+                for (const auto& [option, help] : ConsoleOptions(*row))
+                    out << "  - `" << option << "`: " << help << "\n";
+                continue;
+            }
             const CLI::App* command = FindPath(app, name);
-            if (command == nullptr || FindConsoleCommand(name) != nullptr) continue;
+            if (command == nullptr) continue;
             for (const CLI::Option* option : OwnOptions(*command))
                 out << "  - `" << OptionWords(*option) << "`: " << option->get_description()
                     << "\n";

@@ -68,7 +68,8 @@ constexpr std::array kCommands = {
     // The display driver's services.
     ToolCommand{"enable", "enable [LEVEL] [--count WORDS]",
         "Enable (code 1): start the driver's conversation and fill DriverInfo",
-        kConsole, EnableCommand},
+        kConsole, EnableCommand, nullptr,
+        "--count: the words the DriverInfo record has room for (13 when not given)\n"},
     ToolCommand{"info", "info",
         "GetInfo (code 4): the library's signature and interface",
         kConsole, InfoCommand},
@@ -77,16 +78,22 @@ constexpr std::array kCommands = {
         kConsole, ReserveCommand},
     ToolCommand{"find", "find WxHxB [--virtual N]",
         "FindMode (code 5): the mode a wish gets, without programming it",
-        kConsole, FindCommand},
+        kConsole, FindCommand, nullptr,
+        "--virtual: the pixels of a scan line in memory, wider than the picture (0 or not "
+        "given: as wide as the picture)\n"},
     ToolCommand{"set", "set WxHxB [--virtual N]",
         "SetMode (code 6): choose and program a mode, with a report of what it did",
-        kConsole, SetCommand},
+        kConsole, SetCommand, nullptr,
+        "--virtual: the pixels of a scan line in memory, wider than the picture (0 or not "
+        "given: as wide as the picture)\n"},
     ToolCommand{"zoom", "zoom on|off|query|caps [--report]",
         "Zoom (code 0x1000): magnify by 2, or ask; --report changes nothing",
-        kConsole, ZoomCommand},
+        kConsole, ZoomCommand, nullptr,
+        "--report: ask what the change would give, and change nothing\n"},
     ToolCommand{"output", "output tv|monitor|query [--report]",
         "SelectOutput (code 0x1001): monitor or TV output; --report changes nothing",
-        kConsole, OutputCommand},
+        kConsole, OutputCommand, nullptr,
+        "--report: ask what the switch would give, and switch nothing\n"},
     ToolCommand{"leave", "leave",
         "LeaveMode (code 7): take the card out of its accelerated mode",
         kConsole, LeaveCommand},
@@ -106,7 +113,8 @@ constexpr std::array kCommands = {
     // The control applet's functions.
     ToolCommand{"vsc", "vsc FUNCTION [PARAMETER] [RECORD-BYTES] [--window N]",
         "any VSC call of the control applet; its record given and shown as hex bytes",
-        kConsole, VscCommand},
+        kConsole, VscCommand, nullptr,
+        "--window: the window handle the call is made for (0 when not given)\n"},
     ToolCommand{"status", "status",
         "GetStatusText (VSC 2): the library's five-line status text",
         kConsole, StatusCommand},
@@ -148,10 +156,14 @@ constexpr std::array kCommands = {
         "adjust begin [WxHxB] | get hsize|vsize|hpos|vpos | set hsize|vsize|hpos|vpos VALUE "
         "[--preview] | reset [--preview] | end [--store] [--close]",
         "BeginAdjust, Adjust, EndAdjust (VSC 19-21): move and resize the picture live",
-        kConsole, AdjustCommand},
+        kConsole, AdjustCommand, nullptr,
+        "--preview: change only the working timing; the next step without it programs it\n"
+        "--store: write the result to ADJUST.INI\n"
+        "--close: end the adjustment and program what ADJUST.INI holds\n"},
     ToolCommand{"picture", "picture [WxHxB] [--svg FILE]",
         "draw a mode's raster and where it lands on the screen (SVG and text)",
-        kConsole, PictureCommand},
+        kConsole, PictureCommand, nullptr,
+        "--svg: the SVG file to write (picture-WxHxB.svg when not given)\n"},
 
     // The simulated card itself.
     ToolCommand{"regs", "regs",
@@ -373,12 +385,21 @@ std::vector<const ToolCommand*> CommandsOfGroup(std::string_view title) {
 }
 
 std::string_view CommandGroup(const ToolCommand& command) {
-    std::string_view group = kGroups[0].title;
-    for (const ToolCommand& row : kCommands) {
-        if (const std::string_view named = NamedGroup(row.name); !named.empty()) group = named;
-        if (&row == &command) break;
-    }
-    return group;
+    // A row is in the group named last at or before it: worked out once for the whole table,
+    // as every command line builds its commands group by group.
+    static const std::array<std::string_view, kCommands.size()> groups = [] {
+        std::array<std::string_view, kCommands.size()> each{};
+        std::string_view group = kGroups[0].title;
+        for (std::size_t i = 0; i < kCommands.size(); ++i) {
+            if (const std::string_view named = NamedGroup(kCommands[i].name); !named.empty())
+                group = named;
+            each[i] = group;
+        }
+        return each;
+    }();
+    if (&command >= kCommands.data() && &command < kCommands.data() + kCommands.size())
+        return groups[static_cast<std::size_t>(&command - kCommands.data())];
+    return groups.back();
 }
 
 const ToolCommand* FindConsoleCommand(std::string_view name) {
@@ -463,6 +484,31 @@ std::vector<std::string> NextWords(const ToolCommand& command,
     return next;
 }
 
+std::vector<std::pair<std::string, std::string>> ConsoleOptions(const ToolCommand& command) {
+    std::vector<std::pair<std::string, std::string>> options;
+    std::vector<std::string> seen;
+    for (const auto& form : Forms(command))
+        for (const SyntaxToken& token : form) {
+            if (!token.option || Contains(seen, token.choices[0])) continue;
+            seen.push_back(token.choices[0]);
+            std::string help;
+            // The row's line that starts with "--name:".
+            const std::string start = token.choices[0] + ":";
+            for (std::string_view rest = command.options; !rest.empty();) {
+                const std::size_t end = rest.find('\n');
+                const std::string_view line = rest.substr(0, end);
+                if (line.rfind(start, 0) == 0) {
+                    help = std::string(line.substr(start.size()));
+                    if (!help.empty() && help[0] == ' ') help.erase(0, 1);
+                }
+                rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            }
+            options.emplace_back(
+                token.takes_value ? token.choices[0] + " " + token.value : token.choices[0], help);
+        }
+    return options;
+}
+
 std::string NextValue(const ToolCommand& command, const std::vector<std::string>& given) {
     const auto forms = Forms(command);
     std::vector<std::string> with_value;
@@ -525,15 +571,13 @@ class HelpFormatter : public CLI::Formatter {
                 : nullptr;
         if (command == nullptr || mode == CLI::AppFormatMode::Sub)
             return CLI::Formatter::make_help(app, name, mode);
-        std::vector<std::string> options;
-        for (const auto& form : Forms(*command))
-            for (const SyntaxToken& token : form)
-                if (token.option)
-                    AddOnce(options, token.optional ? token.text.substr(1, token.text.size() - 2)
-                                                    : token.text);
         std::string out = make_description(app) + make_usage(app, name);
         out += "\nOptions:\n";
-        for (const std::string& option : options) out += "  " + option + "\n";
+        for (const auto& [option, help] : ConsoleOptions(*command)) {
+            std::string line = "  " + option;
+            line.append(line.size() < 22 ? 22 - line.size() : 1, ' ');
+            out += line + help + "\n";
+        }
         out += "  --json              print this command's result as one JSON object\n";
         out += "  -h,--help           print this help and exit\n";
         return out + make_subcommands(app, mode) + "\n" + make_footer(app);

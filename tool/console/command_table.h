@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tool/console/console.h"
@@ -63,7 +64,15 @@ struct ToolCommand {
     CommandPlaces places;
     CommandFunction run = nullptr;       // a console command's function
     CommandDefinition define = nullptr;  // a command-line command's definition
+    // What a console command's options do, one line each as the help shows them:
+    // "--report: ask what a change would give, changing nothing\n" (a command-line command's
+    // options are described where CLI11 declares them).
+    std::string_view options = {};
 };
+
+// A console command's options with what each does, in the order of its syntax: the option as
+// the syntax writes it ("--virtual N") and its line of help (empty when the row gives none).
+std::vector<std::pair<std::string, std::string>> ConsoleOptions(const ToolCommand& command);
 
 // The table, in the order `vidsyn --help` lists the commands.
 std::span<const ToolCommand> ToolCommands();

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "tool/base/word_suggestion.h"
 #include "tool/console/command_table.h"
 #include "tool/console/terminal_input.h"
+#include "tool/machine/input_file.h"
 
 namespace vidsyn_tool {
 
@@ -45,10 +47,11 @@ CommandStatus RunScriptCommand(Console& console, CommandWords& words) {
     if (words[0] == "-") {
         exit_code = console.RunScript(std::cin, "-", ::isatty(STDIN_FILENO) != 0);
     } else {
+        // A folder opens as a file that reads nothing; it is named as what it is.
         std::ifstream file(words[0]);
-        if (!file) {
+        if (!file || std::filesystem::is_directory(words[0])) {
             --console.script_depth;
-            return CommandFailure(console, "cannot read " + words[0]);
+            return CommandFailure(console, CannotRead(words[0]));
         }
         exit_code = console.RunScript(file, words[0], false);
     }
@@ -148,7 +151,7 @@ CommandStatus Console::Run(const CommandWords& command) {
             command_line_only
                 ? command[0] + " is a command of the command line, not of the console (vidsyn " +
                       command[0] + " --help)"
-                : "unknown command \"" + command[0] + "\"" +
+                : "\"" + command[0] + "\" is not a command" +
                       DidYouMean(command[0], ConsoleCommandNames()) + " (help lists them)";
         if (json())
             std::cerr << ErrorJson(*this, message).dump() << "\n";
@@ -180,6 +183,14 @@ CommandStatus Console::Run(const CommandWords& command) {
 }
 
 int Console::RunAll(const std::vector<CommandWords>& commands) {
+    // One command alone needs no heading to tell its output from another's.
+    const bool outer_echo = echo_;
+    if (commands.size() == 1 && !echo_single_command) echo_ = false;
+    struct RestoreEcho {
+        bool& echo;
+        bool was;
+        ~RestoreEcho() { echo = was; }
+    } restore{echo_, outer_echo};
     int exit_code = kExitOk;
     for (const auto& command : commands) {
         if (InterruptPending()) break;
@@ -214,14 +225,19 @@ int Console::RunScript(std::istream& in, const std::string& name, bool prompt) {
         ++line_number;
         const CommandWords words = ParseScriptLine(line);
         if (words.empty()) continue;
-        location_ = name + ":" + std::to_string(line_number);
+        // A script's messages name its file and line; at the prompt the line is the one just
+        // typed, and a file name and line number would only puzzle.
+        location_ = prompt ? std::string() : name + ":" + std::to_string(line_number);
         echo_ = !prompt;
         // A line may join commands with "+" words, as the command line does.
         CommandStatus status = CommandStatus::kDone;
         for (const CommandWords& command : SplitChain(words)) {
             status = Run(command);
             out_ << std::flush;
-            exit_code = Combine(exit_code, status);
+            // A line not understood at the prompt was reported and forgiven: the person types
+            // it again, and quit (or Ctrl-D) ends the session as if it had never been typed.
+            if (!(prompt && status == CommandStatus::kBadUsage))
+                exit_code = Combine(exit_code, status);
             if (quit_requested || Stops(*this, status)) break;
         }
         echo_ = outer_echo;

@@ -123,6 +123,9 @@ class Console {
     int script_depth = 0;
     // Whether a run stops at the first command that was refused or failed (--stop-on-failure).
     bool stop_on_failure = false;
+    // Whether a single command of the command line is shown ("vidsyn> set ...") before its
+    // output, as the commands of a chain or a script are (--echo).
+    bool echo_single_command = false;
     // Set by quit: the running script or session ends after this command.
     bool quit_requested = false;
     // Whether the machine is a temporary copy of the bundled example (no --machine), which

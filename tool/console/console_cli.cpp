@@ -33,6 +33,7 @@ int RunConsoleLifetime(const ToolOptions& options, const std::vector<CommandWord
     VIDSYN(VIDSYN_SET_RESOURCES, 0, &resources);
     Console console(session->pc(), session->lib(), std::cout, options.json);
     console.stop_on_failure = options.stop_on_failure;
+    console.echo_single_command = options.echo;
     console.temporary_machine = options.machine_dir.empty();
     return console.RunAll(commands);
 }

@@ -1,11 +1,17 @@
-// Line editing at the console's prompt, through the editline library.
+// Line editing at the console's prompt, through the editline library. The library (and the
+// libraries it needs) is loaded when the first prompt is shown, so that a command run from
+// the command line or a script does not pay for mapping it at start-up. Without it the prompt
+// reads plain lines.
 #include "tool/console/terminal_input.h"
 
+#include <dlfcn.h>
 #include <editline/readline.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <sstream>
 
 #include "tool/console/command_table.h"
@@ -20,6 +26,42 @@ void NoteInterrupt(int) {
     interrupted = 1;
 }
 
+// The calls and variables of the editline library, found when it is loaded. The header gives
+// their types only: nothing of it is linked.
+struct LineEditor {
+    decltype(&::readline) read_line = nullptr;
+    decltype(&::add_history) add_history = nullptr;
+    decltype(&::rl_completion_matches) completion_matches = nullptr;
+    decltype(&::rl_attempted_completion_function) attempted_completion_function = nullptr;
+    decltype(&::rl_attempted_completion_over) attempted_completion_over = nullptr;
+    decltype(&::rl_line_buffer) line_buffer = nullptr;
+};
+
+template <typename Pointer>
+bool Look(void* library, const char* name, Pointer& pointer) {
+    pointer = reinterpret_cast<Pointer>(::dlsym(library, name));
+    return pointer != nullptr;
+}
+
+// The editor, loaded at the first call; null when the library or one of its names is missing.
+const LineEditor* Editor() {
+    static const LineEditor* const editor = []() -> const LineEditor* {
+        void* library = ::dlopen(VIDSYN_LINE_EDITOR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static LineEditor found;
+        const bool all =
+            Look(library, "readline", found.read_line) &&
+            Look(library, "add_history", found.add_history) &&
+            Look(library, "rl_completion_matches", found.completion_matches) &&
+            Look(library, "rl_attempted_completion_function",
+                 found.attempted_completion_function) &&
+            Look(library, "rl_attempted_completion_over", found.attempted_completion_over) &&
+            Look(library, "rl_line_buffer", found.line_buffer);
+        return all ? &found : nullptr;
+    }();
+    return editor;
+}
+
 // The completions of the word being completed, handed out one by one to editline.
 std::vector<std::string> completions;
 
@@ -31,15 +73,16 @@ char* NextCompletion(const char* /*text*/, int state) {
 }
 
 char** CompleteAtPrompt(const char* text, int start, int /*end*/) {
+    const LineEditor& editor = *Editor();
     const std::string line_before =
-        std::string(rl_line_buffer, static_cast<std::size_t>(start)) + text;
+        std::string(*editor.line_buffer, static_cast<std::size_t>(start)) + text;
     // Where a command takes a file (run FILE, picture --svg FILE), editline completes the file
     // names; elsewhere only the console's words complete.
-    rl_attempted_completion_over = CompletesFileName(line_before) ? 0 : 1;
-    if (rl_attempted_completion_over == 0) return nullptr;
+    *editor.attempted_completion_over = CompletesFileName(line_before) ? 0 : 1;
+    if (*editor.attempted_completion_over == 0) return nullptr;
     completions = CompleteConsoleWord(line_before);
     if (completions.empty()) return nullptr;
-    return rl_completion_matches(text, NextCompletion);
+    return editor.completion_matches(text, NextCompletion);
 }
 
 void StartTerminal() {
@@ -52,7 +95,20 @@ void StartTerminal() {
     action.sa_handler = NoteInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
-    rl_attempted_completion_function = CompleteAtPrompt;
+    if (const LineEditor* editor = Editor())
+        *editor->attempted_completion_function = CompleteAtPrompt;
+}
+
+// The prompt without the editor: the line as typed, up to its end.
+char* ReadPlainLine(const char* prompt) {
+    std::fputs(prompt, stdout);
+    std::fflush(stdout);
+    std::string typed;
+    if (!std::getline(std::cin, typed)) {
+        std::cin.clear();
+        return nullptr;
+    }
+    return strdup(typed.c_str());
 }
 
 bool StartsWith(const std::string& word, const std::string& start) {
@@ -64,7 +120,8 @@ bool StartsWith(const std::string& word, const std::string& start) {
 TerminalRead ReadTerminalLine(const char* prompt, std::string& line) {
     StartTerminal();
     interrupted = 0;
-    char* typed = readline(prompt);
+    const LineEditor* editor = Editor();
+    char* typed = editor ? editor->read_line(prompt) : ReadPlainLine(prompt);
     if (interrupted) {
         std::free(typed);
         interrupted = 0;
@@ -73,7 +130,7 @@ TerminalRead ReadTerminalLine(const char* prompt, std::string& line) {
     if (!typed) return TerminalRead::kEnd;
     line = typed;
     std::free(typed);
-    if (!line.empty()) add_history(line.c_str());
+    if (!line.empty() && editor) editor->add_history(line.c_str());
     return TerminalRead::kLine;
 }
 

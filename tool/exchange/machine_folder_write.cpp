@@ -47,7 +47,9 @@ Replacement ReplaceFileContent(const fs::path& file, const std::string& content,
     simpc::FailWritesPastFileSizeLimit();
     const fs::path fresh = file.string() + ".new";
     const mode_t mode = exists ? existing.st_mode & 0777 : 0644;
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    // A link planted under the new name is not followed: the open fails instead.
+    const int fd =
+        ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
         error = "cannot create " + fresh.string() + ": " + std::strerror(errno);
         return Replacement::kUnchanged;

@@ -145,8 +145,10 @@ int InstallModes(MachineSession& session, const std::vector<MonitorTiming>& timi
     for (const MonitorTiming& t : timings) {
         CardDrive drive = CardDrivesTiming(lib, p, t.timing, 8);
         if (drive.why_not.empty() && !listable)
-            drive.why_not = "the monitor's description \"" + place.list_section +
-                            "\" cannot name a MONITOR.INI section";
+            drive.why_not =
+                "the monitor's description \"" +
+                (CanBeSectionName(place.list_section) ? place.own_section : place.list_section) +
+                "\" cannot name a MONITOR.INI section";
         if (!drive.why_not.empty()) {
             left_out.push_back({t.name, t.source, drive.why_not});
             continue;
@@ -202,8 +204,9 @@ int InstallModes(MachineSession& session, const std::vector<MonitorTiming>& timi
         return kExitNotFound;
     out << card.dos_path << ": offered, each with its clock: " << List(offered)
         << "; already there, left as they are: " << List(already_offered) << "\n";
-    out << monitors.dos_path << ": [" << place.list_section << "] lists " << List(listed)
-        << "; already there: " << List(already_listed) << "\n";
+    if (listable)
+        out << monitors.dos_path << ": [" << place.list_section << "] lists " << List(listed)
+            << "; already there: " << List(already_listed) << "\n";
     if (!own_added.empty() || !own_kept.empty()) {
         std::string entries;
         for (const ProfileEntryText& e : place.own_entries) {

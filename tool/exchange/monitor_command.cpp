@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "tool/exchange/monitor_profile.h"
 #include "tool/exchange/monitor_reach.h"
 #include "tool/exchange/monitor_report.h"
+#include "tool/machine/input_file.h"
 #include "tool/machine/machine_session.h"
 
 namespace vidsyn_tool {
@@ -26,8 +28,9 @@ namespace {
 // cannot be opened. The input is read up to the longest an EDID's can be, never further.
 std::optional<display_standards::EdidInput> ReadInput(const std::string& file) {
     if (file == "-") return display_standards::ReadEdidInput(std::cin);
+    // A folder opens as a file that reads nothing; it is named as what it is.
     std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in || std::filesystem::is_directory(file)) return std::nullopt;
     return display_standards::ReadEdidInput(in);
 }
 
@@ -50,8 +53,10 @@ int RunMonitorImport(const ToolOptions& options, const ImportOptions& o) {
     }
     const auto read = ReadInput(o.file);
     if (!read) {
-        PrintToolError(options, "monitor import: cannot read " + o.file);
-        return kExitUsage;
+        // A file that is not there is a command that failed, as for run FILE, not words
+        // misunderstood.
+        PrintToolError(options, "monitor import: " + CannotRead(o.file));
+        return kExitNotFound;
     }
     const display_standards::EdidInput& input = *read;
     const display_standards::EdidReadResult edid =

@@ -166,7 +166,7 @@ std::optional<MonitorRegistryPlace> FindMonitorPlace(const simpc::SimulatedPc& p
     }
     place.driver_new = true;
     for (int n = 0; n < 10000; ++n) {
-        char key[16];
+        char key[24];  // room for any int, as the compiler cannot see n stay below 10000
         std::snprintf(key, sizeof key, "MONITOR\\%04d", n);
         place.driver = key;
         if (!pc.registry().HasKey(DriverKey(place))) break;

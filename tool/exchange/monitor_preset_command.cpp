@@ -2,7 +2,9 @@
 // without an EDID, from the classes of monitor_preset.h, printed as the library's
 // profile entries or installed into the machine folder as monitor import installs one.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>

@@ -5,13 +5,16 @@
 #include <cctype>
 #include <map>
 
+#include "display_standards/mode_entry_input.h"
 #include "tool/exchange/exchange_text.h"
-#include "tool/exchange/mode_entry_input.h"
-#include "tool/exchange/timing_words.h"
 
 namespace vidsyn_tool {
 
 namespace {
+
+using display_standards::ModeEntryResult;
+using display_standards::OpensModeEntry;
+using display_standards::ParseModeEntry;
 
 // --- Detailed timings: KEY=value pairs with TIMING.INI's keys.
 

@@ -6,26 +6,25 @@
 #include <vector>
 
 #include "display_standards/modeline.h"
+#include "display_standards/modeline_input.h"
 
 namespace vidsyn_tool {
 
-// Where an input went wrong: 1-based line and column of standard input, and what is wrong.
-struct InputError {
-    int line = 0;
-    int column = 0;
-    std::string message;
-    // Whether the text could be read but its timing does not hold together (exit 1), rather
-    // than the text not being a timing at all (exit 2).
-    bool timing_fault = false;
-};
+// The display standards' reading of the text forms, under the tool's names.
+using display_standards::ImportedTiming;
+using display_standards::InputError;
+using display_standards::InputLine;
+using display_standards::ParseClockKhz;
+using display_standards::ParseModelineWords;
+using display_standards::ParseWhole;
+using display_standards::SplitLines;
+using display_standards::SyntaxError;
+using display_standards::TimingError;
+using display_standards::TimingOrError;
+using display_standards::Word;
 
-// One timing found in the input, with the name the input gave it ("1024x768-60"; empty when
-// it gave none) and the line it starts on.
-struct ImportedTiming {
-    display_standards::Timing timing;
-    std::string label;
-    int line = 0;
-};
+// TIMING.INI fields are signed 16-bit.
+constexpr int kLargestTimingField = 32767;
 
 struct ImportResult {
     std::vector<ImportedTiming> timings;  // in input order

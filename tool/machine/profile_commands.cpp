@@ -12,6 +12,7 @@
 #include "simpc/folder_lock.h"
 #include "simpc/simulated_pc.h"
 #include "tool/base/tool_context.h"
+#include "tool/machine/entry_problem.h"
 #include "vidsyn/profile/profile_reader.h"
 #include "vidsyn/profile/profile_writer.h"
 #include "vidsyn/records/library_state.h"
@@ -29,8 +30,24 @@ struct ProfileArguments {
     bool has_default = false;
 };
 
-// The platform the command works on: the machine folder, or the host's files.
-std::unique_ptr<simpc::SimulatedPc> OpenPlatform(const ToolOptions& options) {
+// Whether a path starts with a drive letter and a colon ("C:\WINDOWS\..."): a DOS path,
+// which names no file of the host.
+bool IsDosPath(const std::string& file) {
+    return file.size() >= 2 && file[1] == ':' &&
+           ((file[0] >= 'A' && file[0] <= 'Z') || (file[0] >= 'a' && file[0] <= 'z'));
+}
+
+// The platform the command works on: the machine folder, or the host's files. A DOS path
+// without a machine is refused: as a host path it would be a file of that literal name in
+// the working folder.
+std::unique_ptr<simpc::SimulatedPc> OpenPlatform(const ToolOptions& options,
+                                                 const std::string& file) {
+    if (options.machine_dir.empty() && IsDosPath(file)) {
+        PrintToolError(options, file +
+                                    ": a DOS path, but no machine folder is given: add "
+                                    "--machine DIR (without it, FILE is a host path)");
+        return nullptr;
+    }
     if (options.machine_dir.empty()) return simpc::SimulatedPc::ForHostFiles();
     simpc::LoadErrors errors;
     auto pc = simpc::SimulatedPc::Load(options.machine_dir, errors);
@@ -49,13 +66,11 @@ std::string PathProblem(const simpc::DosDrives& drives, const std::string& file)
 // Why a file cannot be read or written, when the path or the file itself says so: a path the
 // drives refuse, a missing file, a read-only file. Empty otherwise.
 std::string FileProblem(const simpc::DosDrives& drives, const std::string& file) {
+    if (std::string problem = EntryProblem(drives, file); !problem.empty()) return problem;
     if (std::string problem = PathProblem(drives, file); !problem.empty()) return problem;
     auto host = drives.HostPath(file.c_str(), false);
     std::error_code error;
     if (!host || !std::filesystem::exists(*host, error)) return "no such file";
-    const auto perms = std::filesystem::status(*host, error).permissions();
-    if (!error && (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
-        return "the file is read-only";
     return "";
 }
 
@@ -70,7 +85,7 @@ void PrintListing(const char* buffer, std::uint16_t length) {
 }
 
 int RunGet(const ToolOptions& options, const ProfileArguments& args) {
-    auto pc = OpenPlatform(options);
+    auto pc = OpenPlatform(options, args.file);
     if (!pc) return kExitNotFound;
     auto lib = std::make_unique<vidsyn::LibraryState>();
     lib->platform = pc.get();
@@ -104,7 +119,7 @@ int RunGet(const ToolOptions& options, const ProfileArguments& args) {
 }
 
 int RunPut(const ToolOptions& options, const ProfileArguments& args) {
-    auto pc = OpenPlatform(options);
+    auto pc = OpenPlatform(options, args.file);
     if (!pc) return kExitNotFound;
     auto lib = std::make_unique<vidsyn::LibraryState>();
     lib->platform = pc.get();

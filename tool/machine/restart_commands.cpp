@@ -75,7 +75,8 @@ void CarryOut(simpc::DosFiles& files, Replacement& entry) {
             return;
         }
     }
-    const std::int16_t result = files.ReplaceFile(source, target.c_str());
+    // The system's start-up replaces a read-only file as any other.
+    const std::int16_t result = files.ReplaceAtStart(source, target.c_str());
     entry.done = result == 0 || result == kDosFileNotFound;
     entry.outcome = result == 0                  ? "renamed"
                     : result == kDosFileNotFound ? "source gone: nothing to do"

@@ -117,19 +117,19 @@ void DrawRaster(Svg& svg, const RasterGeometry& g, double x0, double y0, double 
 
 const char* kSegmentNames[] = {"visible", "front porch", "sync", "back porch"};
 
-// Labels of the horizontal segments under the raster, one row each, with leader lines.
-void LabelHorizontal(Svg& svg, const RasterGeometry& g, double x0, double bottom, double scale,
-                     double right_limit) {
+// Labels of the horizontal segments under the raster, one row each, with leader lines. Each
+// label ends just left of its own leader, and the rows go down in scan order: a later segment's
+// leader lies right of every earlier label and a leader stops at its own row, so no leader
+// crosses a label, however thin the porches and the sync are.
+void LabelHorizontal(Svg& svg, const RasterGeometry& g, double x0, double bottom, double scale) {
     const std::vector<int> hs = Segments(g.horizontal);
     double x = x0;
     for (int i = 0; i < 4; ++i) {
         const double centre = x + hs[i] * scale / 2;
         const double row_y = bottom + 22 + 17 * i;
-        svg.Line(centre, bottom, centre, row_y - 11, kThin);
+        svg.Line(centre, bottom, centre, row_y - 4, kThin);
         const std::string text = std::to_string(hs[i]) + " px " + kSegmentNames[i];
-        const double width = text.size() * 7.0;
-        const char* anchor = centre + width / 2 > right_limit ? "end" : "middle";
-        svg.Text(centre, row_y, text, std::string("text-anchor=\"") + anchor + "\"");
+        svg.Text(centre - 5, row_y, text, "text-anchor=\"end\"");
         x += hs[i] * scale;
     }
 }
@@ -307,7 +307,7 @@ std::string RenderPictureSvg(const PictureInput& in) {
             Escape(std::to_string(in.shown.vertical.total) + " lines total per frame" +
                    (in.shown.refresh_mhz ? ", " + HertzText(in.shown.refresh_mhz) : "")) +
             "</text>\n");
-    LabelHorizontal(svg, in.shown, x0, y0 + frame_h, scale, 680);
+    LabelHorizontal(svg, in.shown, x0, y0 + frame_h, scale);
     LabelVertical(svg, in.shown, x0 + frame_w, y0, scale);
 
     DrawScreen(svg, in, 770, y0, 320, 240);

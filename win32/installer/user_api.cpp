@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <map>
+#include <string>
 
 namespace win32api {
 namespace {
@@ -24,9 +25,58 @@ HWND Widen(std::uint16_t handle) {
                                : reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
 }
 
+// The text of a static control broken into lines at blanks only, each as wide as fits the
+// control in its font, as the dialog's text has always been laid out. Left alone, the
+// system may also break after a slash ("Z7/" and "Z9" on two lines).
+void BreakAtBlanks(HWND control) {
+    char text[512];
+    const int length = GetWindowTextA(control, text, sizeof text);
+    RECT room;
+    if (length <= 0 || !GetClientRect(control, &room)) return;
+    HDC dc = GetDC(control);
+    if (!dc) return;
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+    std::string lines, line;
+    bool broken = false;
+    const std::string all(text, static_cast<std::size_t>(length));
+    for (std::size_t start = 0; start < all.size();) {
+        std::size_t end = all.find(' ', start);
+        if (end == std::string::npos) end = all.size();
+        const std::string word = all.substr(start, end - start);
+        start = end + 1;
+        const std::string longer = line.empty() ? word : line + " " + word;
+        SIZE size;
+        if (!line.empty() &&
+            GetTextExtentPoint32A(dc, longer.c_str(), static_cast<int>(longer.size()), &size) &&
+            size.cx > room.right - room.left) {
+            lines += line + "\r\n";
+            line = word;
+            broken = true;
+        } else {
+            line = longer;
+        }
+    }
+    if (previous) SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    if (broken) SetWindowTextA(control, (lines + line).c_str());
+}
+
+BOOL CALLBACK BreakStaticText(HWND child, LPARAM) {
+    char kind[16];
+    const LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
+    if (GetClassNameA(child, kind, sizeof kind) && lstrcmpiA(kind, "Static") == 0 &&
+        (style & SS_TYPEMASK) <= SS_RIGHT)
+        BreakAtBlanks(child);
+    return TRUE;
+}
+
 INT_PTR CALLBACK DialogTrampoline(HWND dialog, UINT message, WPARAM word_param, LPARAM long_param) {
     if (!dialog_procedure) return FALSE;
-    if (message == WM_INITDIALOG) return dialog_procedure(Narrow(dialog), WM_INITDIALOG, 0, 0);
+    if (message == WM_INITDIALOG) {
+        EnumChildWindows(dialog, BreakStaticText, 0);
+        return dialog_procedure(Narrow(dialog), WM_INITDIALOG, 0, 0);
+    }
     if (message == WM_COMMAND) {
         const std::uint16_t control = Narrow(reinterpret_cast<HWND>(long_param));
         return dialog_procedure(Narrow(dialog), WM_COMMAND, LOWORD(word_param),

@@ -2,10 +2,10 @@
  * It loads the DLL, finds its two entries by ordinal, starts the library as a driver does,
  * sets 640 x 480 at 8 bits per pixel and reads back what the library chose.
  *
- * Build with MinGW-w64 (the kit's include folder holds vidsyn.h):
- *   x86_64-w64-mingw32-gcc -Iinclude example_client.c -o EXAMPLE.EXE    (64-bit)
- *   i686-w64-mingw32-gcc -Iinclude example_client.c -o EXAMPLE.EXE      (32-bit)
- * or with Visual C++: cl /Iinclude example_client.c
+ * Build it in the kit's folder (include\ holds vidsyn.h) with MinGW-w64:
+ *   x86_64-w64-mingw32-gcc -Iinclude source/example_client.c -o EXAMPLE.EXE    (64-bit)
+ *   i686-w64-mingw32-gcc -Iinclude source/example_client.c -o EXAMPLE.EXE      (32-bit)
+ * or with Visual C++: cl /Iinclude source\example_client.c
  *
  * Exit status: 0 the mode was set, 1 the library refused it, 2 the DLL could not be used. */
 #include <stdio.h>

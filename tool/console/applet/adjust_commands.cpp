@@ -13,6 +13,7 @@
 #include "tool/base/frequency_text.h"
 #include "tool/console/applet/applet_commands.h"
 #include "tool/console/applet/applet_output.h"
+#include "tool/machine/entry_problem.h"
 #include "tool/machine/machine_session.h"
 #include "vidsyn/adjust/geometry_adjustment.h"
 #include "vidsyn/adjust/vsc_entry.h"
@@ -63,10 +64,19 @@ nlohmann::ordered_json ValueFields(const AdjustValue& record, bool with_frequenc
     return fields;
 }
 
-// "31.47 kHz horizontal, 59.94 Hz vertical" from the record's tenths of a hertz.
-std::string RecordFrequencies(const AdjustValue& record) {
+// "31.47 kHz horizontal, 59.94 Hz vertical". The record's refresh is cut to tenths of a hertz
+// (59.94 comes back as 599); the text works it out again from the record's line frequency and
+// the adjusted timing's total, as the picture and check do, so that one refresh reads the same
+// everywhere. The JSON fields keep the record's own numbers.
+std::string RecordFrequencies(Console& console, const AdjustValue& record) {
+    const std::uint32_t v_total =
+        static_cast<std::uint16_t>(console.library().adjustment.adjusted.v_total);
+    const std::string vertical =
+        v_total != 0 ? HertzText(static_cast<std::uint32_t>(
+                           (std::uint64_t{record.h_freq} * 100u + v_total / 2) / v_total))
+                     : DecihertzText(record.v_freq);
     return FrequencyText(record.h_freq, 10, FrequencyUnit::kKilohertz) + " horizontal, " +
-           DecihertzText(record.v_freq) + " vertical";
+           vertical + " vertical";
 }
 
 // Why the library refused a wrong-state request.
@@ -198,11 +208,11 @@ void ReportValue(Console& console, const ValueName& value, const std::string& ti
     if (result == 0 && IsSize(value.sub_code))
         reason = std::string(value.meaning) + ": " + std::to_string(record.value) + ", base " +
                  std::to_string(record.base_value) + "; " + AcceptedText(console, value.sub_code) +
-                 ", and a value set reads back one higher; " + RecordFrequencies(record);
+                 ", and a value set reads back one higher; " + RecordFrequencies(console, record);
     else if (result == 0)
         reason = std::string(value.meaning) + ": " + std::to_string(record.value) + " of 0.." +
                  std::to_string(record.range) + ", base " + std::to_string(record.base_value) +
-                 "; " + RecordFrequencies(record);
+                 "; " + RecordFrequencies(console, record);
     else if (result == kVscNoCardOrState)
         reason = WrongStateReason(console, false);
     else if (result == kVscNotProvided)
@@ -256,7 +266,7 @@ CommandStatus SetValue(Console& console, std::uint16_t sub_code, std::uint16_t v
     const std::int32_t result = VSC(0, kVscAdjust, parameter, &record);
     std::string reason = SetRefusal(console, result, sub_code, value);
     if (result == 0) {
-        reason = RecordFrequencies(record) +
+        reason = RecordFrequencies(console, record) +
                  (preview ? "; not programmed (--preview): the next step without it programs "
                             "every change"
                           : "; programmed");
@@ -315,6 +325,18 @@ std::string StoredLine(Console& console) {
     return "[" + section + "] " + key + "=" + value;
 }
 
+// Why ADJUST.INI cannot be written when the file itself says so (no folder for it, a link, a
+// folder, read-only); empty otherwise.
+std::string AdjustFileProblem(Console& console) {
+    vidsyn::LibraryState& lib = console.library();
+    const std::string path = vidsyn::profile::ProfileFilePath(
+        lib, vidsyn::ActiveProfile(lib), vidsyn::profile::ProfileFile::kAdjustFile, nullptr);
+    std::string problem = EntryProblem(console.pc().drives(), path);
+    if (problem.empty() && !console.pc().drives().HostPath(path.c_str(), true))
+        problem = "it is in a folder that is not there";
+    return problem.empty() ? "" : path + ": " + problem;
+}
+
 CommandStatus End(Console& console, CommandWords& words) {
     const bool store = TakeFlag(words, "--store");
     const bool close = TakeFlag(words, "--close");
@@ -344,10 +366,12 @@ CommandStatus End(Console& console, CommandWords& words) {
     if (result == kVscNoCardOrState) reason = WrongStateReason(console, false);
     if ((result == 0 || failed) && store) {
         fields["stored"] = line;
+        const std::string problem = failed && line.empty() ? AdjustFileProblem(console) : "";
         if (failed)
             reason = "ADJUST.INI could not be written" +
-                     (line.empty() ? std::string(": it holds no line for the mode")
-                                   : "; it still holds " + line);
+                     (!problem.empty() ? ": " + problem
+                      : line.empty()   ? std::string(": it holds no line for the mode")
+                                       : "; it still holds " + line);
         else
             reason = line.empty() ? "ADJUST.INI could not be written: the line is not there"
                                   : "ADJUST.INI now holds " + line;

@@ -1,6 +1,7 @@
 // The report of "set WxHxB": the mode set through VIDSYN, then what it chose and why, the
 // mode's timing and frequencies, what the card's registers and clocks now hold, the change
 // messages it posted and the virtual time it took.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ostream>
@@ -141,7 +142,30 @@ void PrintChoice(std::ostream& out, const LibraryState& lib, const DisplayProfil
     if (lib.reservation.reserved_bytes || lib.reservation.extra_lines)
         out << ", " << lib.reservation.reserved_bytes << " bytes and "
             << lib.reservation.extra_lines << " extra lines reserved";
-    out << "; its modes at " << f.wish.bpp << " bits per pixel:\n";
+    if (list.empty()) {
+        // No mode of the depth: name the depths the table has, and a mode set that works.
+        std::vector<unsigned> depths;
+        for (int i = 0; i < ModeRowCount(profile); ++i)
+            if (std::find(depths.begin(), depths.end(), profile.modes[i].bpp) == depths.end())
+                depths.push_back(profile.modes[i].bpp);
+        std::sort(depths.begin(), depths.end());
+        out << "; it has no mode of " << f.wish.bpp << " bits per pixel";
+        for (std::size_t i = 0; i < depths.size(); ++i)
+            out << (i == 0 ? "; its depths are " : ", ") << depths[i];
+        // The depth nearest the wish, the lower of two as near.
+        unsigned nearest = depths.empty() ? 0 : depths.front();
+        for (unsigned depth : depths) {
+            const auto distance = [&f](unsigned d) {
+                return d > f.wish.bpp ? d - f.wish.bpp : f.wish.bpp - d;
+            };
+            if (distance(depth) < distance(nearest)) nearest = depth;
+        }
+        if (!depths.empty())
+            out << " (set " << ModeText(f.wish.width, f.wish.height, nearest) << ")";
+        out << "\n";
+    } else {
+        out << "; its modes at " << f.wish.bpp << " bits per pixel:\n";
+    }
     for (const Candidate& c : list) {
         const ModeEntry& row = profile.modes[c.row];
         char line[200];

@@ -1,11 +1,11 @@
 // Lines of words, the numbers of a timing, and one modeline's words read into a timing.
-#include "tool/exchange/timing_words.h"
+#include "display_standards/modeline_input.h"
 
 #include <cctype>
 
-#include "tool/exchange/exchange_text.h"
+#include "display_standards/text.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 namespace {
 
@@ -39,7 +39,7 @@ std::string FlagText(std::string text) {
 
 // Reads the sync flags after the edges: exactly one polarity per direction.
 std::optional<InputError> ReadFlags(const std::vector<Word>& words, std::size_t first,
-                                    const Word& end_of_line, display_standards::Timing& t) {
+                                    const Word& end_of_line, Timing& t) {
     bool h_given = false, v_given = false;
     for (std::size_t i = first; i < words.size(); ++i) {
         const Word& w = words[i];
@@ -54,10 +54,10 @@ std::optional<InputError> ReadFlags(const std::vector<Word>& words, std::size_t 
         }
         if (flag == "interlace" || flag == "doublescan")
             return TimingError(w, "\"" + w.text +
-                                      "\": the library programs only progressive "
-                                      "modes with one scan per line");
+                                      "\": only progressive modes with one scan per line "
+                                      "are read");
         return SyntaxError(w, "\"" + w.text +
-                                  "\" is not a flag TIMING.INI can hold "
+                                  "\" is not a flag of a progressive timing "
                                   "(+hsync, -hsync, +vsync, -vsync)");
     }
     if (!h_given) return SyntaxError(end_of_line, "no horizontal sync polarity (+hsync or -hsync)");
@@ -161,7 +161,7 @@ TimingOrError ParseModelineWords(const std::vector<Word>& words) {
                 SyntaxError(end_of_line, Format("a modeline needs the pixel clock and eight "
                                                 "edges; this one has %zu numbers",
                                                 words.size() - i))};
-    display_standards::Timing t;
+    Timing t;
     const auto clock = ParseClockKhz(words[i].text);
     if (!clock || *clock == 0)
         return {std::nullopt, SyntaxError(words[i], "\"" + words[i].text +
@@ -173,10 +173,10 @@ TimingOrError ParseModelineWords(const std::vector<Word>& words) {
         const Word& w = words[i + 1 + k];
         const auto value = ParseWhole(w.text, false);
         if (!value) return {std::nullopt, SyntaxError(w, "\"" + w.text + "\" is not a number")};
-        if (*value > kLargestTimingField)
-            return {std::nullopt, TimingError(w, Format("%ld is larger than the %d a TIMING.INI "
-                                                        "field holds",
-                                                        *value, kLargestTimingField))};
+        if (*value > kLargestTimingValue)
+            return {std::nullopt, TimingError(w, Format("%ld is larger than the %d a timing "
+                                                        "holds",
+                                                        *value, kLargestTimingValue))};
         edge[k] = *value;
     }
     const Edges h{edge[0], edge[1], edge[2], edge[3]}, v{edge[4], edge[5], edge[6], edge[7]};
@@ -196,4 +196,4 @@ TimingOrError ParseModelineWords(const std::vector<Word>& words) {
     return {t, {}};
 }
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

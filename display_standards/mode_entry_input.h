@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "tool/exchange/timing_words.h"
+#include "display_standards/modeline_input.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 // Whether the line opens a mode entry: "mode" (any case) and a quoted name.
 bool OpensModeEntry(const InputLine& line);
@@ -27,4 +27,4 @@ struct ModeEntryResult {
 ModeEntryResult ParseModeEntry(const std::vector<InputLine>& lines, std::size_t first,
                                std::size_t* next);
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

@@ -1,6 +1,6 @@
-// The building blocks of reading timings: the input split into lines of words with their
-// positions, the numbers a timing is written with, and one modeline's words made into a
-// timing with every check of its edges and flags.
+// Reading timings from the text forms of the display world: the input split into lines of
+// words with their positions, the numbers a timing is written with, and one modeline's words
+// made into a timing with every check of its edges and flags, each fault with its place.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +8,28 @@
 #include <string>
 #include <vector>
 
-#include "tool/exchange/timing_input.h"
+#include "display_standards/timing.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
-// TIMING.INI fields are signed 16-bit.
-constexpr int kLargestTimingField = 32767;
+// Where an input went wrong: 1-based line and column, and what is wrong.
+struct InputError {
+    int line = 0;
+    int column = 0;
+    std::string message;
+    // Whether the text could be read but its timing does not hold together (or is one that
+    // is not read: interlaced, larger than a timing holds), rather than the text not being a
+    // timing at all.
+    bool timing_fault = false;
+};
+
+// One timing found in the input, with the name the input gave it ("1024x768-60"; empty when
+// it gave none) and the line it starts on.
+struct ImportedTiming {
+    Timing timing;
+    std::string label;
+    int line = 0;
+};
 
 // A word of the input with where it starts (1-based line and column).
 struct Word {
@@ -42,12 +58,13 @@ std::optional<std::uint32_t> ParseClockKhz(const std::string& text);
 std::optional<long> ParseWhole(const std::string& text, bool sign_allowed);
 
 struct TimingOrError {
-    std::optional<display_standards::Timing> timing;
+    std::optional<Timing> timing;
     InputError error;  // when timing is empty
 };
 
 // A modeline's words: an optional "Modeline", an optional quoted name, the pixel clock, the
-// eight edges and the sync flags.
+// eight edges (each at most kLargestTimingValue) and the sync flags, one polarity of each
+// direction; an interlaced or double-scanned mode is refused, as a Timing is progressive.
 TimingOrError ParseModelineWords(const std::vector<Word>& words);
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards

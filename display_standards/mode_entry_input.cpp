@@ -1,13 +1,13 @@
 // fb.modes entries and XFree86 Mode sections, each turned into the words of the modeline it
 // stands for, so that one reader checks the edges and flags of every format.
-#include "tool/exchange/mode_entry_input.h"
+#include "display_standards/mode_entry_input.h"
 
 #include <map>
 #include <string>
 
-#include "tool/exchange/exchange_text.h"
+#include "display_standards/text.h"
 
-namespace vidsyn_tool {
+namespace display_standards {
 
 namespace {
 
@@ -102,8 +102,8 @@ std::optional<InputError> CheckSwitches(const EntryLines& entry) {
                                                    (level ? "high or low" : "true or false"));
         if (*on && (keyword == "laced" || keyword == "double"))
             return TimingError(line->words[0], "\"" + line->words[0].text +
-                                                   " true\": the library programs only "
-                                                   "progressive modes with one scan per line");
+                                                   " true\": only progressive modes with one "
+                                                   "scan per line are read");
     }
     return std::nullopt;
 }
@@ -202,7 +202,7 @@ ModeEntryResult ParseModeEntry(const std::vector<InputLine>& lines, std::size_t 
         return {std::nullopt, *e};
     TimingOrError read = ParseModelineWords(words);
     if (!read.timing) return {std::nullopt, read.error};
-    display_standards::Timing& t = *read.timing;
+    Timing& t = *read.timing;
     if (entry.comment_khz) {
         const std::uint64_t apart = *entry.comment_khz > t.pixel_khz
                                         ? *entry.comment_khz - t.pixel_khz
@@ -212,4 +212,4 @@ ModeEntryResult ParseModeEntry(const std::vector<InputLine>& lines, std::size_t 
     return {ImportedTiming{t, EntryName(mode_line), mode_line.number}, {}};
 }
 
-}  // namespace vidsyn_tool
+}  // namespace display_standards
