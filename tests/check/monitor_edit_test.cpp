@@ -1,5 +1,11 @@
 // The EDID overrides: a real monitor installed and exported again keeps what it said, and
 // monitor edit changes an EDID where asked and nowhere else.
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 reports the std::function members inside std::regex as maybe uninitialized in the
+// sanitizer build, a false positive within the standard library.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -278,6 +284,12 @@ TEST(MonitorEdit, AddsWhatTheMonitorTakesAndDropsBlocks) {
                                ShellQuote(wide.string()));
     ASSERT_EQ(vic.status, 0) << vic.err;
     EXPECT_NE(vic.out.find("VIC 98"), std::string::npos) << vic.out;
+    // With a machine its card is asked too: 2160 lines of 4096 bytes are past its memory.
+    ExampleMachine machine;
+    const auto card = RunVidsyn(machine.Option() + "monitor edit " + in +
+                                " --ranges 30-90,24-76 --max-clock 300 --add 4096 2160 24 -o -");
+    EXPECT_EQ(card.status, 1);
+    EXPECT_NE(card.err.find("the machine's card does not drive it"), std::string::npos) << card.err;
     EXPECT_EQ(Import(wide)["max_resolution"], "4096,2160");
     ExpectNoNewFailures(wide, input);
     const auto dropped =

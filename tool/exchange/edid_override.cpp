@@ -50,8 +50,9 @@ std::string InfFile(const std::vector<std::uint8_t>& edid) {
         text += std::string("[Monitors") + arch + "]\r\n%Monitor%=Override.Install,MONITOR\\" +
                 target.hardware_id + "\r\n\r\n";
     text +=
+        "; The override belongs to the monitor's hardware key (HKR of the .HW section), not to\r\n"
+        "; its driver key.\r\n"
         "[Override.Install]\r\n"
-        "AddReg=Override.AddReg\r\n"
         "\r\n"
         "[Override.Install.HW]\r\n"
         "AddReg=Override.AddReg\r\n"

@@ -28,8 +28,8 @@ EdidOverrideTarget OverrideTarget(const std::vector<std::uint8_t>& edid);
 // - hex: 16 bytes a line, two lower-case digits each, blank-separated (monitor import and
 //   edid-decode read it back);
 // - inf: a monitor information file for Windows that installs the monitor by its hardware
-//   identifier with EDID_OVERRIDE values "0", "1", ... one 128-byte block each (binary values,
-//   FLG_ADDREG_BINVALUETYPE);
+//   identifier, its .HW section adding the EDID_OVERRIDE values "0", "1", ... one 128-byte
+//   block each (binary values, FLG_ADDREG_BINVALUETYPE) to the monitor's hardware key;
 // - reg: those values under the monitor's Device Parameters\EDID_OVERRIDE key of the DISPLAY
 //   enumerator, the instance part to be replaced by the one the system gave the monitor.
 std::string EdidFileContent(const std::vector<std::uint8_t>& edid, EdidFileFormat format);

@@ -15,6 +15,7 @@
 #include "display_standards/timing_formulas.h"
 #include "display_standards/video_formats.h"
 #include "tool/base/tool_context.h"
+#include "tool/exchange/card_drive.h"
 #include "tool/exchange/edid_output.h"
 #include "tool/exchange/exchange_text.h"
 #include "tool/exchange/mode1_value.h"
@@ -237,8 +238,12 @@ int RunMonitorEdit(const ToolOptions& options, const EditOptions& o) {
         additions.push_back(
             {*t, source + " " + words[0] + "x" + words[1] + " at " + words[2] + " Hz"});
     }
-    if (!o.add_timing.empty()) {
-        auto session = MachineSession::OpenForReading(options, std::cerr);
+    // The machine gives the sections of --add-timing, and with --machine its card is asked
+    // whether it drives each timing added.
+    std::unique_ptr<MachineSession> session;
+    const bool card_check = !options.machine_dir.empty() && !additions.empty();
+    if (!o.add_timing.empty() || card_check) {
+        session = MachineSession::OpenForReading(options, std::cerr);
         if (!session) return kExitNotFound;
         for (const std::string& name : o.add_timing) {
             const auto t = SectionTiming(session->lib(), name);
@@ -256,6 +261,14 @@ int RunMonitorEdit(const ToolOptions& options, const EditOptions& o) {
                 options,
                 source + ": " + outside + "; widen them with --ranges (and --max-clock) to add it",
                 kExitNotFound);
+        if (!options.machine_dir.empty()) {
+            vidsyn::LibraryState& lib = session->lib();
+            const CardDrive drive = CardDrivesTiming(lib, lib.monitor_profile, t, 8);
+            if (!drive.why_not.empty())
+                return Fail(options,
+                            source + ": the machine's card does not drive it: " + drive.why_not,
+                            kExitNotFound);
+        }
         std::string where;
         if (!AddEdidTiming(edid, t, where, error))
             return Fail(options, source + ": " + error, kExitNotFound);
