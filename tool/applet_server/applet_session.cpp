@@ -53,21 +53,6 @@ display_standards::Timing ExchangeOf(const vidsyn::TimingParams& t, std::uint32_
     return e;
 }
 
-nlohmann::ordered_json SpanJson(const RasterSpan& span) {
-    return {{"total", span.total},
-            {"display", span.display},
-            {"front_porch", span.front_porch},
-            {"sync", span.sync},
-            {"back_porch", span.back_porch()}};
-}
-
-nlohmann::ordered_json GeometryJson(const RasterGeometry& g) {
-    return {{"horizontal", SpanJson(g.horizontal)},
-            {"vertical", SpanJson(g.vertical)},
-            {"h_freq_hz", g.h_freq_hz},
-            {"refresh_millihertz", g.refresh_mhz}};
-}
-
 }  // namespace
 
 AppletSession::AppletSession(simpc::SimulatedPc& pc, vidsyn::LibraryState& lib,

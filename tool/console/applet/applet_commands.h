@@ -3,6 +3,7 @@
 // them with their words and help.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "tool/console/console.h"
@@ -31,5 +32,7 @@ CommandStatus PictureCommand(Console& console, CommandWords& words);
 // when no mode is set or the active table has no row for it.
 std::optional<PictureInput> CurrentModePicture(Console& console,
                                                vidsyn::TimingParams* shown = nullptr);
+// One raster's spans and frequencies as `picture --json` gives them.
+nlohmann::ordered_json GeometryJson(const RasterGeometry& geometry);
 
 }  // namespace vidsyn_tool

@@ -94,14 +94,14 @@ nlohmann::ordered_json SpanJson(const RasterSpan& span) {
             {"back_porch", span.back_porch()}};
 }
 
+}  // namespace
+
 nlohmann::ordered_json GeometryJson(const RasterGeometry& g) {
     return {{"horizontal", SpanJson(g.horizontal)},
             {"vertical", SpanJson(g.vertical)},
             {"h_freq_hz", g.h_freq_hz},
             {"refresh_millihertz", g.refresh_mhz}};
 }
-
-}  // namespace
 
 std::optional<PictureInput> CurrentModePicture(Console& console, TimingParams* shown) {
     vidsyn::LibraryState& lib = console.library();
