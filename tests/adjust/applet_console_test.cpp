@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +22,26 @@ std::vector<nlohmann::json> JsonLines(const std::string& out) {
     for (std::string line; std::getline(in, line);)
         if (!line.empty() && line[0] == '{') lines.push_back(nlohmann::json::parse(line));
     return lines;
+}
+
+// The frequency ("56.90 Hz") that stands just before marker in text; empty when none does.
+std::string WordBefore(const std::string& text, const std::string& marker) {
+    const std::size_t end = text.find(marker);
+    if (end == std::string::npos) return "";
+    const std::size_t unit = text.rfind(' ', end - 1);
+    const std::size_t start = unit == std::string::npos ? 0 : text.rfind(' ', unit - 1) + 1;
+    return text.substr(start, end - start);
+}
+
+// The frequency ("56.90 Hz") that stands just after marker in text; empty when none does.
+std::string WordAfter(const std::string& text, const std::string& marker) {
+    const std::size_t at = text.find(marker);
+    if (at == std::string::npos) return "";
+    const std::size_t start = at + marker.size();
+    const std::size_t unit = text.find(' ', start);
+    const std::size_t end =
+        unit == std::string::npos ? text.size() : text.find_first_of(" \n", unit + 1);
+    return text.substr(start, (end == std::string::npos ? text.size() : end) - start);
 }
 
 class AppletConsole : public ::testing::Test {
@@ -149,13 +168,10 @@ TEST_F(AppletConsole, PictureDrawsTheAdjustedRasterOverTheBaseOne) {
         << run.out;
     // The step and the picture name one refresh, with one rounding: the step's record holds it
     // cut to 0.1 Hz, which the text does not show.
-    std::smatch step, picture;
-    ASSERT_TRUE(std::regex_search(run.out, step, std::regex("([0-9.]+ Hz) vertical; programmed")))
-        << run.out;
-    ASSERT_TRUE(std::regex_search(run.out, picture, std::regex("= 553 lines, ([0-9.]+ Hz)")))
-        << run.out;
-    EXPECT_EQ(step[1], picture[1]);
-    EXPECT_EQ(picture[1], "56.90 Hz");
+    const std::string step = WordBefore(run.out, " vertical; programmed");
+    const std::string picture = WordAfter(run.out, "= 553 lines, ");
+    EXPECT_EQ(step, picture) << run.out;
+    EXPECT_EQ(picture, "56.90 Hz") << run.out;
     std::ifstream file(svg);
     std::stringstream content;
     content << file.rdbuf();
