@@ -1,5 +1,11 @@
 // The picture's labels, measured in the SVG itself: no label's box meets another label's box or
 // a leader line, for modes whose porches and sync are thin beside a wide visible area.
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 reports the std::function members inside std::regex as maybe uninitialized in the
+// sanitizer build, a false positive within the standard library.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "tool/reports/geometry_picture.h"
 
 #include <gtest/gtest.h>
