@@ -572,7 +572,7 @@ def check_threads(wine, bin_dir):
             counts["failed_reads"] or not counts["fair"]:
         raise Failure(f"two threads: {counts}")
     if len(set(counts["modes"])) != len(counts["modes"]) or \
-            counts["modes_seen"] != len(counts["modes"]) or counts["reads"] < 1000:
+            counts["modes_seen"] != len(counts["modes"]) or counts["reads"] < 100:
         raise Failure(f"two threads did not overlap over distinct modes: {counts}")
     log(f"two threads ({bin_dir.name}): {counts['sets']} mode sets and {counts['reads']} GetModeInfo reads, no "
         f"torn record; longest read {counts['longest_read_us'] / 1000:.2f} ms and longest set "

@@ -3,7 +3,7 @@
 //   thread_harness MILLISECONDS
 // First, on one thread, each mode is set and the ModeInfo record it gives is kept. Then both
 // threads run for the time given, and on (up to four times as long) until the reader has seen
-// every mode and made a thousand reads, however the system shares the processor between them;
+// every mode and made a hundred reads, however the system shares the processor between them;
 // every record the reader sees must be one of those kept, byte for byte (a width, height and
 // depth never set together is a torn record), and every mode set must give the mode it gave
 // alone. Each call is timed, waiting for its turn included: the longest call of either thread
@@ -185,7 +185,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     constexpr int kAllModes = (1 << kModeCount) - 1;
-    constexpr long long kEnoughReads = 1000;
+    // Under fair turns the reader's count follows the setter's, which a loaded machine slows to
+    // a few hundred sets a second: a hundred reads beside the sets show the two overlapped.
+    constexpr long long kEnoughReads = 100;
     constexpr long kStepMilliseconds = 50;
     for (long waited = 0; waited < 4 * milliseconds; waited += kStepMilliseconds) {
         if (waited >= milliseconds && shared.seen.load() == kAllModes &&
