@@ -43,30 +43,6 @@ std::string Manufacturer(std::uint8_t high, std::uint8_t low) {
     return letters;
 }
 
-// Two bytes of a standard timing: width / 8 - 31, then aspect ratio (bits 7-6) and refresh
-// - 60 (bits 5-0). 01 01 (and 00 00) mark an unused slot.
-std::optional<StandardTiming> Standard(std::uint8_t first, std::uint8_t second, bool aspect_16_10) {
-    if (first == 0x00 || (first == 0x01 && second == 0x01)) return std::nullopt;
-    StandardTiming s;
-    s.width = (first + 31) * 8;
-    switch (second >> 6) {
-        case 0:
-            s.height = aspect_16_10 ? s.width * 10 / 16 : s.width;
-            break;
-        case 1:
-            s.height = s.width * 3 / 4;
-            break;
-        case 2:
-            s.height = s.width * 4 / 5;
-            break;
-        default:
-            s.height = s.width * 9 / 16;
-            break;
-    }
-    s.refresh_hz = (second & 0x3F) + 60;
-    return s;
-}
-
 // The sync polarities from byte 17 of a detailed timing: bits 4-3 11 is separate digital
 // sync with bit 2 the vertical and bit 1 the horizontal polarity (1 positive); 10 is digital
 // composite sync, bit 1 its polarity for both; analog composite sync is negative-going.
@@ -211,6 +187,31 @@ EdidReadResult ReadDisplayIdOnly(const std::vector<std::uint8_t>& b) {
 
 }  // namespace
 
+// Two bytes of a standard timing: width / 8 - 31, then aspect ratio (bits 7-6) and refresh
+// - 60 (bits 5-0). 01 01 (and 00 00) mark an unused slot.
+std::optional<StandardTiming> DecodeStandardTiming(std::uint8_t first, std::uint8_t second,
+                                                   bool aspect_16_10) {
+    if (first == 0x00 || (first == 0x01 && second == 0x01)) return std::nullopt;
+    StandardTiming s;
+    s.width = (first + 31) * 8;
+    switch (second >> 6) {
+        case 0:
+            s.height = aspect_16_10 ? s.width * 10 / 16 : s.width;
+            break;
+        case 1:
+            s.height = s.width * 3 / 4;
+            break;
+        case 2:
+            s.height = s.width * 4 / 5;
+            break;
+        default:
+            s.height = s.width * 9 / 16;
+            break;
+    }
+    s.refresh_hz = (second & 0x3F) + 60;
+    return s;
+}
+
 EdidReadResult ReadEdid(const std::vector<std::uint8_t>& b) {
     if (!b.empty() && b[0] != kHeader[0] && DisplayIdStart(b.data(), b.size()))
         return ReadDisplayIdOnly(b);
@@ -224,7 +225,7 @@ EdidReadResult ReadEdid(const std::vector<std::uint8_t>& b) {
     for (int i = 0; i < 17; ++i) e.established[i] = b[35 + i / 8] & (0x80 >> (i % 8));
     const bool aspect_16_10 = e.version > 1 || e.revision >= 3;
     for (std::size_t i = 38; i < 54; i += 2)
-        if (auto s = Standard(b[i], b[i + 1], aspect_16_10)) e.standard.push_back(*s);
+        if (auto s = DecodeStandardTiming(b[i], b[i + 1], aspect_16_10)) e.standard.push_back(*s);
     for (int n = 0; n < 4; ++n) {
         const std::uint8_t* d = &b[kEdidFirstDescriptor + n * kEdidDescriptorSize];
         if (d[0] || d[1])

@@ -28,6 +28,12 @@ struct StandardTiming {
     int width = 0, height = 0, refresh_hz = 0;
 };
 
+// The two bytes of a standard timing: width / 8 - 31, then the aspect ratio (bits 7-6: 16:10,
+// or 1:1 where aspect_16_10 is false as before EDID 1.3; 4:3, 5:4, 16:9) and refresh - 60
+// (bits 5-0). None for an unused slot (01 01, or a first byte of 00).
+std::optional<StandardTiming> DecodeStandardTiming(std::uint8_t first, std::uint8_t second,
+                                                   bool aspect_16_10);
+
 // A detailed timing descriptor, as stored: a front porch and sync longer than the blanking
 // give a negative back porch; an interlaced one has the lines of a field.
 struct DetailedTiming {

@@ -66,30 +66,6 @@ bool Matches(const Timing& t, int frame_height, int width, int height, std::opti
     return t.h_disp == width && frame_height == height && (!hz || WholeHz(t) == *hz);
 }
 
-// A standard timing code's size and refresh: width (byte + 31) x 8, the height from the
-// aspect bits (16:10, 4:3, 5:4, 16:9; 1:1 for 16:10 before EDID 1.3), refresh + 60.
-std::optional<StandardTiming> DecodeStandard(const std::uint8_t* code, int revision) {
-    if ((code[0] == 0x01 && code[1] == 0x01) || code[0] == 0) return std::nullopt;
-    StandardTiming s;
-    s.width = (code[0] + 31) * 8;
-    switch (code[1] >> 6) {
-        case 0:
-            s.height = revision >= 3 ? s.width * 10 / 16 : s.width;
-            break;
-        case 1:
-            s.height = s.width * 3 / 4;
-            break;
-        case 2:
-            s.height = s.width * 4 / 5;
-            break;
-        default:
-            s.height = s.width * 9 / 16;
-            break;
-    }
-    s.refresh_hz = (code[1] & 0x3F) + 60;
-    return s;
-}
-
 // A CTA-861 block's data block collection: bytes 4 up to the first detailed timing.
 struct CtaLayout {
     std::uint8_t* block;
@@ -363,7 +339,7 @@ std::vector<std::string> RemoveEdidTimings(EdidBytes& edid, int width, int heigh
     }
     for (std::size_t i = 0; i < 8; ++i) {
         std::uint8_t* code = edid.data() + kStandardTimings + 2 * i;
-        const auto s = DecodeStandard(code, edid[19]);
+        const auto s = DecodeStandardTiming(code[0], code[1], edid[18] > 1 || edid[19] >= 3);
         if (s && s->width == width && s->height == height && (!hz || s->refresh_hz == *hz)) {
             code[0] = code[1] = 0x01;
             removed.push_back(Format("standard timing %zu", i + 1));
