@@ -74,22 +74,7 @@ int ListPresets(const PresetOptions& o) {
 
 nlohmann::ordered_json PresetJson(const MonitorPreset& preset, const MonitorProfile& profile,
                                   const MonitorRegistryPlace& place) {
-    nlohmann::ordered_json timings = nlohmann::ordered_json::array();
-    for (const MonitorTiming& t : profile.timings) timings.push_back(TimingSectionJson(t));
-    nlohmann::ordered_json registry = nlohmann::ordered_json::array();
-    for (const RegistryTextValue& v : MonitorRegistryValues(profile, place))
-        registry.push_back(
-            {{"key", "HKEY_LOCAL_MACHINE\\" + v.key}, {"name", v.name}, {"value", v.text}});
-    return {{"preset", preset.word},
-            {"device_desc", profile.device_desc},
-            {"max_resolution", profile.max_resolution.empty()
-                                   ? nlohmann::ordered_json()
-                                   : nlohmann::ordered_json(profile.max_resolution)},
-            {"mode1",
-             profile.mode1 ? nlohmann::ordered_json(*profile.mode1) : nlohmann::ordered_json()},
-            {"timings", timings},
-            {"registry", registry},
-            {"notes", profile.notes}};
+    return MonitorProfileJson({{"preset", preset.word}}, profile, place);
 }
 
 int RunPreset(const ToolOptions& options, const PresetOptions& o) {

@@ -57,27 +57,34 @@ nlohmann::ordered_json TimingSectionJson(const MonitorTiming& timing) {
     return object;
 }
 
-nlohmann::ordered_json MonitorJson(const display_standards::Edid& edid,
-                                   const MonitorProfile& profile,
-                                   const MonitorRegistryPlace& place) {
+nlohmann::ordered_json MonitorProfileJson(nlohmann::ordered_json leading,
+                                          const MonitorProfile& profile,
+                                          const MonitorRegistryPlace& place) {
     nlohmann::ordered_json timings = nlohmann::ordered_json::array();
     for (const MonitorTiming& t : profile.timings) timings.push_back(TimingSectionJson(t));
     nlohmann::ordered_json registry = nlohmann::ordered_json::array();
     for (const RegistryTextValue& v : MonitorRegistryValues(profile, place))
         registry.push_back(
             {{"key", "HKEY_LOCAL_MACHINE\\" + v.key}, {"name", v.name}, {"value", v.text}});
-    return {{"manufacturer", edid.manufacturer},
-            {"product", Format("%04X", edid.product)},
-            {"edid_version", Format("%d.%d", edid.version, edid.revision)},
-            {"device_desc", profile.device_desc},
-            {"max_resolution", profile.max_resolution.empty()
-                                   ? nlohmann::ordered_json()
-                                   : nlohmann::ordered_json(profile.max_resolution)},
-            {"mode1",
-             profile.mode1 ? nlohmann::ordered_json(*profile.mode1) : nlohmann::ordered_json()},
-            {"timings", timings},
-            {"registry", registry},
-            {"notes", profile.notes}};
+    leading["device_desc"] = profile.device_desc;
+    leading["max_resolution"] = profile.max_resolution.empty()
+                                    ? nlohmann::ordered_json()
+                                    : nlohmann::ordered_json(profile.max_resolution);
+    leading["mode1"] =
+        profile.mode1 ? nlohmann::ordered_json(*profile.mode1) : nlohmann::ordered_json();
+    leading["timings"] = timings;
+    leading["registry"] = registry;
+    leading["notes"] = profile.notes;
+    return leading;
+}
+
+nlohmann::ordered_json MonitorJson(const display_standards::Edid& edid,
+                                   const MonitorProfile& profile,
+                                   const MonitorRegistryPlace& place) {
+    return MonitorProfileJson({{"manufacturer", edid.manufacturer},
+                               {"product", Format("%04X", edid.product)},
+                               {"edid_version", Format("%d.%d", edid.version, edid.revision)}},
+                              profile, place);
 }
 
 }  // namespace vidsyn_tool

@@ -37,6 +37,12 @@ std::string MonitorTimingText(const MonitorProfile& profile);
 // "MHz" as the text the section holds.
 nlohmann::ordered_json TimingSectionJson(const MonitorTiming& timing);
 
+// A monitor profile as JSON: the leading fields given, then its DeviceDesc, MaxResolution,
+// Mode1, TIMING.INI sections, registry values and notes.
+nlohmann::ordered_json MonitorProfileJson(nlohmann::ordered_json leading,
+                                          const MonitorProfile& profile,
+                                          const MonitorRegistryPlace& place);
+
 nlohmann::ordered_json MonitorJson(const display_standards::Edid& edid,
                                    const MonitorProfile& profile,
                                    const MonitorRegistryPlace& place);
