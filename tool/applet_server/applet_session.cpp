@@ -9,6 +9,7 @@
 #include "display_standards/timing.h"
 #include "simpc/simulated_pc.h"
 #include "tool/console/applet/applet_commands.h"
+#include "tool/exchange/modeline_commands.h"
 #include "tool/exchange/timing_section.h"
 #include "vidsyn/records/library_state.h"
 
@@ -30,27 +31,6 @@ std::string JoinWords(const CommandWords& words) {
 
 std::string ModeWord(std::uint16_t width, std::uint16_t height, std::uint16_t bpp) {
     return std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(bpp);
-}
-
-// The timing in TIMING.INI's terms, for its section and modeline.
-display_standards::Timing ExchangeOf(const vidsyn::TimingParams& t, std::uint32_t pixel_khz) {
-    display_standards::Timing e;
-    e.h_disp = static_cast<std::uint16_t>(t.h_disp);
-    e.h_fp = static_cast<std::uint16_t>(t.h_fp);
-    e.h_sync = static_cast<std::uint16_t>(t.h_sync);
-    e.h_bp = static_cast<std::uint16_t>(t.h_bp);
-    e.h_total = static_cast<std::uint16_t>(t.h_total);
-    e.v_disp = static_cast<std::uint16_t>(t.v_disp);
-    e.v_fp = static_cast<std::uint16_t>(t.v_fp);
-    e.v_sync = static_cast<std::uint16_t>(t.v_sync);
-    e.v_bp = static_cast<std::uint16_t>(t.v_bp);
-    e.v_total = static_cast<std::uint16_t>(t.v_total);
-    e.h_negative = t.h_sync_pol == 1;
-    e.v_negative = t.v_sync_pol == 1;
-    e.disp_skew = t.disp_skew;
-    e.hor_skew = t.hor_skew;
-    e.pixel_khz = pixel_khz;
-    return e;
 }
 
 }  // namespace
@@ -455,7 +435,10 @@ nlohmann::ordered_json AppletSession::PictureState() {
     picture["shown"] = GeometryJson(input->shown);
     picture["pixel_clock_khz"] = input->pixel_clock_khz;
     picture["svg"] = RenderPictureSvg(*input);
-    const display_standards::Timing timing = ExchangeOf(shown, input->pixel_clock_khz);
+    // The refresh of the timing shown is its own, worked out from its totals: the record's Hz
+    // is the nominal one of the base timing, which an adjustment does not change.
+    display_standards::Timing timing = TimingFromRecord(shown, input->pixel_clock_khz);
+    timing.refresh_millihertz.reset();
     picture["timing_ini"] = FormatTimingSection(input->mode_name, timing);
     const std::string fault = display_standards::ModelineFault(timing);
     picture["modeline"] =
